@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it in a working
+# folder (the first argument, by default ~/Korvindal), created when missing.
+set -euo pipefail
+cd "$(dirname "$0")"
+source_dir=$(pwd)
+bash scripts/install-deps.sh
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DKORV_BUILD_TESTS=OFF -DKORV_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release -j "$(nproc)"
+
+work_dir=${1:-$HOME/Korvindal}
+mkdir -p "$work_dir"
+# The shipped read-only tables go into the folder once; existing ones stay.
+if [ -x build/release/data/make_shipped_tables ]; then
+  build/release/data/make_shipped_tables "$source_dir/data" "$work_dir"
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Korvindal 2000 needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)." >&2
+  echo "Start it from a desktop session, or under Xvfb: xvfb-run ./run.sh" >&2
+  exit 1
+fi
+cd "$work_dir"
+exec "$source_dir/build/release/src/app/korvindal"

@@ -1,0 +1,64 @@
+#include "runtime/storage/errors.h"
+
+#include "runtime/base/threaddata.h"
+
+namespace runtime::storage {
+namespace {
+
+struct ErrorState {
+    int code = 0;
+    std::string driverCode;
+    std::string driverText;
+};
+
+ErrorState& state()
+{
+    return ThreadData::current().slot<ErrorState>();
+}
+
+} // namespace
+
+std::string errorTextFor(int code)
+{
+    switch (code) {
+    case NoError: return "";
+    case FileNotFound: return "File Not Found";
+    case EntryNotFound: return "Entry Not Found";
+    case FileIsAlreadyLocked: return "File Is Already Locked";
+    case RecordNotAvailable: return "Record Not Available";
+    case CreatesDuplicateKey: return "Creates Duplicate Key";
+    case RecordIsAlreadyHeld: return "Record Is Already Held";
+    case KeyFileMustBeRebuilt: return "Key File Must Be Rebuilt";
+    case InvalidRecordDeclaration: return "Invalid Record Declaration";
+    case FileAlreadyOpen: return "File Already Open";
+    case RecordChangedByAnotherStation: return "Record Changed By Another Station";
+    case FileSystemError: return "File System Error";
+    default: return "Unknown Error " + std::to_string(code);
+    }
+}
+
+int ERRORCODE() { return state().code; }
+std::string ERROR() { return errorTextFor(state().code); }
+std::string FILEERRORCODE() { return state().driverCode; }
+std::string FILEERROR() { return state().driverText; }
+
+int setError(int code)
+{
+    return setError(code, {}, {});
+}
+
+int setError(int code, std::string driverCode, std::string driverText)
+{
+    ErrorState& s = state();
+    s.code = code;
+    if (code == FileSystemError) {
+        s.driverCode = std::move(driverCode);
+        s.driverText = std::move(driverText);
+    } else {
+        s.driverCode.clear();
+        s.driverText.clear();
+    }
+    return code;
+}
+
+} // namespace runtime::storage

@@ -1,0 +1,42 @@
+#pragma once
+// Error codes of storage operations and the per-thread error state.
+//
+// Every storage operation leaves a code (0 = success) that the caller reads at
+// once; the text belongs to the code. Code 90 also carries the driver's own
+// code and text (FILEERRORCODE / FILEERROR) explaining it.
+
+#include <string>
+
+namespace runtime::storage {
+
+enum ErrorCode : int {
+    NoError = 0,
+    FileNotFound = 2,
+    EntryNotFound = 30,
+    FileIsAlreadyLocked = 32,
+    RecordNotAvailable = 33,
+    CreatesDuplicateKey = 40,
+    RecordIsAlreadyHeld = 43,
+    KeyFileMustBeRebuilt = 46,
+    InvalidRecordDeclaration = 47,
+    FileAlreadyOpen = 52,
+    RecordChangedByAnotherStation = 89,
+    FileSystemError = 90,
+};
+
+// "File Not Found" and so on; an unknown code gives "Unknown Error <n>".
+std::string errorTextFor(int code);
+
+// The calling runtime thread's last error.
+int ERRORCODE();
+std::string ERROR();
+std::string FILEERRORCODE();
+std::string FILEERROR();
+
+// Sets the calling thread's error; returns `code` so operations can
+// `return setError(...)`. Driver code and text are kept for code 90 only.
+int setError(int code);
+int setError(int code, std::string driverCode, std::string driverText);
+inline int clearError() { return setError(NoError); }
+
+} // namespace runtime::storage

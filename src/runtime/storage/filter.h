@@ -8,8 +8,8 @@
 // values looked up by name. Both paths give the same answer for every row.
 //
 // Language:
-//  - comparisons = <> < > <= >= and ~= (text begins with), AND, OR, NOT,
-//    parentheses, UPPER(...), 'text' literals ('' is a quote), number literals;
+//  - comparisons = <> < > <= >=, AND, OR, NOT, parentheses, UPPER(...),
+//    'text' literals ('' is a quote), number literals (a leading '-' allowed);
 //  - names are letters, digits, '_' and ':' ("BRW2::Sort1:Reset:ADR:AdressNr");
 //    keywords and names are matched without regard to case;
 //  - a bare operand stands for "is not zero / not blank".
@@ -18,7 +18,11 @@
 //  - texts compare by their bytes (letter case counts), trailing blanks are
 //    ignored;
 //  - when either side is a number, both compare as numbers (a text by the
-//    number it starts with).
+//    number it starts with);
+//  - UPPER maps letter by letter as the runtime's UPPER does.
+//
+// The generated SQL expects columns without NULLs and texts stored without
+// trailing blanks, as the tables keep them.
 
 #include <functional>
 #include <memory>

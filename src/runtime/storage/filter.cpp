@@ -367,17 +367,6 @@ bool truth(const runtime::Value& value)
     return runtime::valueToNumber(value) != 0;
 }
 
-// Texts by their bytes without trailing blanks; anything else as numbers.
-int compareValues(const runtime::Value& a, const runtime::Value& b)
-{
-    if (runtime::valueIsText(a) && runtime::valueIsText(b)) {
-        const int c = runtime::text::clip(std::get<std::string>(a)).compare(runtime::text::clip(std::get<std::string>(b)));
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
-    const double x = runtime::valueToNumber(a), y = runtime::valueToNumber(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-}
-
 bool holds(Op op, int c)
 {
     switch (op) {
@@ -729,6 +718,20 @@ void collectNames(const Expression& e, std::vector<std::string>& out)
 }
 
 } // namespace
+
+int compareValues(const runtime::Value& a, const runtime::Value& b)
+{
+    if (runtime::valueIsText(a) && runtime::valueIsText(b)) {
+        const int c = runtime::text::clip(std::get<std::string>(a)).compare(runtime::text::clip(std::get<std::string>(b)));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    const auto* x = std::get_if<std::int64_t>(&a);
+    const auto* y = std::get_if<std::int64_t>(&b);
+    if (x && y) // exact beyond the 53 bits a double holds
+        return *x < *y ? -1 : *x > *y ? 1 : 0;
+    const double u = runtime::valueToNumber(a), v = runtime::valueToNumber(b);
+    return u < v ? -1 : u > v ? 1 : 0;
+}
 
 ParseResult parse(std::string_view text)
 {

@@ -77,6 +77,9 @@ bool evaluate(const Expression& expression,
               const std::function<std::optional<runtime::Value>(std::string_view)>& lookup,
               std::string* error);
 
+// The comparison rule above: negative, zero or positive.
+int compareValues(const runtime::Value& a, const runtime::Value& b);
+
 // Every name the expression uses, in order of first use, as written.
 std::vector<std::string> names(const Expression& expression);
 

@@ -1,0 +1,159 @@
+#include "runtime/platform/addresses.h"
+#include "runtime/platform/telephony.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace runtime::platform;
+
+namespace {
+
+// Sets or removes the dial command for one test.
+class DialCommand {
+public:
+    explicit DialCommand(const char* command)
+    {
+        if (const char* old = std::getenv(kName))
+            previous_ = old;
+        if (command)
+            ::setenv(kName, command, 1);
+        else
+            ::unsetenv(kName);
+    }
+    ~DialCommand()
+    {
+        if (previous_)
+            ::setenv(kName, previous_->c_str(), 1);
+        else
+            ::unsetenv(kName);
+    }
+
+private:
+    static constexpr const char* kName = "KORVINDAL_DIAL_COMMAND";
+    std::optional<std::string> previous_;
+};
+
+struct Launch {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+TEST(Telephony, RequestTextsAreClippedAndCut)
+{
+    const std::string name30 = "Müller Söhne Baugesellschaft X"; // 30 characters
+    const CallRequest request = makeCallRequest("0621 12345          ", "Inhaber   ", name30, "Korvindal 2000      ");
+    EXPECT_EQ(request.number, "0621 12345");
+    EXPECT_EQ(request.caller, "Inhaber");
+    EXPECT_EQ(request.calledParty, "Müller Söhne Baugesellschaft"); // 29: the last character goes
+    EXPECT_EQ(request.comment, "Korvindal 2000");
+    EXPECT_EQ(makeCallRequest("1", "a\x01" "b", "c\nd", "").caller, "ab");
+    EXPECT_EQ(makeCallRequest("1", "", "c\nd", "").calledParty, "cd");
+    EXPECT_EQ(makeCallRequest(std::string(70, '1'), "", "", "").number, std::string(59, '1'));
+}
+
+TEST(Telephony, DialCommandGetsTheTextsAsArgumentsWithoutAShell)
+{
+    DialCommand command("\"/opt/my dialer/dial\" --line 1");
+    std::vector<Launch> launches;
+    ScopedCommandLauncher launcher([&](const std::string& program, const std::vector<std::string>& arguments) {
+        launches.push_back(Launch{program, arguments});
+        return true;
+    });
+    std::vector<QUrl> opened;
+    ScopedAddressOpener opener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+
+    const CallResult result = requestCall(makeCallRequest("+49 (621) 123-45", "", "Meier; rm -rf ~", "4.0"));
+    EXPECT_EQ(result, CallResult::Handed);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].program, "/opt/my dialer/dial");
+    EXPECT_EQ(launches[0].arguments,
+              (std::vector<std::string>{"--line", "1", "+49 (621) 123-45", "", "Meier; rm -rf ~", "4.0"}));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST(Telephony, WithoutADialCommandTheTelHandlerGetsTheNumber)
+{
+    DialCommand command(nullptr);
+    struct Row {
+        const char* number;
+        CallResult result;
+        const char* opened;
+    };
+    const Row rows[] = {
+        {"0621 / 123-45", CallResult::Handed, "tel:062112345"},
+        {"+49 (621) 12345", CallResult::Handed, "tel:+4962112345"},
+        {"*31#0621 1", CallResult::Handed, "tel:*31%2306211"},
+        {"", CallResult::NoNumber, nullptr},
+        {"     ", CallResult::NoNumber, nullptr},
+        {"-e 123", CallResult::Refused, nullptr},
+        {"123; reboot", CallResult::Refused, nullptr},
+        {"http://example.de", CallResult::Refused, nullptr},
+        {"keine", CallResult::Refused, nullptr},
+        {"+-/", CallResult::Refused, nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.number);
+        std::vector<QUrl> opened;
+        ScopedAddressOpener opener([&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+        EXPECT_EQ(requestCall(makeCallRequest(r.number, "", "Meier", "Korvindal 2000")), r.result);
+        if (r.opened) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded).toStdString(), r.opened);
+        } else {
+            EXPECT_TRUE(opened.empty());
+        }
+    }
+}
+
+TEST(Telephony, FailuresAreReported)
+{
+    {
+        DialCommand command(nullptr);
+        ScopedAddressOpener opener([](const QUrl&) { return false; });
+        EXPECT_EQ(requestCall(makeCallRequest("0621 1", "", "", "")), CallResult::Failed);
+    }
+    {
+        DialCommand command("/nonexistent/dialer");
+        ScopedCommandLauncher launcher([](const std::string&, const std::vector<std::string>&) { return false; });
+        EXPECT_EQ(requestCall(makeCallRequest("0621 1", "", "", "")), CallResult::Failed);
+    }
+    {
+        // The real launcher with a program that does not exist.
+        DialCommand command("/nonexistent/dialer");
+        EXPECT_EQ(requestCall(makeCallRequest("0621 1", "", "", "")), CallResult::Failed);
+    }
+    {
+        DialCommand command("\"\"");
+        EXPECT_EQ(requestCall(makeCallRequest("0621 1", "", "", "")), CallResult::Failed);
+    }
+}
+
+TEST(Telephony, SplittingTheDialCommand)
+{
+    struct Row {
+        const char* command;
+        std::vector<std::string> words;
+    };
+    const Row rows[] = {
+        {"dial", {"dial"}},
+        {"  dial   -x  1 ", {"dial", "-x", "1"}},
+        {"\"/opt/a b/dial\" \"two words\" \"\"", {"/opt/a b/dial", "two words", ""}},
+        {"", {}},
+        {"   ", {}},
+        {"\"\" x", {}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(splitCommand(r.command), r.words) << r.command;
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// The German collation of key columns.
+//
+// Keys compare texts the way a German phone list does without regard to
+// letter case: "Meier" equals "MEIER", umlauts sort beside their base letter.
+// The collator's version is written into every table file; an index built
+// with another version may be out of order and must be rebuilt.
+
+#include <cstdint>
+
+struct sqlite3;
+
+namespace runtime::storage {
+
+// Name of the collation as key columns declare it.
+inline constexpr const char* kKeyCollation = "german_ci";
+
+// Registers the collation on a connection; false when ICU fails.
+bool registerKeyCollation(sqlite3* db);
+
+// The collator's version as stored in PRAGMA user_version (never 0).
+std::int32_t keyCollationVersion();
+
+} // namespace runtime::storage

@@ -1,0 +1,205 @@
+#include "runtime/storage/database.h"
+
+#include <sqlite3.h>
+
+#include "runtime/storage/collation.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/filter.h"
+
+namespace runtime::storage {
+
+int setDriverError(const DriverFailure& failure)
+{
+    const int primary = failure.code & 0xff;
+    if (failure.code == SQLITE_CONSTRAINT_UNIQUE || failure.code == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return setError(CreatesDuplicateKey);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return setError(FileIsAlreadyLocked);
+    if (primary == SQLITE_CORRUPT)
+        return setError(KeyFileMustBeRebuilt);
+    return setError(FileSystemError, std::to_string(failure.code), failure.text);
+}
+
+std::string quoteName(std::string_view name)
+{
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::unique_ptr<Database> Database::open(const std::string& path, Access access, int busyMilliseconds,
+                                         DriverFailure* failure)
+{
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    switch (access) {
+    case Access::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case Access::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case Access::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (failure) {
+            failure->code = db ? sqlite3_extended_errcode(db) : rc;
+            failure->text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        }
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    std::unique_ptr<Database> database(new Database(db, path));
+    // A table file comes from a shared folder: it is data, never code.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    // LOGOUT attaches at most ten files besides the main one.
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 10);
+    sqlite3_busy_timeout(db, busyMilliseconds);
+    if (!registerKeyCollation(db)) {
+        if (failure) {
+            failure->code = SQLITE_ERROR;
+            failure->text = "collation unavailable";
+        }
+        return nullptr;
+    }
+    filter::registerFilterFunctions(db);
+    if (access != Access::ReadOnly) {
+        rc = database->configureSchema("main");
+        if (rc != SQLITE_OK) {
+            if (failure)
+                *failure = database->lastFailure();
+            return nullptr;
+        }
+    }
+    return database;
+}
+
+Database::~Database()
+{
+    forgetStatements();
+    sqlite3_close_v2(db_);
+}
+
+int Database::configureSchema(std::string_view schema)
+{
+    // Only the rollback journal makes a transaction over several files atomic.
+    const std::string prefix = "PRAGMA " + quoteName(schema) + ".";
+    int rc = exec(prefix + "journal_mode=DELETE");
+    if (rc != SQLITE_OK)
+        return rc;
+    return exec(prefix + "synchronous=FULL");
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(db_, milliseconds);
+}
+
+void Database::forgetStatements()
+{
+    for (auto& [sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    statements_.clear();
+}
+
+sqlite3_stmt* Database::statement(const std::string& sql)
+{
+    auto found = statements_.find(sql);
+    if (found != statements_.end())
+        return found->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+int Database::exec(const std::string& sql)
+{
+    // Rows of a pragma are read and dropped; sqlite3_exec would do the same.
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+DriverFailure Database::lastFailure() const
+{
+    return DriverFailure{sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)};
+}
+
+Query::Query(Database& db, const std::string& sql) : stmt_(db.statement(sql)) {}
+
+Query::~Query()
+{
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
+void Query::bind(int index, std::int64_t value)
+{
+    sqlite3_bind_int64(stmt_, index, value);
+}
+
+void Query::bind(int index, double value)
+{
+    sqlite3_bind_double(stmt_, index, value);
+}
+
+void Query::bind(int index, std::string_view value)
+{
+    sqlite3_bind_text(stmt_, index, value.data(), int(value.size()), SQLITE_TRANSIENT);
+}
+
+void Query::bind(int index, const runtime::Value& value)
+{
+    if (const auto* i = std::get_if<std::int64_t>(&value))
+        bind(index, *i);
+    else if (const auto* d = std::get_if<double>(&value))
+        bind(index, *d);
+    else
+        bind(index, std::string_view(std::get<std::string>(value)));
+}
+
+void Query::reset()
+{
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
+int Query::step()
+{
+    return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR;
+}
+
+std::int64_t Query::integer(int column) const
+{
+    return sqlite3_column_int64(stmt_, column);
+}
+
+double Query::real(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
+}
+
+std::string Query::text(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data ? std::string(data, std::size_t(sqlite3_column_bytes(stmt_, column))) : std::string();
+}
+
+bool Query::isNull(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+} // namespace runtime::storage

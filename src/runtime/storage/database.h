@@ -1,0 +1,100 @@
+#pragma once
+// One SQLite connection with the settings every table file needs, and a
+// statement use that cannot outlive one operation.
+//
+// Invariants:
+//  - Every connection runs with the defensive settings (no extension loading,
+//    untrusted schema, no triggers or views executed), a rollback journal and
+//    synchronous FULL, and has the key collation and the filter functions.
+//  - A Query resets its statement when it goes out of scope, so no statement
+//    stays open between two operations (an open read would block other
+//    stations' commits).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "runtime/base/variable.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace runtime::storage {
+
+// What SQLite said when something failed.
+struct DriverFailure {
+    int code = 0;      // extended result code
+    std::string text;  // SQLite's message
+};
+
+class Database {
+public:
+    enum class Access { ReadWrite, ReadOnly, Create };
+
+    // nullptr with *failure filled when the file cannot be opened.
+    static std::unique_ptr<Database> open(const std::string& path, Access access, int busyMilliseconds,
+                                          DriverFailure* failure);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    const std::string& path() const { return path_; }
+
+    // A cached prepared statement; nullptr when it does not prepare.
+    sqlite3_stmt* statement(const std::string& sql);
+    // Runs SQL without results; returns the SQLite result code.
+    int exec(const std::string& sql);
+    // Applies journal mode and synchronous to one schema ("main" or an alias).
+    int configureSchema(std::string_view schema);
+    void setBusyTimeout(int milliseconds);
+    void forgetStatements();
+
+    DriverFailure lastFailure() const;
+
+private:
+    explicit Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    sqlite3* db_;
+    std::string path_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+// Sets the thread's error for a driver failure: a unique key conflict is 40,
+// a busy or locked file 32, a damaged file 46, anything else 90 with
+// SQLite's own code and text. Returns the code.
+int setDriverError(const DriverFailure& failure);
+
+// Quotes an SQL identifier.
+std::string quoteName(std::string_view name);
+
+// One use of a prepared statement, reset on destruction.
+class Query {
+public:
+    Query(Database& db, const std::string& sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    bool prepared() const { return stmt_ != nullptr; }
+    void bind(int index, std::int64_t value);
+    void bind(int index, double value);
+    void bind(int index, std::string_view value);
+    void bind(int index, const runtime::Value& value);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    // Ends this use early (before waiting for anything).
+    void reset();
+
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
+    bool isNull(int column) const;
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+} // namespace runtime::storage

@@ -1,0 +1,52 @@
+#pragma once
+// Holds and locks of a table, kept as byte-range locks on a sidecar file.
+//
+// The sidecar "<table file>.lock" lies next to the table. Byte 0 is the lock
+// of the whole file (LOCK), byte n the hold of record n (HOLD); a few bytes
+// far above any record number carry the share modes of OPEN. The locks are
+// open-file-description locks: each LockFile object is its own owner, so two
+// stations of one process exclude each other just as two processes do, and
+// the kernel drops them when the process dies. The SQLite file itself is
+// never opened a second time (closing such a descriptor would drop SQLite's
+// own locks).
+
+#include <cstdint>
+#include <string>
+
+namespace runtime::storage {
+
+class LockFile {
+public:
+    static constexpr std::int64_t kWholeFile = 0;
+    static constexpr std::int64_t kShareBase = std::int64_t(1) << 62;
+    static constexpr std::int64_t kOpenedForWrite = kShareBase;     // every open with write access
+    static constexpr std::int64_t kDeniesWrite = kShareBase + 1;    // opens that deny others writing
+    static constexpr std::int64_t kOpened = kShareBase + 2;         // every open
+    static constexpr std::int64_t kDeniesAll = kShareBase + 3;      // opens that deny others everything
+
+    LockFile() = default;
+    ~LockFile() { close(); }
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    // Opens or creates the sidecar of `tablePath`; false when neither works.
+    bool open(const std::string& tablePath);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Takes a lock on one byte without waiting; false when another owner has
+    // a conflicting one.
+    bool tryLock(std::int64_t byte, bool exclusive);
+    // Tries until `seconds` have passed (polling); blocks the caller meanwhile.
+    bool lockWaiting(std::int64_t byte, bool exclusive, double seconds);
+    void unlock(std::int64_t byte);
+    // True when another owner holds a lock that conflicts with `exclusive`.
+    bool lockedByOther(std::int64_t byte, bool exclusive) const;
+    // Waits until no other owner holds a conflicting lock on `byte`.
+    bool waitUntilFree(std::int64_t byte, bool exclusive, double seconds) const;
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace runtime::storage

@@ -1,0 +1,71 @@
+#pragma once
+// Reading in an order: places, position texts and the SQL that seeks them.
+//
+// A place is a record's key values in the order being read plus its record
+// number; record numbers break ties, so a place names exactly one record even
+// in a key with duplicates. Reading on from a place seeks in steps, each one
+// an index search: first the rest of the run of equal key values by record
+// number, then the keys above (for a key of n fields, widening one field at a
+// time). A page therefore costs the same inside a long run of equal names.
+//
+// The position text of a place is its values, texts quoted with '' doubled,
+// separated by ',', followed by '#' and the record number: "'Meier'#17",
+// "'German',1,3#5", or "#5" in file order.
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/base/variable.h"
+
+namespace runtime::storage {
+
+struct Place {
+    std::vector<runtime::Value> values;
+    std::int64_t record = 0;
+};
+
+std::string positionText(const Place& place);
+std::optional<Place> parsePosition(std::string_view text);
+
+// Where reading continues. Before the first read of an order it is at the
+// start: NEXT gives the first record, PREVIOUS the last. Otherwise NEXT gives
+// the first record at or after (values, nextFrom) and PREVIOUS the last at or
+// before (values, previousFrom).
+struct Cursor {
+    bool atStart = true;
+    std::vector<runtime::Value> values;
+    std::int64_t nextFrom = 0;
+    std::int64_t previousFrom = 0;
+
+    static Cursor start() { return {}; }
+    // Just after a record that was read.
+    static Cursor after(const Place& place)
+    {
+        return {false, place.values, place.record + 1, place.record - 1};
+    }
+    // On a place: NEXT and PREVIOUS both give that record when it still exists.
+    static Cursor on(const Place& place) { return {false, place.values, place.record, place.record}; }
+    // At key values, any record number (SET key, key).
+    static Cursor at(std::vector<runtime::Value> values)
+    {
+        return {false, std::move(values), std::numeric_limits<std::int64_t>::min(),
+                std::numeric_limits<std::int64_t>::max()};
+    }
+};
+
+// The statements that read one step in one direction.
+struct NavigationSql {
+    std::string first;              // from the start
+    std::vector<std::string> steps; // steps[s]: s key fields equal, then the next one (or the record number) beyond
+};
+
+// `selectFrom` is "SELECT ... FROM ..."; `condition` (may be empty) comes
+// first in WHERE so its "?" placeholders are numbered before the seek's.
+NavigationSql navigationSql(const std::string& selectFrom, const std::vector<std::string>& keyColumns,
+                            const std::string& recordColumn, const std::string& condition, bool forward);
+
+} // namespace runtime::storage

@@ -1,0 +1,52 @@
+#pragma once
+// The SQLite schema of a table file, derived from its Record declaration.
+//
+// A table file holds one table "records": the record number "_rec" (never
+// reused), the write counter "_version" that WATCH compares, then one column
+// per field and memo under the field's original name. Every key is one index
+// whose text columns carry the German collation unless the key is declared
+// case-sensitive; the record number closes every index, so keys with
+// duplicates keep a stable order. An optional key is a partial index without
+// the records whose key fields are all blank or zero. The collator's version
+// is kept in PRAGMA user_version.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/storage/database.h"
+#include "runtime/storage/record.h"
+
+namespace runtime::storage {
+
+inline constexpr const char* kRecordsTable = "records";
+inline constexpr const char* kRecordNumber = "\"_rec\"";
+inline constexpr const char* kVersion = "\"_version\"";
+
+struct TableSchema {
+    struct Index {
+        std::string name;
+        std::string sql;
+    };
+    std::string table;
+    std::vector<Index> indexes; // one per key, in declaration order
+};
+
+TableSchema schemaFor(const Record& record);
+std::string indexName(const Key& key);
+
+// A key field as ORDER BY and comparisons must name it to use its index.
+std::string keyColumn(const Key& key, const FieldBase& field, std::string_view tableAlias = {});
+// The condition of an optional key's partial index, "" for other keys.
+std::string optionalCondition(const Key& key, std::string_view tableAlias = {});
+
+// 0 when the file in `schema` ("main" or an attached alias) matches the
+// declaration; 46 when only keys are missing or built with another collator;
+// 47 when it was declared differently or holds anything else; 90 with
+// *failure when SQLite cannot read it.
+int verifySchema(Database& db, std::string_view schema, const Record& record, DriverFailure* failure);
+
+// Creates tables and indexes in an empty database and stamps the collator.
+int createSchema(Database& db, const Record& record);
+
+} // namespace runtime::storage

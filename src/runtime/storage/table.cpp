@@ -1,0 +1,946 @@
+#include "runtime/storage/table.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+
+#include "runtime/storage/collation.h"
+#include "runtime/storage/schema.h"
+#include "runtime/storage/transaction_state.h"
+
+namespace fs = std::filesystem;
+
+namespace runtime::storage {
+namespace {
+
+// A single write outside a transaction waits this long for another process's commit.
+constexpr int kBusyMilliseconds = 1000;
+
+Station& currentStation()
+{
+    return ThreadData::current().slot<Station>();
+}
+
+int notOpen()
+{
+    return setError(FileSystemError, "0", "file is not open");
+}
+
+// A field's value as the table file stores it (DECIMAL as whole units).
+runtime::Value storedValue(const FieldBase& field)
+{
+    if (field.type() == FieldType::Decimal)
+        return static_cast<const DecimalField&>(field).units();
+    return field.value();
+}
+
+void loadField(FieldBase& field, const Query& query, int column)
+{
+    switch (field.type()) {
+    case FieldType::Long:
+    case FieldType::Short:
+    case FieldType::Byte: field.setValue(runtime::Value(query.integer(column))); break;
+    case FieldType::Real: field.setValue(runtime::Value(query.real(column))); break;
+    case FieldType::Decimal: static_cast<DecimalField&>(field).setUnits(query.integer(column)); break;
+    case FieldType::String:
+    case FieldType::CString: static_cast<StringField&>(field) = query.text(column); break;
+    case FieldType::Memo: static_cast<MemoField&>(field) = query.text(column); break;
+    }
+}
+
+std::int64_t recordSize(const Record& record)
+{
+    std::int64_t size = 0;
+    for (const FieldBase* field : record.fields())
+        size += field->type() == FieldType::Decimal ? field->size() / 2 + 1 : field->size();
+    return size;
+}
+
+std::int64_t fileSize(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? 0 : std::int64_t(size);
+}
+
+bool belongsTo(const Key& key, const Record& record)
+{
+    return &key.record() == &record;
+}
+
+} // namespace
+
+Station::Station() = default;
+
+TableFile::TableFile(Record& record) : record_(record), station_(&currentStation()) {}
+
+TableFile::~TableFile()
+{
+    closeQuietly();
+}
+
+std::string TableFile::table() const
+{
+    return quoteName(schema_) + "." + quoteName(kRecordsTable);
+}
+
+std::string TableFile::selectColumns() const
+{
+    std::string columns = std::string(kRecordNumber) + ", " + kVersion;
+    for (const FieldBase* field : record_.fields())
+        columns += ", " + quoteName(field->name());
+    for (const FieldBase* memo : record_.memos())
+        columns += ", " + quoteName(memo->name());
+    return columns;
+}
+
+int TableFile::failed(const DriverFailure& failure)
+{
+    return setDriverError(failure);
+}
+
+std::vector<std::string> TableFile::keyColumns(const Key* key) const
+{
+    std::vector<std::string> columns;
+    if (key)
+        for (const FieldBase* field : key->fields())
+            columns.push_back(keyColumn(*key, *field));
+    return columns;
+}
+
+std::vector<runtime::Value> TableFile::keyValues(const Key* key) const
+{
+    std::vector<runtime::Value> values;
+    if (key)
+        for (const FieldBase* field : key->fields())
+            values.push_back(storedValue(*field));
+    return values;
+}
+
+Place TableFile::placeOf(const Key* key) const
+{
+    return Place{keyValues(key), current_};
+}
+
+const TableFile::OrderSql& TableFile::orderSql(const Key* key)
+{
+    const auto& keys = record_.keys();
+    std::size_t index = keys.size();
+    if (key)
+        index = std::size_t(std::find(keys.begin(), keys.end(), key) - keys.begin());
+    if (orderSql_.size() != keys.size() + 1)
+        orderSql_.assign(keys.size() + 1, OrderSql{});
+    OrderSql& sql = orderSql_[index];
+    if (sql.built)
+        return sql;
+    const std::string selectFrom = "SELECT " + selectColumns() + " FROM " + table();
+    const std::vector<std::string> columns = keyColumns(key);
+    const std::string condition = key ? optionalCondition(*key) : std::string();
+    sql.forward = navigationSql(selectFrom, columns, kRecordNumber, condition, true);
+    sql.backward = navigationSql(selectFrom, columns, kRecordNumber, condition, false);
+    if (key) {
+        std::string equal;
+        for (const auto& column : columns)
+            equal += (equal.empty() ? "" : " AND ") + column + " = ?";
+        if (!condition.empty())
+            equal += " AND " + condition;
+        sql.getByKey = selectFrom + " WHERE " + equal + " ORDER BY " + kRecordNumber + " LIMIT 1";
+        sql.duplicate = "SELECT 1 FROM " + table() + " WHERE " + equal + " AND " + kRecordNumber + " <> ? LIMIT 1";
+    }
+    sql.built = true;
+    return sql;
+}
+
+// ---------------------------------------------------------------- opening
+
+int TableFile::open(int mode)
+{
+    if (own_)
+        return setError(FileAlreadyOpen);
+    if (record_.fileName().empty())
+        return setError(FileNotFound);
+    std::error_code ec;
+    const std::string path = fs::absolute(record_.fileName(), ec).string();
+    removeStaleSuperJournals(fs::path(path).parent_path().string());
+    if (!fs::exists(path, ec))
+        return setError(FileNotFound);
+
+    const double wait = recoverSeconds_;
+    recoverSeconds_ = 0;
+    const bool write = (mode & 0x0f) != 0;
+    const int deny = mode & 0xf0;
+    if (locks_.open(path)) {
+        if (!locks_.waitUntilFree(LockFile::kWholeFile, false, wait)) {
+            locks_.close();
+            return setError(FileIsAlreadyLocked);
+        }
+        // Share modes: take our marks first, then look for conflicting ones.
+        locks_.tryLock(LockFile::kOpened, false);
+        if (write)
+            locks_.tryLock(LockFile::kOpenedForWrite, false);
+        if (deny == DenyWrite || deny == DenyAll)
+            locks_.tryLock(LockFile::kDeniesWrite, false);
+        if (deny == DenyAll)
+            locks_.tryLock(LockFile::kDeniesAll, false);
+        const bool conflict = locks_.lockedByOther(LockFile::kDeniesAll, true)
+            || (write && locks_.lockedByOther(LockFile::kDeniesWrite, true))
+            || (deny == DenyAll && locks_.lockedByOther(LockFile::kOpened, true))
+            || ((deny == DenyWrite || deny == DenyAll) && locks_.lockedByOther(LockFile::kOpenedForWrite, true));
+        if (conflict) {
+            locks_.close();
+            return setError(FileIsAlreadyLocked);
+        }
+    }
+
+    DriverFailure failure;
+    auto db = Database::open(path, write ? Database::Access::ReadWrite : Database::Access::ReadOnly,
+                             kBusyMilliseconds, &failure);
+    if (!db) {
+        locks_.close();
+        if (!fs::exists(path, ec))
+            return setError(FileNotFound);
+        return failed(failure);
+    }
+    const int verified = verifySchema(*db, "main", record_, &failure);
+    if (verified != NoError) {
+        locks_.close();
+        return verified == FileSystemError ? failed(failure) : setError(verified);
+    }
+    own_ = std::move(db);
+    db_ = own_.get();
+    schema_ = "main";
+    orderSql_.clear();
+    path_ = path;
+    mode_ = mode;
+    order_ = nullptr;
+    cursor_ = Cursor::start();
+    current_ = 0;
+    bytes_ = fileSize(path);
+    station_->openTables.push_back(this);
+    return setError(NoError);
+}
+
+void TableFile::closeQuietly()
+{
+    if (!own_)
+        return;
+    if (streaming_)
+        own_->exec("COMMIT");
+    streaming_ = false;
+    if (station_->transaction) {
+        auto& tables = station_->transaction->tables;
+        tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
+    }
+    locks_.close(); // drops every hold and lock of this table at once
+    held_ = 0;
+    locked_ = false;
+    holdSeconds_ = -1;
+    watchArmed_ = false;
+    watchedRecord_ = 0;
+    orderSql_.clear();
+    own_.reset();
+    db_ = nullptr;
+    schema_ = "main";
+    path_.clear();
+    current_ = 0;
+    auto& open = station_->openTables;
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+int TableFile::close()
+{
+    if (!own_)
+        return setError(NoError);
+    int code = NoError;
+    if (streaming_) {
+        streaming_ = false;
+        if (own_->exec("COMMIT") != SQLITE_OK) {
+            const DriverFailure failure = own_->lastFailure();
+            own_->exec("ROLLBACK");
+            code = failed(failure);
+        }
+    }
+    closeQuietly();
+    return code == NoError ? setError(NoError) : code;
+}
+
+int TableFile::create()
+{
+    closeQuietly();
+    if (record_.fileName().empty())
+        return setError(FileNotFound);
+    std::error_code ec;
+    const std::string path = fs::absolute(record_.fileName(), ec).string();
+    {
+        LockFile probe;
+        if (probe.open(path) && (probe.lockedByOther(LockFile::kWholeFile, false)
+                                 || probe.lockedByOther(LockFile::kOpened, true)))
+            return setError(FileIsAlreadyLocked);
+    }
+    DriverFailure failure;
+    auto db = Database::open(path, Database::Access::Create, kBusyMilliseconds, &failure);
+    if (!db)
+        return failed(failure);
+    if (db->exec("BEGIN IMMEDIATE") != SQLITE_OK)
+        return failed(db->lastFailure());
+    // An existing file is emptied in one transaction: all of it goes, or nothing.
+    std::vector<std::pair<std::string, std::string>> objects;
+    int rc;
+    {
+        Query query(*db, "SELECT type, name FROM main.sqlite_schema WHERE type IN ('view', 'trigger', 'table')"
+                         " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type = 'table'");
+        if (!query.prepared()) {
+            const DriverFailure f = db->lastFailure();
+            db->exec("ROLLBACK");
+            return failed(f);
+        }
+        while ((rc = query.step()) == SQLITE_ROW)
+            objects.emplace_back(query.text(0), query.text(1));
+    }
+    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    for (const auto& [type, name] : objects) {
+        if (rc != SQLITE_OK)
+            break;
+        std::string upper = type;
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        rc = db->exec("DROP " + upper + " IF EXISTS main." + quoteName(name));
+    }
+    if (rc == SQLITE_OK)
+        rc = createSchema(*db, record_);
+    if (rc == SQLITE_OK)
+        rc = db->exec("COMMIT");
+    if (rc != SQLITE_OK) {
+        const DriverFailure f = db->lastFailure();
+        db->exec("ROLLBACK");
+        return failed(f);
+    }
+    return setError(NoError);
+}
+
+int TableFile::build()
+{
+    if (record_.fileName().empty())
+        return setError(FileNotFound);
+    if (inTransaction() && own_)
+        return setError(FileSystemError, "0", "BUILD inside a transaction");
+    std::error_code ec;
+    const std::string path = own_ ? path_ : fs::absolute(record_.fileName(), ec).string();
+    if (!fs::exists(path, ec))
+        return setError(FileNotFound);
+    const bool wasOpen = own_ != nullptr;
+    LockFile probe;
+    LockFile& locks = wasOpen ? locks_ : probe;
+    if (!wasOpen)
+        locks.open(path);
+    // Rebuilding replaces the file: nobody else may have it open meanwhile.
+    if (locks.isOpen() && (locks.lockedByOther(LockFile::kOpened, true) || !locks.tryLock(LockFile::kWholeFile, true)))
+        return setError(FileIsAlreadyLocked);
+
+    auto finish = [&](int code) {
+        if (!locked_)
+            locks.unlock(LockFile::kWholeFile);
+        return code;
+    };
+
+    DriverFailure failure;
+    {
+        auto db = Database::open(path, Database::Access::ReadWrite, kBusyMilliseconds, &failure);
+        if (!db)
+            return finish(failed(failure));
+        const int verified = verifySchema(*db, "main", record_, &failure);
+        if (verified == InvalidRecordDeclaration)
+            return finish(setError(verified));
+        if (verified == FileSystemError)
+            return finish(failed(failure));
+    }
+
+    // The rows are copied into a fresh file whose keys are built anew from
+    // them; the damaged keys are never read. The copy then replaces the file.
+    const std::string copy = path + ".build";
+    fs::remove(copy, ec);
+    {
+        auto db = Database::open(path, Database::Access::ReadWrite, kBusyMilliseconds, &failure);
+        if (!db)
+            return finish(failed(failure));
+        Query vacuum(*db, "VACUUM main INTO ?");
+        if (!vacuum.prepared())
+            return finish(failed(db->lastFailure()));
+        vacuum.bind(1, std::string_view(copy));
+        if (vacuum.step() != SQLITE_DONE) {
+            failure = db->lastFailure();
+            vacuum.reset();
+            fs::remove(copy, ec);
+            return finish(failed(failure));
+        }
+    }
+    {
+        auto db = Database::open(copy, Database::Access::ReadWrite, kBusyMilliseconds, &failure);
+        int rc = db ? db->exec("BEGIN IMMEDIATE") : SQLITE_ERROR;
+        if (rc == SQLITE_OK) {
+            std::vector<std::string> present;
+            {
+                Query query(*db, "SELECT name FROM main.sqlite_schema WHERE type = 'index'");
+                while (query.step() == SQLITE_ROW)
+                    present.push_back(query.text(0));
+            }
+            for (const auto& index : schemaFor(record_).indexes) {
+                if (rc != SQLITE_OK)
+                    break;
+                if (std::find(present.begin(), present.end(), index.name) == present.end())
+                    rc = db->exec(index.sql);
+            }
+            if (rc == SQLITE_OK)
+                rc = db->exec("PRAGMA main.user_version=" + std::to_string(keyCollationVersion()));
+            if (rc == SQLITE_OK)
+                rc = db->exec("COMMIT");
+            if (rc != SQLITE_OK) {
+                failure = db->lastFailure();
+                db->exec("ROLLBACK");
+            }
+        }
+        if (rc != SQLITE_OK) {
+            db.reset();
+            fs::remove(copy, ec);
+            return finish(failed(failure));
+        }
+    }
+    if (wasOpen) {
+        orderSql_.clear();
+        own_.reset();
+        db_ = nullptr;
+    }
+    if (std::rename(copy.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        fs::remove(copy, ec);
+        failure = {error, std::strerror(error)};
+    } else {
+        const int dir = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        failure = {};
+    }
+    if (wasOpen) {
+        DriverFailure reopenFailure;
+        own_ = Database::open(path, (mode_ & 0x0f) ? Database::Access::ReadWrite : Database::Access::ReadOnly,
+                              kBusyMilliseconds, &reopenFailure);
+        db_ = own_.get();
+        if (!own_) {
+            closeQuietly();
+            return finish(failed(reopenFailure));
+        }
+        bytes_ = fileSize(path);
+    }
+    if (failure.code != 0)
+        return finish(setError(FileSystemError, std::to_string(failure.code), failure.text));
+    return finish(setError(NoError));
+}
+
+int TableFile::send(std::string_view option)
+{
+    // "Recover=n": the next OPEN waits up to n seconds for another station's
+    // whole-file lock to go, and left-over super-journals of crashed commits
+    // in the table's folder are removed first (journals still named by one
+    // are rolled back by the next read). Locks themselves never go stale:
+    // the kernel drops them with their process.
+    constexpr std::string_view recover = "recover=";
+    std::string lower(option);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.rfind(recover, 0) == 0) {
+        double seconds = 0;
+        const char* begin = lower.data() + recover.size();
+        std::from_chars(begin, lower.data() + lower.size(), seconds);
+        recoverSeconds_ = std::max(0.0, seconds);
+        std::error_code ec;
+        removeStaleSuperJournals(fs::absolute(record_.fileName(), ec).parent_path().string());
+    }
+    return setError(NoError);
+}
+
+int TableFile::remove(const std::string& fileName)
+{
+    Record named("", "", fileName);
+    std::error_code ec;
+    const std::string path = fs::absolute(named.fileName(), ec).string();
+    if (!fs::exists(path, ec))
+        return setError(FileNotFound);
+    {
+        LockFile probe;
+        if (probe.open(path) && probe.lockedByOther(LockFile::kOpened, true))
+            return setError(FileIsAlreadyLocked);
+    }
+    if (::unlink(path.c_str()) != 0) {
+        const int error = errno;
+        return setError(FileSystemError, std::to_string(error), std::strerror(error));
+    }
+    fs::remove(path + "-journal", ec);
+    fs::remove(path + ".lock", ec);
+    return setError(NoError);
+}
+
+// ---------------------------------------------------------------- reading
+
+int TableFile::set()
+{
+    if (!own_)
+        return notOpen();
+    order_ = nullptr;
+    cursor_ = Cursor::start();
+    return setError(NoError);
+}
+
+int TableFile::set(const Key& key)
+{
+    if (!own_)
+        return notOpen();
+    if (!belongsTo(key, record_))
+        return setError(InvalidRecordDeclaration);
+    order_ = &key;
+    cursor_ = Cursor::start();
+    return setError(NoError);
+}
+
+int TableFile::setFrom(const Key& key)
+{
+    if (!own_)
+        return notOpen();
+    if (!belongsTo(key, record_))
+        return setError(InvalidRecordDeclaration);
+    order_ = &key;
+    cursor_ = Cursor::at(keyValues(&key));
+    return setError(NoError);
+}
+
+int TableFile::reset(std::string_view position)
+{
+    if (!own_)
+        return notOpen();
+    const auto place = parsePosition(position);
+    if (!place || !place->values.empty())
+        return setError(RecordNotAvailable);
+    order_ = nullptr;
+    cursor_ = Cursor::on(*place);
+    return setError(NoError);
+}
+
+int TableFile::reset(const Key& key, std::string_view position)
+{
+    if (!own_)
+        return notOpen();
+    if (!belongsTo(key, record_))
+        return setError(InvalidRecordDeclaration);
+    const auto place = parsePosition(position);
+    if (!place || place->values.size() != key.fields().size())
+        return setError(RecordNotAvailable);
+    order_ = &key;
+    cursor_ = Cursor::on(*place);
+    return setError(NoError);
+}
+
+int TableFile::readRow(Query& query)
+{
+    const std::int64_t record = query.integer(0);
+    if (holdSeconds_ >= 0) {
+        // The hold may wait; the read statement must not stay open meanwhile.
+        const double seconds = holdSeconds_;
+        holdSeconds_ = -1;
+        query.reset();
+        if (held_ && held_ != record) {
+            locks_.unlock(held_);
+            held_ = 0;
+        }
+        if (held_ != record) {
+            if (!locks_.lockWaiting(record, true, seconds))
+                return setError(RecordIsAlreadyHeld);
+            held_ = record;
+        }
+        return readRecord(record); // read again: it may have changed while we waited
+    }
+    int column = 2;
+    for (FieldBase* field : record_.fields())
+        loadField(*field, query, column++);
+    for (FieldBase* memo : record_.memos())
+        loadField(*memo, query, column++);
+    current_ = record;
+    if (watchArmed_) {
+        watchArmed_ = false;
+        watchedRecord_ = record;
+        watchedVersion_ = query.integer(1);
+    }
+    cursor_ = Cursor::after(placeOf(order_));
+    bytes_ = recordSize(record_);
+    return setError(NoError);
+}
+
+int TableFile::readRecord(std::int64_t record)
+{
+    Query query(*db_, "SELECT " + selectColumns() + " FROM " + table() + " WHERE " + kRecordNumber + " = ?");
+    if (!query.prepared())
+        return failed();
+    query.bind(1, record);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW)
+        return readRow(query);
+    if (rc == SQLITE_DONE)
+        return setError(RecordNotAvailable);
+    return failed();
+}
+
+int TableFile::seek(bool forward)
+{
+    if (!own_)
+        return notOpen();
+    const OrderSql& sql = orderSql(order_);
+    const NavigationSql& navigation = forward ? sql.forward : sql.backward;
+    if (cursor_.atStart) {
+        Query query(*db_, navigation.first);
+        if (!query.prepared())
+            return failed();
+        const int rc = query.step();
+        if (rc == SQLITE_ROW)
+            return readRow(query);
+        return rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed();
+    }
+    const std::size_t n = cursor_.values.size();
+    for (std::size_t s = n + 1; s-- > 0;) {
+        Query query(*db_, navigation.steps[s]);
+        if (!query.prepared())
+            return failed();
+        int index = 1;
+        for (std::size_t k = 0; k < s; ++k)
+            query.bind(index++, cursor_.values[k]);
+        if (s == n)
+            query.bind(index, forward ? cursor_.nextFrom : cursor_.previousFrom);
+        else
+            query.bind(index, cursor_.values[s]);
+        const int rc = query.step();
+        if (rc == SQLITE_ROW)
+            return readRow(query);
+        if (rc != SQLITE_DONE)
+            return failed();
+    }
+    return setError(RecordNotAvailable);
+}
+
+int TableFile::next()
+{
+    return seek(true);
+}
+
+int TableFile::previous()
+{
+    return seek(false);
+}
+
+bool TableFile::eof()
+{
+    if (!own_)
+        return true;
+    // Looks ahead without reading: the buffer and the place stay as they are.
+    const OrderSql& sql = orderSql(order_);
+    if (cursor_.atStart) {
+        Query query(*db_, sql.forward.first);
+        return query.step() != SQLITE_ROW;
+    }
+    const std::size_t n = cursor_.values.size();
+    for (std::size_t s = n + 1; s-- > 0;) {
+        Query query(*db_, sql.forward.steps[s]);
+        int index = 1;
+        for (std::size_t k = 0; k < s; ++k)
+            query.bind(index++, cursor_.values[k]);
+        if (s == n)
+            query.bind(index, cursor_.nextFrom);
+        else
+            query.bind(index, cursor_.values[s]);
+        if (query.step() == SQLITE_ROW)
+            return false;
+    }
+    return true;
+}
+
+int TableFile::get(std::int64_t pointer)
+{
+    if (!own_)
+        return notOpen();
+    if (pointer == 0) {
+        current_ = 0;
+        cursor_ = Cursor::start();
+        return setError(NoError);
+    }
+    return readRecord(pointer);
+}
+
+int TableFile::get(const Key& key)
+{
+    if (!own_)
+        return notOpen();
+    if (!belongsTo(key, record_))
+        return setError(InvalidRecordDeclaration);
+    Query query(*db_, orderSql(&key).getByKey);
+    if (!query.prepared())
+        return failed();
+    int index = 1;
+    for (const auto& value : keyValues(&key))
+        query.bind(index++, value);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW)
+        return readRow(query);
+    return rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed();
+}
+
+int TableFile::reget(std::string_view position)
+{
+    if (!own_)
+        return notOpen();
+    const auto place = parsePosition(position);
+    if (!place)
+        return setError(RecordNotAvailable);
+    return readRecord(place->record);
+}
+
+int TableFile::reget(const Key& key, std::string_view position)
+{
+    if (!belongsTo(key, record_))
+        return setError(InvalidRecordDeclaration);
+    return reget(position);
+}
+
+std::string TableFile::position() const
+{
+    return positionText(Place{{}, current_});
+}
+
+std::string TableFile::position(const Key& key) const
+{
+    return positionText(placeOf(&key));
+}
+
+bool TableFile::duplicate(const Key& key)
+{
+    if (!own_ || !belongsTo(key, record_) || !key.unique())
+        return false;
+    const auto values = keyValues(&key);
+    if (key.optional()) {
+        const bool blank = std::all_of(values.begin(), values.end(), [](const runtime::Value& v) {
+            if (const auto* s = std::get_if<std::string>(&v))
+                return s->empty();
+            return runtime::valueToNumber(v) == 0;
+        });
+        if (blank)
+            return false;
+    }
+    Query query(*db_, orderSql(&key).duplicate);
+    int index = 1;
+    for (const auto& value : values)
+        query.bind(index++, value);
+    query.bind(index, current_);
+    return query.step() == SQLITE_ROW;
+}
+
+std::string TableFile::name() const
+{
+    return record_.fileName();
+}
+
+// ---------------------------------------------------------------- writing
+
+int TableFile::checkWrite(bool existing)
+{
+    if (!locked_ && locks_.lockedByOther(LockFile::kWholeFile, false))
+        return setError(FileIsAlreadyLocked);
+    if (existing && locks_.lockedByOther(current_, false))
+        return setError(RecordIsAlreadyHeld);
+    return NoError;
+}
+
+void TableFile::bindFields(Query& query, int first) const
+{
+    int index = first;
+    for (const FieldBase* field : record_.fields())
+        query.bind(index++, storedValue(*field));
+    for (const FieldBase* memo : record_.memos())
+        query.bind(index++, storedValue(*memo));
+}
+
+int TableFile::put()
+{
+    if (!own_)
+        return notOpen();
+    if (current_ == 0)
+        return setError(RecordNotAvailable);
+    if (const int code = checkWrite(true))
+        return code;
+    const bool watched = watchedRecord_ == current_;
+    watchedRecord_ = 0;
+    std::string sql = "UPDATE " + table() + " SET " + kVersion + " = " + kVersion + " + 1";
+    for (const FieldBase* field : record_.fields())
+        sql += ", " + quoteName(field->name()) + " = ?";
+    for (const FieldBase* memo : record_.memos())
+        sql += ", " + quoteName(memo->name()) + " = ?";
+    sql += std::string(" WHERE ") + kRecordNumber + " = ?";
+    if (watched)
+        sql += std::string(" AND ") + kVersion + " = ?";
+    Query query(*db_, sql);
+    if (!query.prepared())
+        return failed();
+    bindFields(query, 1);
+    const int index = 1 + int(record_.fields().size() + record_.memos().size());
+    query.bind(index, current_);
+    if (watched)
+        query.bind(index + 1, watchedVersion_);
+    if (query.step() != SQLITE_DONE)
+        return failed();
+    query.reset();
+    if (sqlite3_changes(db_->handle()) == 0) {
+        Query exists(*db_, "SELECT 1 FROM " + table() + " WHERE " + kRecordNumber + " = ?");
+        exists.bind(1, current_);
+        const bool present = exists.step() == SQLITE_ROW;
+        return setError(present && watched ? RecordChangedByAnotherStation : RecordNotAvailable);
+    }
+    return setError(NoError);
+}
+
+int TableFile::add()
+{
+    if (!own_)
+        return notOpen();
+    if (const int code = checkWrite(false))
+        return code;
+    std::string columns, values;
+    for (const FieldBase* field : record_.fields()) {
+        columns += (columns.empty() ? "" : ", ") + quoteName(field->name());
+        values += values.empty() ? "?" : ", ?";
+    }
+    for (const FieldBase* memo : record_.memos()) {
+        columns += (columns.empty() ? "" : ", ") + quoteName(memo->name());
+        values += values.empty() ? "?" : ", ?";
+    }
+    Query query(*db_, "INSERT INTO " + table() + "(" + columns + ") VALUES (" + values + ")");
+    if (!query.prepared())
+        return failed();
+    bindFields(query, 1);
+    if (query.step() != SQLITE_DONE)
+        return failed();
+    current_ = sqlite3_last_insert_rowid(db_->handle());
+    return setError(NoError);
+}
+
+int TableFile::del()
+{
+    if (!own_)
+        return notOpen();
+    if (current_ == 0)
+        return setError(RecordNotAvailable);
+    if (const int code = checkWrite(true))
+        return code;
+    Query query(*db_, "DELETE FROM " + table() + " WHERE " + kRecordNumber + " = ?");
+    if (!query.prepared())
+        return failed();
+    query.bind(1, current_);
+    if (query.step() != SQLITE_DONE)
+        return failed();
+    if (held_ == current_) {
+        locks_.unlock(held_);
+        held_ = 0;
+    }
+    current_ = 0;
+    return setError(NoError);
+}
+
+// ---------------------------------------------------------------- holds, locks, streams
+
+int TableFile::hold(double seconds)
+{
+    if (!own_)
+        return notOpen();
+    holdSeconds_ = std::max(0.0, seconds);
+    return setError(NoError);
+}
+
+int TableFile::release()
+{
+    if (held_)
+        locks_.unlock(held_);
+    held_ = 0;
+    holdSeconds_ = -1;
+    return setError(NoError);
+}
+
+int TableFile::watch()
+{
+    if (!own_)
+        return notOpen();
+    watchArmed_ = true;
+    return setError(NoError);
+}
+
+int TableFile::lock(double seconds)
+{
+    if (!own_)
+        return notOpen();
+    if (!locks_.lockWaiting(LockFile::kWholeFile, true, std::max(0.0, seconds)))
+        return setError(FileIsAlreadyLocked);
+    locked_ = true;
+    return setError(NoError);
+}
+
+int TableFile::unlock()
+{
+    if (locked_)
+        locks_.unlock(LockFile::kWholeFile);
+    locked_ = false;
+    return setError(NoError);
+}
+
+int TableFile::stream()
+{
+    if (!own_)
+        return notOpen();
+    if (inTransaction() || streaming_)
+        return setError(NoError);
+    // Writes until FLUSH share one transaction: one sync instead of one per record.
+    if (own_->exec("BEGIN IMMEDIATE") != SQLITE_OK)
+        return failed(own_->lastFailure());
+    streaming_ = true;
+    return setError(NoError);
+}
+
+int TableFile::flush()
+{
+    if (!own_)
+        return notOpen();
+    if (!streaming_)
+        return setError(NoError);
+    streaming_ = false;
+    if (own_->exec("COMMIT") != SQLITE_OK) {
+        const DriverFailure failure = own_->lastFailure();
+        own_->exec("ROLLBACK");
+        return failed(failure);
+    }
+    return setError(NoError);
+}
+
+void TableFile::enterTransaction(Database* db, std::string schema)
+{
+    db_ = db;
+    schema_ = std::move(schema);
+    orderSql_.clear();
+}
+
+void TableFile::leaveTransaction()
+{
+    db_ = own_.get();
+    schema_ = "main";
+    orderSql_.clear();
+}
+
+} // namespace runtime::storage

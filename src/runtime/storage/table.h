@@ -1,0 +1,206 @@
+#pragma once
+// Keyed table files, one per record type and runtime thread.
+//
+// A TableFile binds a record buffer to one table file and carries everything
+// a runtime thread (a "station") has of that table: its own SQLite connection,
+// its holds and whole-file lock on the sidecar lock file, the current record
+// and the place where NEXT and PREVIOUS continue. Program code reaches the
+// thread's table of a record type through tableFor<R>():
+//
+//   TableFile& adr = tableFor<Adressen>();
+//   adr.open(0x42); adr.set(adr.record<Adressen>().KEYNAME); adr.next();
+//
+// Every operation returns its error code and leaves it (with its text) as the
+// thread's error (errors.h).
+//
+// Invariants:
+//  - No statement stays open between two operations.
+//  - Inside LOGOUT the table's operations run on the transaction's connection
+//    (the table file attached under an alias); otherwise on its own.
+//  - The current record (POINTER, PUT, DELETE) and the reading place are
+//    separate: PUT and DELETE leave the place where it was, so NEXT continues
+//    after the record's former place. GET and REGET also set the place.
+//  - A failed read leaves the record buffer unchanged.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/base/threaddata.h"
+#include "runtime/storage/database.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/lockfile.h"
+#include "runtime/storage/navigation.h"
+#include "runtime/storage/record.h"
+
+namespace runtime::storage {
+
+class TableFile;
+class View;
+
+// Open modes: access in the low nibble, what others are denied in the high one.
+enum OpenMode : int {
+    ReadOnly = 0x00,
+    ReadWrite = 0x02,
+    DenyAll = 0x10,
+    DenyWrite = 0x20,
+    DenyNone = 0x40,
+};
+
+// What a station (runtime thread) has of the storage layer: its open tables
+// in the order they were opened and its active transaction, if any.
+struct Station {
+    std::vector<TableFile*> openTables;
+    struct Transaction;
+    std::unique_ptr<Transaction> transaction;
+    Station();
+    ~Station();
+};
+
+class TableFile {
+public:
+    explicit TableFile(Record& record);
+    ~TableFile();
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+
+    Record& record() const { return record_; }
+    template <class R>
+    R& record() const { return static_cast<R&>(record_); }
+
+    int open(int mode = ReadWrite | DenyNone);
+    int share(int mode = ReadWrite | DenyNone) { return open(mode); }
+    int close();
+    int create();
+    int build();
+    int send(std::string_view option);
+    static int remove(const std::string& fileName);
+
+    int set();                            // file order
+    int set(const Key& key);              // key order from its start
+    int setFrom(const Key& key);          // key order from the buffer's key values
+    int reset(std::string_view position); // file order
+    int reset(const Key& key, std::string_view position);
+    int next();
+    int previous();
+    int get(std::int64_t pointer);
+    int get(const Key& key);
+    int reget(std::string_view position);
+    int reget(const Key& key, std::string_view position);
+    int put();
+    int add();
+    int del();
+
+    int hold(double seconds = 0);
+    int release();
+    int watch();
+    int lock(double seconds = 0);
+    int unlock();
+    int stream();
+    int flush();
+
+    std::string position() const;
+    std::string position(const Key& key) const;
+    std::int64_t pointer() const { return current_; }
+    bool duplicate(const Key& key);
+    bool eof();
+    std::string name() const;
+    std::int64_t bytes() const { return bytes_; }
+    bool isOpen() const { return own_ != nullptr; }
+    // The record number and whether a record is held (for diagnostics and tests).
+    std::int64_t heldRecord() const { return held_; }
+
+    // The table's absolute path while open; "" otherwise.
+    const std::string& path() const { return path_; }
+
+    // Called by LOGOUT, COMMIT and ROLLBACK.
+    void enterTransaction(Database* db, std::string schema);
+    void leaveTransaction();
+    bool inTransaction() const { return db_ != own_.get(); }
+    Database* ownDatabase() const { return own_.get(); }
+    LockFile& lockFile() { return locks_; }
+
+private:
+    friend class View;
+    struct OrderSql {
+        NavigationSql forward, backward;
+        std::string getByKey, duplicate;
+        bool built = false;
+    };
+
+    int failed(const DriverFailure& failure);
+    int failed() { return failed(db_->lastFailure()); }
+    std::string table() const;
+    std::string selectColumns() const;
+    void closeQuietly();
+    const OrderSql& orderSql(const Key* key);
+    std::vector<std::string> keyColumns(const Key* key) const;
+    std::vector<runtime::Value> keyValues(const Key* key) const;
+    Place placeOf(const Key* key) const;
+    // Reads one row into the buffer (after hold and watch); 0 or an error.
+    int readRow(Query& query);
+    int readRecord(std::int64_t record);
+    int seek(bool forward);
+    int checkWrite(bool existing);
+    void bindFields(Query& query, int first) const;
+
+    Record& record_;
+    Station* station_;
+    std::unique_ptr<Database> own_;
+    Database* db_ = nullptr;
+    std::string schema_ = "main";
+    std::string path_;
+    LockFile locks_;
+    int mode_ = 0;
+    std::vector<OrderSql> orderSql_; // per key, then file order
+    const Key* order_ = nullptr;
+    Cursor cursor_;
+    std::int64_t current_ = 0;
+    std::int64_t bytes_ = 0;
+    double holdSeconds_ = -1; // < 0: the next read does not hold
+    std::int64_t held_ = 0;
+    bool watchArmed_ = false;
+    std::int64_t watchedRecord_ = 0;
+    std::int64_t watchedVersion_ = 0;
+    bool locked_ = false;
+    bool streaming_ = false;
+    bool lastReadAtEnd_ = false;
+    double recoverSeconds_ = 0;
+};
+
+// The calling thread's table file for record type R, with R's buffer.
+template <class R>
+struct TableSlot {
+    R record;
+    TableFile file{record};
+};
+
+template <class R>
+TableFile& tableFor()
+{
+    return ThreadData::current().slot<TableSlot<R>>().file;
+}
+
+template <class R>
+R& recordFor()
+{
+    return ThreadData::current().slot<TableSlot<R>>().record;
+}
+
+// Transactions over up to 11 open tables of the calling thread.
+int LOGOUT(double seconds, std::vector<TableFile*> tables);
+int COMMIT();
+int ROLLBACK();
+bool transactionActive();
+
+// End of a runtime thread (or the program): commits its active transaction,
+// then closes every table it still has open, the most recently opened first.
+void closeAllForThread(ThreadData& thread);
+
+// Deletes super-journals in `folder` that no journal names any more (a crash
+// during a commit over several files can leave one behind).
+void removeStaleSuperJournals(const std::string& folder);
+
+} // namespace runtime::storage

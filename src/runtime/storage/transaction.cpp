@@ -1,0 +1,171 @@
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "runtime/storage/table.h"
+#include "runtime/storage/transaction_state.h"
+
+namespace fs = std::filesystem;
+
+namespace runtime::storage {
+namespace {
+
+constexpr std::size_t kMostFilesInTransaction = 11;
+
+Station& currentStation()
+{
+    return ThreadData::current().slot<Station>();
+}
+
+// Ends the transaction with `sql` ("COMMIT" or "ROLLBACK"); a COMMIT that
+// fails is rolled back, so nothing stays locked or half-done.
+int finish(const char* sql)
+{
+    Station& station = currentStation();
+    if (!station.transaction)
+        return setError(NoError);
+    std::unique_ptr<Station::Transaction> transaction = std::move(station.transaction);
+    DriverFailure failure;
+    bool ok = transaction->db->exec(sql) == SQLITE_OK;
+    if (!ok) {
+        failure = transaction->db->lastFailure();
+        transaction->db->exec("ROLLBACK");
+    }
+    for (TableFile* table : transaction->tables)
+        table->leaveTransaction();
+    transaction.reset();
+    return ok ? setError(NoError) : setDriverError(failure);
+}
+
+bool isSuperJournalName(const std::string& name)
+{
+    const auto mark = name.rfind("-mj");
+    // SQLite names it after the main file: "-mj" and nine hex digits.
+    if (mark == std::string::npos || name.size() - mark < 3 + 6 || name.size() - mark > 3 + 12)
+        return false;
+    return std::all_of(name.begin() + long(mark) + 3, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
+Station::~Station() = default;
+
+int LOGOUT(double seconds, std::vector<TableFile*> tables)
+{
+    Station& station = currentStation();
+    if (station.transaction)
+        return setError(FileSystemError, "0", "a transaction is already active");
+    tables.erase(std::remove(tables.begin(), tables.end(), nullptr), tables.end());
+    if (tables.empty() || tables.size() > kMostFilesInTransaction)
+        return setError(FileSystemError, "0", "a transaction takes 1 to 11 files");
+    for (TableFile* table : tables)
+        if (!table->isOpen())
+            return setError(FileSystemError, "0", "file is not open");
+    std::sort(tables.begin(), tables.end(), [](TableFile* a, TableFile* b) { return a->path() < b->path(); });
+    for (std::size_t i = 1; i < tables.size(); ++i)
+        if (tables[i]->path() == tables[i - 1]->path())
+            return setError(FileSystemError, "0", "a file is named twice");
+    for (TableFile* table : tables)
+        table->flush();
+
+    seconds = std::max(0.0, seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto remaining = [&] {
+        return std::max(0.0, std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count());
+    };
+    // Another station's whole-file lock keeps us out as it keeps out single writes.
+    for (TableFile* table : tables)
+        if (!table->lockFile().waitUntilFree(LockFile::kWholeFile, false, remaining()))
+            return setError(FileIsAlreadyLocked);
+
+    DriverFailure failure;
+    auto db = Database::open(tables.front()->path(), Database::Access::ReadWrite,
+                             int(std::ceil(remaining() * 1000)), &failure);
+    if (!db)
+        return setDriverError(failure);
+    for (std::size_t i = 1; i < tables.size(); ++i) {
+        const std::string alias = "f" + std::to_string(i);
+        {
+            Query attach(*db, "ATTACH DATABASE ? AS ?");
+            attach.bind(1, std::string_view(tables[i]->path()));
+            attach.bind(2, std::string_view(alias));
+            if (attach.step() != SQLITE_DONE)
+                return setDriverError(db->lastFailure());
+        }
+        if (db->configureSchema(alias) != SQLITE_OK)
+            return setDriverError(db->lastFailure());
+    }
+    db->setBusyTimeout(int(std::ceil(remaining() * 1000)));
+    if (db->exec("BEGIN IMMEDIATE") != SQLITE_OK)
+        return setDriverError(db->lastFailure()); // closing the connection releases every lock taken so far
+    // COMMIT waits for readers of other stations as long as single writes do.
+    db->setBusyTimeout(std::max(1000, int(std::ceil(seconds * 1000))));
+    auto transaction = std::make_unique<Station::Transaction>();
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        tables[i]->enterTransaction(db.get(), i == 0 ? "main" : "f" + std::to_string(i));
+    transaction->db = std::move(db);
+    transaction->tables = std::move(tables);
+    station.transaction = std::move(transaction);
+    return setError(NoError);
+}
+
+int COMMIT()
+{
+    return finish("COMMIT");
+}
+
+int ROLLBACK()
+{
+    return finish("ROLLBACK");
+}
+
+bool transactionActive()
+{
+    return currentStation().transaction != nullptr;
+}
+
+void closeAllForThread(ThreadData& thread)
+{
+    ScopedThreadData use(thread);
+    Station* station = thread.find<Station>();
+    if (!station)
+        return;
+    if (station->transaction)
+        COMMIT();
+    while (!station->openTables.empty())
+        station->openTables.back()->close();
+}
+
+void removeStaleSuperJournals(const std::string& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isSuperJournalName(name))
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // An empty one may still be being written by a live commit: leave it.
+        if (content.empty())
+            continue;
+        bool named = false;
+        std::size_t start = 0;
+        while (start < content.size()) {
+            std::size_t end = content.find('\0', start);
+            if (end == std::string::npos)
+                end = content.size();
+            if (end > start && fs::exists(content.substr(start, end - start), ec))
+                named = true;
+            start = end + 1;
+        }
+        if (!named)
+            fs::remove(it->path(), ec);
+    }
+}
+
+} // namespace runtime::storage

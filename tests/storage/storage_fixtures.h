@@ -1,0 +1,60 @@
+#pragma once
+// Small tables for the storage tests and helpers to fill and read them.
+
+#include <string>
+#include <vector>
+
+#include "runtime/storage/table.h"
+
+namespace storagetest {
+
+using namespace runtime::storage;
+
+struct People : Record {
+    People() : Record("People", "PEO", "PEOPLE.TPS") {}
+    LongField NR{this, "NR"};
+    StringField NAME{this, "NAME", 20};
+    StringField FIRMA{this, "FIRMA", 20};
+    StringField INTERNID{this, "INTERNID", 10};
+    ShortField COUNT{this, "COUNT"};
+    ByteField FLAG{this, "FLAG"};
+    RealField SCORE{this, "SCORE"};
+    DecimalField RATE{this, "RATE", 7, 2};
+    CStringField CODE{this, "CODE", 6};
+    LongField GEAENDERTAM{this, "GEÄNDERTAM"};
+    MemoField NOTIZEN{this, "NOTIZEN", 50};
+    Key KEYNR{this, "KEYNR", {&NR}, Key::Primary | Key::Unique | Key::Optional};
+    Key KEYNAME{this, "KEYNAME", {&NAME}, Key::Duplicates};
+    Key KEYFIRMA{this, "KEYFIRMA", {&FIRMA}, Key::Duplicates | Key::Optional};
+    Key KEYINTERNID{this, "KEYINTERNID", {&INTERNID}, Key::Unique | Key::Optional};
+};
+
+// The same file name with another layout.
+struct PeopleOtherLayout : Record {
+    PeopleOtherLayout() : Record("People", "PEO", "PEOPLE.TPS") {}
+    LongField NR{this, "NR"};
+    StringField NAME{this, "NAME", 25};
+    Key KEYNR{this, "KEYNR", {&NR}, Key::Primary | Key::Unique | Key::Optional};
+};
+
+// A key of three fields, as the date-name table has.
+struct Names : Record {
+    Names() : Record("Names", "NAM", "NAMES") {}
+    StringField LANGUAGE{this, "LANGUAGE", 10};
+    ByteField SUBJECT{this, "SUBJECT"};
+    ByteField NUMBER{this, "NUMBER"};
+    StringField TRANSLATION{this, "TRANSLATION", 15};
+    Key LANGUAGEKEY{this, "LANGUAGEKEY", {&LANGUAGE, &SUBJECT, &NUMBER}, Key::Primary | Key::Unique | Key::Optional};
+};
+
+// Creates and opens the table of `file`, failing the test when it cannot.
+void createAndOpen(TableFile& file);
+
+// Adds one People record per name (NR counting from 1); returns the record numbers.
+std::vector<std::int64_t> addPeople(TableFile& file, const std::vector<std::string>& names);
+
+// Reads the whole order with NEXT (or PREVIOUS) from the current place and
+// returns the names read.
+std::vector<std::string> readNames(TableFile& file, bool forward = true);
+
+} // namespace storagetest

@@ -1,0 +1,319 @@
+#include "runtime/storage/csv.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <unistd.h>
+
+#include "runtime/storage/errors.h"
+
+namespace runtime::storage {
+namespace {
+
+std::string numberText(const FieldBase& field)
+{
+    char buffer[400];
+    switch (field.type()) {
+    case FieldType::Decimal: {
+        const std::int64_t units = static_cast<const DecimalField&>(field).units();
+        const int places = field.places();
+        const bool negative = units < 0;
+        std::string digits = std::to_string(negative ? -units : units);
+        if (places > 0) {
+            if (static_cast<int>(digits.size()) <= places)
+                digits.insert(0, static_cast<std::size_t>(places) - digits.size() + 1, '0');
+            digits.insert(digits.size() - static_cast<std::size_t>(places), 1, '.');
+        }
+        return negative ? "-" + digits : digits;
+    }
+    case FieldType::Real: {
+        double value = static_cast<const RealField&>(field).get();
+        if (!std::isfinite(value) || value == 0)
+            value = 0;
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        return std::string(buffer, result.ptr);
+    }
+    default: {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::get<std::int64_t>(field.value()));
+        return std::string(buffer, result.ptr);
+    }
+    }
+}
+
+double numberFrom(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() ? value : 0;
+}
+
+} // namespace
+
+CsvFile::CsvFile(Record& record) : record_(record) {}
+
+CsvFile::~CsvFile()
+{
+    // Closing on the way out must not overwrite the thread's last error.
+    if (!isOpen())
+        return;
+    const int code = ERRORCODE();
+    std::string driverCode = FILEERRORCODE(), driverText = FILEERROR();
+    close();
+    setError(code, std::move(driverCode), std::move(driverText));
+}
+
+int CsvFile::checkDeclaration() const
+{
+    // Memos have no column here; writing the record without them would lose them.
+    if (record_.fields().empty() || !record_.memos().empty())
+        return setError(InvalidRecordDeclaration);
+    return NoError;
+}
+
+std::string CsvFile::formatLine() const
+{
+    std::string line;
+    bool first = true;
+    for (const FieldBase* field : record_.fields()) {
+        if (!first)
+            line.push_back(',');
+        first = false;
+        if (!field->isText()) {
+            line += numberText(*field);
+            continue;
+        }
+        const runtime::Value value = field->value();
+        std::string_view text = std::get<std::string>(value);
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+        line.push_back('"');
+        for (const char c : utf8ToWindows1252(text)) {
+            if (c == '"')
+                line.push_back('"');
+            line.push_back(c);
+        }
+        line.push_back('"');
+    }
+    line += "\r\n";
+    return line;
+}
+
+int CsvFile::create()
+{
+    if (file_.isOpen())
+        return setError(FileAlreadyOpen);
+    if (const int e = checkDeclaration())
+        return e;
+    FileHandle file;
+    if (const int e = file.create(record_.fileName()))
+        return e;
+    if (const int e = file.close())
+        return e;
+    return clearError();
+}
+
+int CsvFile::open(int access)
+{
+    if (file_.isOpen())
+        return setError(FileAlreadyOpen);
+    if (const int e = checkDeclaration())
+        return e;
+    if (const int e = file_.open(record_.fileName(), access))
+        return e;
+    std::int64_t size = 0;
+    if (const int e = file_.size(size)) {
+        file_.close();
+        return e;
+    }
+    // The first record tells whether the file has our layout.
+    reader_.reset();
+    atStart_ = true;
+    std::vector<std::string> fields;
+    std::int64_t consumed = 0;
+    int error = NoError;
+    const bool any = readFields(fields, consumed, error);
+    if (error) {
+        file_.close();
+        return error;
+    }
+    if (any && fields.size() != record_.fields().size()) {
+        file_.close();
+        return setError(InvalidRecordDeclaration);
+    }
+    if (file_.writable() && size > 0) {
+        // A last line without its line end must not swallow the next record.
+        char last = '\n';
+        std::size_t got = 0;
+        if (const int e = file_.readAt(size - 1, &last, 1, got)) {
+            file_.close();
+            return e;
+        }
+        if (last != '\n' && last != '\r')
+            if (const int e = file_.append("\r\n")) {
+                file_.close();
+                return e;
+            }
+    }
+    reader_.reset();
+    atStart_ = true;
+    eof_ = false;
+    bytes_ = size;
+    return clearError();
+}
+
+int CsvFile::close()
+{
+    if (!file_.isOpen())
+        return clearError();
+    if (const int e = file_.close())
+        return e;
+    return clearError();
+}
+
+int CsvFile::add()
+{
+    if (!file_.isOpen() || !file_.writable())
+        return setSystemError(EBADF);
+    const std::string line = formatLine();
+    if (const int e = file_.append(line))
+        return e;
+    bytes_ = static_cast<std::int64_t>(line.size());
+    return clearError();
+}
+
+int CsvFile::set()
+{
+    reader_.reset();
+    atStart_ = true;
+    eof_ = false;
+    return clearError();
+}
+
+bool CsvFile::readFields(std::vector<std::string>& fields, std::int64_t& consumed, int& error)
+{
+    fields.clear();
+    consumed = 0;
+    error = NoError;
+    auto get = [&] {
+        const int c = reader_.get(file_, error);
+        if (c >= 0)
+            ++consumed;
+        return c;
+    };
+    auto peek = [&] { return reader_.peek(file_, error); };
+
+    if (atStart_) {
+        atStart_ = false;
+        if (peek() == 0xEF) {
+            // A byte order mark is three bytes; anything else stays data.
+            std::string head(3, '\0');
+            std::size_t got = 0;
+            error = file_.readAt(0, head.data(), 3, got);
+            if (!error && got == 3 && head == "\xEF\xBB\xBF")
+                get(), get(), get();
+        }
+    }
+    for (int c = peek(); c == '\r' || c == '\n'; c = peek())
+        get();
+    if (error || peek() < 0)
+        return false;
+
+    for (;;) {
+        std::string field;
+        int c = peek();
+        if (c == '"') {
+            get();
+            for (;;) {
+                c = get();
+                if (c < 0)
+                    break; // unterminated quote: the field ends with the file
+                if (c == '"') {
+                    if (peek() != '"')
+                        break;
+                    get();
+                }
+                field.push_back(static_cast<char>(c));
+            }
+        }
+        // Bare field, or whatever stands between a closing quote and the separator.
+        for (c = peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek())
+            field.push_back(static_cast<char>(get()));
+        fields.push_back(std::move(field));
+        c = get();
+        if (c == ',')
+            continue;
+        if (c == '\r' && peek() == '\n')
+            get();
+        break;
+    }
+    return !error;
+}
+
+int CsvFile::next()
+{
+    if (!file_.isOpen())
+        return setSystemError(EBADF);
+    std::vector<std::string> fields;
+    std::int64_t consumed = 0;
+    int error = NoError;
+    if (!readFields(fields, consumed, error)) {
+        if (error)
+            return error;
+        eof_ = true;
+        return setError(RecordNotAvailable);
+    }
+    bool utf8 = true;
+    for (const std::string& field : fields)
+        utf8 = utf8 && isValidUtf8(field);
+    const auto& declared = record_.fields();
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+        FieldBase& target = *declared[i];
+        const std::string raw = i < fields.size() ? fields[i] : std::string();
+        if (target.isText())
+            target.setValue(utf8 ? raw : windows1252ToUtf8(raw));
+        else
+            target.setValue(numberFrom(raw));
+    }
+    // Blank lines after the record belong to it, so the byte counts add up.
+    int c;
+    while ((c = reader_.peek(file_, error)) == '\r' || c == '\n') {
+        reader_.get(file_, error);
+        ++consumed;
+    }
+    eof_ = c < 0;
+    bytes_ = consumed;
+    return clearError();
+}
+
+int CsvFile::stream()
+{
+    if (!file_.isOpen())
+        return setSystemError(EBADF);
+    file_.setStreaming(true);
+    return clearError();
+}
+
+int CsvFile::flush()
+{
+    if (!file_.isOpen())
+        return setSystemError(EBADF);
+    if (const int e = file_.flush())
+        return e;
+    file_.setStreaming(false);
+    return clearError();
+}
+
+int CsvFile::remove()
+{
+    if (file_.isOpen())
+        return setError(FileAlreadyOpen);
+    if (::unlink(record_.fileName().c_str()) != 0)
+        return errno == ENOENT ? setError(FileNotFound) : setSystemError(errno);
+    return clearError();
+}
+
+} // namespace runtime::storage

@@ -1,0 +1,327 @@
+#include "runtime/storage/exportfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "runtime/storage/errors.h"
+#include "runtime/text/characters.h"
+
+namespace runtime::storage {
+namespace {
+
+// Appending while streaming collects this much before writing it out.
+constexpr std::size_t kBufferLimit = 1 << 18;
+constexpr std::size_t kReadBlock = 1 << 16;
+
+// Length of the valid UTF-8 sequence at text[pos], 0 when it is not one.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t pos, char32_t& cp)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    std::size_t need;
+    char32_t minimum;
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        need = 1, cp = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        need = 2, cp = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        need = 3, cp = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (pos + need >= text.size())
+        return 0;
+    for (std::size_t i = 1; i <= need; ++i) {
+        const unsigned char b = byte(pos + i);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return need + 1;
+}
+
+int writeAll(int fd, std::int64_t offset, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::pwrite(fd, data.data(), data.size(), offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return setSystemError(errno);
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+        offset += n;
+    }
+    return NoError;
+}
+
+} // namespace
+
+std::string utf8ToWindows1252(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp;
+        const std::size_t length = utf8SequenceLength(utf8, pos, cp);
+        if (length == 0) {
+            // Not UTF-8 at all: a byte of unknown meaning.
+            out.push_back('?');
+            ++pos;
+            continue;
+        }
+        const int code = cp < 0x80 ? static_cast<int>(cp) : text::toWindows1252(cp);
+        out.push_back(code < 0 ? '?' : static_cast<char>(code));
+        pos += length;
+    }
+    return out;
+}
+
+std::string windows1252ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (const char c : bytes) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x80) {
+            out.push_back(c);
+            continue;
+        }
+        char32_t cp = text::fromWindows1252(code);
+        if (cp == 0)
+            cp = code; // the five codes the code page leaves open keep their number
+        text::appendUtf8(out, cp);
+    }
+    return out;
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        char32_t cp;
+        const std::size_t length = utf8SequenceLength(bytes, pos, cp);
+        if (length == 0)
+            return false;
+        pos += length;
+    }
+    return true;
+}
+
+std::string decodeTextBytes(std::string_view bytes)
+{
+    return isValidUtf8(bytes) ? std::string(bytes) : windows1252ToUtf8(bytes);
+}
+
+int setSystemError(int errnoValue)
+{
+    return setError(FileSystemError, std::to_string(errnoValue), std::strerror(errnoValue));
+}
+
+FileHandle::~FileHandle()
+{
+    close();
+}
+
+int FileHandle::create(const std::string& path)
+{
+    close();
+    // Not O_TRUNC: a file another opener holds must not be emptied under it,
+    // so the lock comes first.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return setSystemError(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err == EWOULDBLOCK ? setError(FileIsAlreadyLocked) : setSystemError(err);
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return setSystemError(err);
+    }
+    fd_ = fd;
+    writable_ = true;
+    streaming_ = false;
+    end_ = 0;
+    buffer_.clear();
+    return NoError;
+}
+
+int FileHandle::open(const std::string& path, int access)
+{
+    close();
+    const int mine = access & 0x0F;
+    const int others = access & 0xF0;
+    const bool write = mine == WriteOnly || mine == ReadWrite;
+    int flags = O_CLOEXEC | (mine == ReadWrite ? O_RDWR : mine == WriteOnly ? O_WRONLY : O_RDONLY);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        const int err = errno;
+        return err == ENOENT ? setError(FileNotFound) : setSystemError(err);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int err = S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL;
+        ::close(fd);
+        return setSystemError(err);
+    }
+    const bool exclusive = others == DenyAll || others == DenyWrite || others == DenyRead;
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err == EWOULDBLOCK ? setError(FileIsAlreadyLocked) : setSystemError(err);
+    }
+    fd_ = fd;
+    writable_ = write;
+    streaming_ = false;
+    end_ = info.st_size;
+    buffer_.clear();
+    return NoError;
+}
+
+int FileHandle::close()
+{
+    if (fd_ < 0)
+        return NoError;
+    const int result = writeBuffer();
+    ::close(fd_); // closing also ends the lock
+    fd_ = -1;
+    writable_ = false;
+    streaming_ = false;
+    return result;
+}
+
+int FileHandle::writeBuffer()
+{
+    if (buffer_.empty())
+        return NoError;
+    const std::int64_t at = end_ - static_cast<std::int64_t>(buffer_.size());
+    const int result = writeAll(fd_, at, buffer_);
+    buffer_.clear();
+    return result;
+}
+
+int FileHandle::size(std::int64_t& bytes)
+{
+    if (fd_ < 0)
+        return setSystemError(EBADF);
+    if (const int e = writeBuffer())
+        return e;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
+        return setSystemError(errno);
+    bytes = info.st_size;
+    end_ = info.st_size;
+    return NoError;
+}
+
+int FileHandle::readAt(std::int64_t offset, char* data, std::size_t length, std::size_t& got)
+{
+    got = 0;
+    if (fd_ < 0)
+        return setSystemError(EBADF);
+    if (const int e = writeBuffer())
+        return e;
+    while (got < length) {
+        const ssize_t n = ::pread(fd_, data + got, length - got, offset + static_cast<std::int64_t>(got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return setSystemError(errno);
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return NoError;
+}
+
+int FileHandle::writeAt(std::int64_t offset, std::string_view data)
+{
+    if (fd_ < 0 || !writable_)
+        return setSystemError(EBADF);
+    if (const int e = writeBuffer())
+        return e;
+    if (const int e = writeAll(fd_, offset, data))
+        return e;
+    const std::int64_t after = offset + static_cast<std::int64_t>(data.size());
+    if (after > end_)
+        end_ = after;
+    return NoError;
+}
+
+int FileHandle::append(std::string_view data)
+{
+    if (fd_ < 0 || !writable_)
+        return setSystemError(EBADF);
+    if (!streaming_) {
+        if (const int e = writeBuffer())
+            return e;
+        if (const int e = writeAll(fd_, end_, data))
+            return e;
+        end_ += static_cast<std::int64_t>(data.size());
+        return NoError;
+    }
+    buffer_.append(data);
+    end_ += static_cast<std::int64_t>(data.size());
+    return buffer_.size() >= kBufferLimit ? writeBuffer() : NoError;
+}
+
+int FileHandle::setAppendOffset(std::int64_t offset)
+{
+    if (const int e = writeBuffer())
+        return e;
+    end_ = offset;
+    return NoError;
+}
+
+int FileHandle::truncate(std::int64_t length)
+{
+    if (fd_ < 0 || !writable_)
+        return setSystemError(EBADF);
+    if (const int e = writeBuffer())
+        return e;
+    if (::ftruncate(fd_, length) != 0)
+        return setSystemError(errno);
+    return NoError;
+}
+
+int FileHandle::flush()
+{
+    if (fd_ < 0)
+        return setSystemError(EBADF);
+    if (const int e = writeBuffer())
+        return e;
+    if (writable_ && ::fsync(fd_) != 0)
+        return setSystemError(errno);
+    return NoError;
+}
+
+bool SequentialReader::fill(FileHandle& file, int& error)
+{
+    offset_ += static_cast<std::int64_t>(data_.size());
+    data_.resize(kReadBlock);
+    pos_ = 0;
+    std::size_t got = 0;
+    error = file.readAt(offset_, data_.data(), data_.size(), got);
+    data_.resize(error ? 0 : got);
+    return !data_.empty();
+}
+
+} // namespace runtime::storage

@@ -1,0 +1,129 @@
+#pragma once
+// What the flat file kinds (dBase, comma-separated, line text, raw) share:
+// the OPEN access codes, the character set of their texts, system errors,
+// and a file descriptor with the sharing rules and a write buffer.
+//
+// Sharing: the access code's high nibble says what other openers may do.
+// It is enforced among this program's openers (every station, every runtime
+// thread) with an advisory lock on the file itself: a code that denies others
+// writing, or denies everything, takes the lock exclusively; every other code
+// takes it shared. An opener that conflicts gets 32 ("File Is Already
+// Locked"). The lock belongs to the open file description, so it holds
+// between two runtime threads of one process too and vanishes with the
+// process.
+//
+// Texts: the files hold Windows-1252 (the character set of the files other
+// programs exchange with us); record buffers hold UTF-8. A character the
+// code page lacks is written as '?'. Lines read from text files are taken
+// as UTF-8 when they are valid UTF-8, and as Windows-1252 otherwise.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace runtime::storage {
+
+// OPEN access codes: the low nibble is this opener's access, the high
+// nibble what others may do.
+enum Access : int {
+    ReadOnly = 0x00,
+    WriteOnly = 0x01,
+    ReadWrite = 0x02,
+    DenyAll = 0x10,
+    DenyWrite = 0x20,
+    DenyRead = 0x30,
+    DenyNone = 0x40,
+};
+
+std::string utf8ToWindows1252(std::string_view utf8);
+std::string windows1252ToUtf8(std::string_view bytes);
+bool isValidUtf8(std::string_view bytes);
+// UTF-8 when valid, else read as Windows-1252.
+std::string decodeTextBytes(std::string_view bytes);
+
+// Error 90 with the system's code and text, e.g. "13" and "Permission denied".
+int setSystemError(int errnoValue);
+
+// A POSIX file descriptor opened for one of the file kinds.
+//
+// Invariants:
+//  - Appended bytes wait in the write buffer only while streaming; without
+//    streaming every append reaches the file before the call returns.
+//  - Every read, size query and positioned write first writes the buffer out,
+//    so the file never looks different from what was appended.
+class FileHandle {
+public:
+    FileHandle() = default;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    // A new, empty file (an existing one is emptied), opened read/write and
+    // exclusively. Error 90 when the folder is missing or not writable.
+    int create(const std::string& path);
+    // An existing file: 2 when it is missing, 32 when another opener's
+    // sharing forbids this one, 90 for other system failures.
+    int open(const std::string& path, int access);
+    // Writes out the buffer; returns its error (the descriptor closes anyway).
+    int close();
+    bool isOpen() const { return fd_ >= 0; }
+    bool writable() const { return writable_; }
+
+    void setStreaming(bool on) { streaming_ = on; }
+    bool streaming() const { return streaming_; }
+
+    int size(std::int64_t& bytes);
+    // Reads up to `length` bytes at `offset`; `got` is what was there.
+    int readAt(std::int64_t offset, char* data, std::size_t length, std::size_t& got);
+    int writeAt(std::int64_t offset, std::string_view data);
+    // Appends at the end of the file (through the buffer while streaming).
+    int append(std::string_view data);
+    // Writes out the buffer and makes the file durable.
+    int flush();
+    // Writes out the buffer only.
+    int writeBuffer();
+    // Where the next append goes (a format with a trailer appends before it).
+    int setAppendOffset(std::int64_t offset);
+    std::int64_t appendOffset() const { return end_; }
+    int truncate(std::int64_t length);
+
+private:
+    int fd_ = -1;
+    bool writable_ = false;
+    bool streaming_ = false;
+    std::int64_t end_ = 0; // where the next append goes
+    std::string buffer_;
+};
+
+// Reads a file front to back in large blocks: the line-based kinds read
+// through it so a line costs no system call of its own.
+class SequentialReader {
+public:
+    void reset(std::int64_t offset = 0)
+    {
+        offset_ = offset;
+        data_.clear();
+        pos_ = 0;
+    }
+    // Next byte, or -1 at the end; `error` is set on a read failure.
+    int get(FileHandle& file, int& error)
+    {
+        if (pos_ == data_.size() && !fill(file, error))
+            return -1;
+        return static_cast<unsigned char>(data_[pos_++]);
+    }
+    int peek(FileHandle& file, int& error)
+    {
+        if (pos_ == data_.size() && !fill(file, error))
+            return -1;
+        return static_cast<unsigned char>(data_[pos_]);
+    }
+
+private:
+    bool fill(FileHandle& file, int& error);
+    std::int64_t offset_ = 0; // file offset of data_[0]
+    std::string data_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace runtime::storage

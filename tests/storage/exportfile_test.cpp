@@ -1,0 +1,106 @@
+#include "runtime/storage/exportfile.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "exportfile_testing.h"
+#include "runtime/storage/csv.h"
+#include "runtime/storage/dbase.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/rawfile.h"
+
+namespace {
+using namespace runtime::storage;
+using flatfiles::TempFolder;
+
+TEST(ExportText, Windows1252BothWays)
+{
+    struct Case {
+        std::string utf8, bytes, back;
+    } cases[] = {
+        {"Müller & Söhne", "M\xFCller & S\xF6hne", "Müller & Söhne"},
+        {"ÄÖÜäöüß", "\xC4\xD6\xDC\xE4\xF6\xFC\xDF", "ÄÖÜäöüß"},
+        {"€ „x“ – …", "\x80 \x84x\x93 \x96 \x85", "€ „x“ – …"},
+        {"Łódź 日本", "?\xF3" "d? ??", "?ód? ??"}, // outside the code page
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8ToWindows1252(c.utf8), c.bytes) << c.utf8;
+        EXPECT_EQ(windows1252ToUtf8(c.bytes), c.back) << c.utf8;
+    }
+    // Bytes that are not UTF-8 in a buffer are not characters of any code page.
+    EXPECT_EQ(utf8ToWindows1252("a\xFF" "b"), "a?b");
+}
+
+TEST(ExportText, LinesAreUtf8WhenValidElseWindows1252)
+{
+    EXPECT_EQ(decodeTextBytes("Grüße"), "Grüße");
+    EXPECT_EQ(decodeTextBytes("Gr\xFC\xDF" "e"), "Grüße");
+    EXPECT_EQ(decodeTextBytes("\xC3"), "Ã"); // a cut-off sequence is no UTF-8
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80")); // a surrogate
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));     // an overlong form
+    EXPECT_TRUE(isValidUtf8("plain ASCII"));
+}
+
+struct Kinds {
+    struct Row : Record {
+        Row() : Record("Row", "ROW", "") {}
+        LongField NR{this, "NR"};
+        StringField NAME{this, "NAME", 10};
+    } row;
+    std::vector<std::pair<const char*, std::function<int()>>> creates{
+        {"dBase III", [this] { return DBaseFile(row, DBaseFile::Version::DBase3).create(); }},
+        {"dBase IV", [this] { return DBaseFile(row, DBaseFile::Version::DBase4).create(); }},
+        {"csv", [this] { return CsvFile(row).create(); }},
+        {"raw", [this] { return RawFile(row).create(); }},
+    };
+};
+
+TEST(ExportFiles, CreateInAMissingFolderIsASystemError)
+{
+    TempFolder folder;
+    Kinds kinds;
+    kinds.row.setFileName(folder.file("missing/EXPORT.DAT"));
+    for (const auto& [label, create] : kinds.creates) {
+        EXPECT_EQ(create(), FileSystemError) << label;
+        EXPECT_EQ(FILEERRORCODE(), "2") << label;
+        EXPECT_EQ(FILEERROR(), "No such file or directory") << label;
+    }
+}
+
+TEST(ExportFiles, CreateInAReadOnlyFolderIsASystemError)
+{
+    TempFolder folder;
+    Kinds kinds;
+    kinds.row.setFileName(folder.file("EXPORT.DAT"));
+    for (const auto& [label, create] : kinds.creates) {
+        const int result = flatfiles::inReadOnlyFolder(folder.path(), [&create = create] {
+            const int code = create();
+            // Only the refusal we expect counts: code 90 for "Permission denied".
+            return code == FileSystemError && FILEERRORCODE() == "13" && FILEERROR() == "Permission denied" ? 1 : 100 + code;
+        });
+        EXPECT_EQ(result, 1) << label;
+        EXPECT_FALSE(std::filesystem::exists(kinds.row.fileName())) << label;
+    }
+}
+
+TEST(ExportFiles, CreateReplacesAnOldFileButNotOneInUse)
+{
+    TempFolder folder;
+    Kinds kinds;
+    kinds.row.setFileName(folder.file("EXPORT.CSV"));
+    flatfiles::writeAll(kinds.row.fileName(), "old contents\r\n");
+    CsvFile file(kinds.row);
+    ASSERT_EQ(file.create(), 0);
+    EXPECT_EQ(flatfiles::readAll(kinds.row.fileName()), "");
+
+    // Another station has it open and denies others.
+    flatfiles::writeAll(kinds.row.fileName(), "1,\"a\"\r\n");
+    RawFile holder(kinds.row);
+    ASSERT_EQ(holder.open(ReadWrite | DenyAll), 0);
+    EXPECT_EQ(file.create(), FileIsAlreadyLocked);
+    EXPECT_EQ(flatfiles::readAll(kinds.row.fileName()), "1,\"a\"\r\n");
+}
+
+} // namespace

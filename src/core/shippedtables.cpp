@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "core/tables.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/table.h"
 #include "runtime/text/characters.h"
 
 namespace core {
@@ -115,6 +118,55 @@ const std::vector<ShippedTable>& shippedTables()
         {"DATETIME.txt", [] { return std::unique_ptr<runtime::storage::Record>(new DATETIME); }},
     };
     return tables;
+}
+
+namespace {
+
+// Fills one new table file from its text; removes the file again on failure.
+void makeOne(const std::filesystem::path& textPath, runtime::storage::Record& record)
+{
+    namespace st = runtime::storage;
+    std::ifstream in(textPath);
+    if (!in)
+        throw std::runtime_error("cannot read " + textPath.string());
+
+    st::TableFile file(record);
+    auto check = [&](int code, const char* operation) {
+        if (code != st::NoError)
+            throw std::runtime_error(std::string(operation) + " " + record.fileName() + ": " + st::ERROR() + " " +
+                                     st::FILEERROR());
+    };
+    try {
+        check(file.create(), "creating");
+        check(file.open(st::ReadWrite | st::DenyNone), "opening");
+        // One transaction for the whole table: one sync instead of one per record.
+        check(st::LOGOUT(1, {&file}), "starting the transaction on");
+        readShippedContents(in, record, [&] { check(file.add(), "adding to"); });
+        check(st::COMMIT(), "committing");
+        check(file.close(), "closing");
+    } catch (...) {
+        st::ROLLBACK();
+        file.close();
+        st::TableFile::remove(record.fileName());
+        throw;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> makeShippedTables(const std::string& dataDir, const std::string& workDir)
+{
+    std::vector<std::string> created;
+    for (const ShippedTable& shipped : shippedTables()) {
+        std::unique_ptr<runtime::storage::Record> record = shipped.makeRecord();
+        const std::filesystem::path target = std::filesystem::path(workDir) / record->fileName();
+        if (std::filesystem::exists(target))
+            continue;
+        record->setFileName(target.string());
+        makeOne(std::filesystem::path(dataDir) / shipped.textFile, *record);
+        created.push_back(target.string());
+    }
+    return created;
 }
 
 } // namespace core

@@ -4,7 +4,21 @@
 
 namespace core {
 
-Record& Tables::record(TableId id)
+using runtime::storage::recordFor;
+using runtime::storage::TableFile;
+using runtime::storage::tableFor;
+
+Tables::Tables()
+    : ADR1(recordFor<AdressKategorie>()), LAN(recordFor<Land>()), ANR(recordFor<Anrede>()),
+      TIT(recordFor<AnredeTitel>()), FAM(recordFor<Familie>()), ADREMA(recordFor<AdressEMail>()),
+      ANS12(recordFor<Ansprechpartner>()), LSTPARA(recordFor<LstParam>()), ADRWEB(recordFor<AdressWWW>()),
+      ADRDAT(recordFor<AdressDates>()), ADRBANK(recordFor<AdressBank>()), ADRPHO(recordFor<AdressPhone>()),
+      ADRFAX(recordFor<AdressFax>()), ADRADDFLD(recordFor<AdressAddFields>()), ADRUSER(recordFor<AdressUser>()),
+      ADRADR(recordFor<AdressAdress>()), ADR(recordFor<Adressen>()), DT(recordFor<DATETIME>())
+{
+}
+
+Record& Tables::record(TableId id) const
 {
     switch (id) {
     case TableId::AdressKategorie: return ADR1;
@@ -28,16 +42,28 @@ Record& Tables::record(TableId id)
     return ADR;
 }
 
-bool Tables::idOf(const Record& target, TableId& id) const
+TableFile& Tables::file(TableId id) const
 {
-    for (int i = 0; i < CountedTableCount; ++i) {
-        const auto candidate = TableId(i);
-        if (&const_cast<Tables*>(this)->record(candidate) == &target) {
-            id = candidate;
-            return true;
-        }
+    switch (id) {
+    case TableId::AdressKategorie: return tableFor<AdressKategorie>();
+    case TableId::Land: return tableFor<Land>();
+    case TableId::Anrede: return tableFor<Anrede>();
+    case TableId::AnredeTitel: return tableFor<AnredeTitel>();
+    case TableId::Familie: return tableFor<Familie>();
+    case TableId::AdressEMail: return tableFor<AdressEMail>();
+    case TableId::Ansprechpartner: return tableFor<Ansprechpartner>();
+    case TableId::LstParam: return tableFor<LstParam>();
+    case TableId::AdressWWW: return tableFor<AdressWWW>();
+    case TableId::AdressDates: return tableFor<AdressDates>();
+    case TableId::AdressBank: return tableFor<AdressBank>();
+    case TableId::AdressPhone: return tableFor<AdressPhone>();
+    case TableId::AdressFax: return tableFor<AdressFax>();
+    case TableId::AdressAddFields: return tableFor<AdressAddFields>();
+    case TableId::AdressUser: return tableFor<AdressUser>();
+    case TableId::AdressAdress: return tableFor<AdressAdress>();
+    case TableId::Adressen: return tableFor<Adressen>();
     }
-    return false;
+    return tableFor<Adressen>();
 }
 
 Tables& tables()
@@ -52,8 +78,11 @@ Requests& requests()
 
 std::string_view tableLabel(TableId id)
 {
-    static const Tables names;
-    return const_cast<Tables&>(names).record(id).label();
+    static constexpr std::string_view labels[CountedTableCount] = {
+        "AdressKategorie", "Land",       "Anrede",      "AnredeTitel", "Familie",         "AdressEMail",
+        "Ansprechpartner", "LstParam",   "AdressWWW",   "AdressDates", "AdressBank",      "AdressPhone",
+        "AdressFax",       "AdressAddFields", "AdressUser", "AdressAdress", "Adressen"};
+    return labels[int(id)];
 }
 
 } // namespace core

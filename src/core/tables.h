@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "runtime/storage/record.h"
+#include "runtime/storage/table.h"
 
 namespace core {
 
@@ -341,38 +342,38 @@ enum class TableId : int {
 };
 inline constexpr int CountedTableCount = int(TableId::Adressen) + 1;
 
-// One thread's record buffers (cleared at the thread's first use) and its
-// use counters (0 at the thread's first use).
+// One thread's view of its tables: the record buffers (cleared at the thread's
+// first use) shared with the storage layer's table files of the thread, and
+// the use counters (0 at the thread's first use).
 struct Tables {
-    Tables() = default;
+    Tables();
     Tables(const Tables&) = delete;
     Tables& operator=(const Tables&) = delete;
 
-    AdressKategorie ADR1;
-    Land LAN;
-    Anrede ANR;
-    AnredeTitel TIT;
-    Familie FAM;
-    AdressEMail ADREMA;
-    Ansprechpartner ANS12;
-    LstParam LSTPARA;
-    AdressWWW ADRWEB;
-    AdressDates ADRDAT;
-    AdressBank ADRBANK;
-    AdressPhone ADRPHO;
-    AdressFax ADRFAX;
-    AdressAddFields ADRADDFLD;
-    AdressUser ADRUSER;
-    AdressAdress ADRADR;
-    Adressen ADR;
-    DATETIME DT;
+    AdressKategorie& ADR1;
+    Land& LAN;
+    Anrede& ANR;
+    AnredeTitel& TIT;
+    Familie& FAM;
+    AdressEMail& ADREMA;
+    Ansprechpartner& ANS12;
+    LstParam& LSTPARA;
+    AdressWWW& ADRWEB;
+    AdressDates& ADRDAT;
+    AdressBank& ADRBANK;
+    AdressPhone& ADRPHO;
+    AdressFax& ADRFAX;
+    AdressAddFields& ADRADDFLD;
+    AdressUser& ADRUSER;
+    AdressAdress& ADRADR;
+    Adressen& ADR;
+    DATETIME& DT;
 
     std::array<std::int32_t, CountedTableCount> TableUseCounter{};
 
-    Record& record(TableId id);
+    Record& record(TableId id) const;
+    runtime::storage::TableFile& file(TableId id) const;
     std::int32_t& useCounter(TableId id) { return TableUseCounter[std::size_t(id)]; }
-    // The counted table whose buffer is `record`; false for DATETIME and foreign records.
-    bool idOf(const Record& record, TableId& id) const;
 };
 
 // The running thread's tables.

@@ -107,10 +107,10 @@ bool TextFile::readLine(int& error)
     const int width = record_.fields().front()->size();
     std::string_view rest = text;
     do {
-        const std::string_view piece = cutText(rest, width);
-        const std::int64_t used = utf8 ? static_cast<std::int64_t>(piece.size()) : characters(piece);
-        pending_.push_back(Piece{std::string(piece), used});
-        rest.remove_prefix(piece.size());
+        const std::string_view segment = cutText(rest, width);
+        const std::int64_t used = utf8 ? static_cast<std::int64_t>(segment.size()) : characters(segment);
+        pending_.push_back(Segment{std::string(segment), used});
+        rest.remove_prefix(segment.size());
     } while (!rest.empty());
     pending_.back().bytes += extra;
     return !error;
@@ -127,10 +127,10 @@ int TextFile::next()
         eof_ = true;
         return setError(RecordNotAvailable);
     }
-    Piece piece = std::move(pending_.front());
+    Segment segment = std::move(pending_.front());
     pending_.pop_front();
-    record_.fields().front()->setValue(std::move(piece.text));
-    bytes_ = piece.bytes;
+    record_.fields().front()->setValue(std::move(segment.text));
+    bytes_ = segment.bytes;
     eof_ = pending_.empty() && reader_.peek(file_, error) < 0;
     return clearError();
 }

@@ -6,7 +6,7 @@
 // counts, a line end at the very end of the file adds no empty line, and a
 // single end-of-file character (1Ah) closing the file is no line.
 // A line longer than the field's width is split into several records of the
-// width, none of it is cut away; only the last piece of a line carries its
+// width, none of it is cut away; only the last segment of a line carries its
 // line end.
 // Each line is taken as UTF-8 when it is valid UTF-8 and as Windows-1252
 // otherwise; a UTF-8 byte order mark at the start is skipped.
@@ -41,7 +41,7 @@ public:
 
     // SET: reading starts again at the first line.
     int set();
-    // NEXT: the next line (or piece of a long line) into the field; 33 at the end.
+    // NEXT: the next line (or segment of a long line) into the field; 33 at the end.
     int next();
     bool eof() const { return eof_; }
 
@@ -50,7 +50,7 @@ public:
     std::int64_t bytes() const { return bytes_; }
 
 private:
-    struct Piece {
+    struct Segment {
         std::string text;
         std::int64_t bytes;
     };
@@ -60,7 +60,7 @@ private:
     Record& record_;
     FileHandle file_;
     SequentialReader reader_;
-    std::deque<Piece> pending_;
+    std::deque<Segment> pending_;
     bool atStart_ = true;
     bool eof_ = false;
     std::int64_t bytes_ = 0;

@@ -140,8 +140,9 @@ void expectKeystrokes(IncrementalLocator& locator, int width, const std::vector<
     for (const auto& k : strokes) {
         const IncrementalLocator::Outcome outcome = locator.keyPressed(k.code, k.typed, width);
         EXPECT_EQ(outcome.locate, k.locate) << "keystroke " << i;
-        if (k.locate)
+        if (k.locate) {
             EXPECT_EQ(outcome.keyValue, k.keyValue) << "keystroke " << i;
+        }
         EXPECT_EQ(locator.length(), k.length) << "keystroke " << i;
         ++i;
     }

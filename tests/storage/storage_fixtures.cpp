@@ -15,6 +15,7 @@ std::vector<std::int64_t> addPeople(TableFile& file, const std::vector<std::stri
     auto& p = file.record<People>();
     std::vector<std::int64_t> records;
     int nr = 0;
+    file.stream(); // one commit for the lot
     for (const auto& name : names) {
         p.clear();
         p.NR = ++nr;
@@ -22,6 +23,7 @@ std::vector<std::int64_t> addPeople(TableFile& file, const std::vector<std::stri
         EXPECT_EQ(file.add(), NoError) << name;
         records.push_back(file.pointer());
     }
+    EXPECT_EQ(file.flush(), NoError);
     return records;
 }
 

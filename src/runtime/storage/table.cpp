@@ -361,53 +361,46 @@ int TableFile::build()
             return finish(failed(failure));
     }
 
-    // The rows are copied into a fresh file whose keys are built anew from
-    // them; the damaged keys are never read. The copy then replaces the file.
+    // The rows are copied into a fresh file and its keys built anew from
+    // them: the damaged keys are never read. The copy then replaces the file.
     const std::string copy = path + ".build";
     fs::remove(copy, ec);
     {
-        auto db = Database::open(path, Database::Access::ReadWrite, kBusyMilliseconds, &failure);
-        if (!db)
-            return finish(failed(failure));
-        Query vacuum(*db, "VACUUM main INTO ?");
-        if (!vacuum.prepared())
-            return finish(failed(db->lastFailure()));
-        vacuum.bind(1, std::string_view(copy));
-        if (vacuum.step() != SQLITE_DONE) {
+        auto db = Database::open(copy, Database::Access::Create, kBusyMilliseconds, &failure);
+        int rc = db ? SQLITE_OK : SQLITE_ERROR;
+        if (db) {
+            Query attach(*db, "ATTACH DATABASE ? AS old");
+            attach.bind(1, std::string_view(path));
+            rc = attach.step() == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        }
+        const TableSchema schema = schemaFor(record_);
+        const std::string records = quoteName(kRecordsTable);
+        if (rc == SQLITE_OK)
+            rc = db->exec("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK)
+            rc = db->exec(schema.table);
+        if (rc == SQLITE_OK)
+            rc = db->exec("INSERT INTO main." + records + " SELECT * FROM old." + records);
+        // Record numbers of deleted records stay used.
+        if (rc == SQLITE_OK)
+            rc = db->exec("UPDATE main.sqlite_sequence SET seq = max(seq, coalesce("
+                          "(SELECT seq FROM old.sqlite_sequence WHERE name = 'records'), 0))");
+        for (std::size_t i = 0; rc == SQLITE_OK && i < schema.indexes.size(); ++i)
+            rc = db->exec(schema.indexes[i].sql);
+        if (rc == SQLITE_OK)
+            rc = db->exec("PRAGMA main.user_version=" + std::to_string(keyCollationVersion()));
+        if (rc == SQLITE_OK)
+            rc = db->exec("COMMIT");
+        if (rc != SQLITE_OK && db) {
             failure = db->lastFailure();
-            vacuum.reset();
-            fs::remove(copy, ec);
-            return finish(failed(failure));
+            db->exec("ROLLBACK");
         }
-    }
-    {
-        auto db = Database::open(copy, Database::Access::ReadWrite, kBusyMilliseconds, &failure);
-        int rc = db ? db->exec("BEGIN IMMEDIATE") : SQLITE_ERROR;
-        if (rc == SQLITE_OK) {
-            std::vector<std::string> present;
-            {
-                Query query(*db, "SELECT name FROM main.sqlite_schema WHERE type = 'index'");
-                while (query.step() == SQLITE_ROW)
-                    present.push_back(query.text(0));
-            }
-            for (const auto& index : schemaFor(record_).indexes) {
-                if (rc != SQLITE_OK)
-                    break;
-                if (std::find(present.begin(), present.end(), index.name) == present.end())
-                    rc = db->exec(index.sql);
-            }
-            if (rc == SQLITE_OK)
-                rc = db->exec("PRAGMA main.user_version=" + std::to_string(keyCollationVersion()));
-            if (rc == SQLITE_OK)
-                rc = db->exec("COMMIT");
-            if (rc != SQLITE_OK) {
-                failure = db->lastFailure();
-                db->exec("ROLLBACK");
-            }
-        }
+        if (db)
+            db->exec("DETACH DATABASE old");
         if (rc != SQLITE_OK) {
             db.reset();
             fs::remove(copy, ec);
+            fs::remove(copy + "-journal", ec);
             return finish(failed(failure));
         }
     }

@@ -1,0 +1,311 @@
+// Opening, creating and rebuilding table files, and the errors that bad
+// files and folders give: every one from a real situation, with its text.
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "../support/tempdir.h"
+#include "runtime/storage/collation.h"
+#include "storage_fixtures.h"
+
+namespace {
+using namespace storagetest;
+namespace fs = std::filesystem;
+
+// A plain SQLite connection for tampering with a file behind the layer's back.
+struct RawDatabase {
+    sqlite3* db = nullptr;
+    explicit RawDatabase(const std::string& path)
+    {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        registerKeyCollation(db);
+    }
+    ~RawDatabase() { sqlite3_close(db); }
+    void exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db); }
+    std::int64_t number(const std::string& sql)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+        std::int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return value;
+    }
+};
+
+struct TableErrors : ::testing::Test {
+    testsupport::TempDir dir;
+    People p;
+    TableFile file{p};
+    void makeFile(const std::vector<std::string>& names = {"Anna", "Berta", "Clara"})
+    {
+        createAndOpen(file);
+        addPeople(file, names);
+        file.close();
+    }
+};
+
+TEST_F(TableErrors, MissingFileGives2AndCreateMakesItEmpty)
+{
+    EXPECT_EQ(file.open(), FileNotFound);
+    EXPECT_EQ(ERROR(), "File Not Found");
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(TableFile::remove("PEOPLE.TPS"), FileNotFound);
+    ASSERT_EQ(file.create(), NoError);
+    EXPECT_TRUE(fs::exists("PEOPLE.TPS"));
+    ASSERT_EQ(file.open(), NoError);
+    file.set(p.KEYNAME);
+    EXPECT_EQ(file.next(), RecordNotAvailable);
+    EXPECT_EQ(file.name(), "PEOPLE.TPS");
+    EXPECT_GT(file.bytes(), 0);
+}
+
+TEST_F(TableErrors, OpeningTwiceGives52AndTheFileStaysUsable)
+{
+    makeFile();
+    ASSERT_EQ(file.open(), NoError);
+    EXPECT_EQ(file.open(), FileAlreadyOpen);
+    EXPECT_EQ(ERROR(), "File Already Open");
+    file.set(p.KEYNAME);
+    EXPECT_EQ(file.next(), NoError);
+}
+
+TEST_F(TableErrors, CreateOverAnExistingTableEmptiesIt)
+{
+    makeFile();
+    ASSERT_EQ(file.create(), NoError);
+    ASSERT_EQ(file.open(), NoError);
+    file.set();
+    EXPECT_EQ(file.next(), RecordNotAvailable);
+}
+
+TEST_F(TableErrors, FileDeclaredDifferentlyGives47)
+{
+    makeFile();
+    PeopleOtherLayout other;
+    TableFile otherFile(other);
+    EXPECT_EQ(otherFile.open(), InvalidRecordDeclaration);
+    EXPECT_EQ(ERROR(), "Invalid Record Declaration");
+    EXPECT_FALSE(otherFile.isOpen());
+}
+
+TEST_F(TableErrors, AnythingBesidesTheDeclaredTableGives47)
+{
+    struct Case {
+        const char* what;
+        std::string sql;
+    } cases[] = {
+        {"trigger", "CREATE TRIGGER sneaky AFTER INSERT ON records BEGIN DELETE FROM records; END"},
+        {"view", "CREATE VIEW v AS SELECT * FROM records"},
+        {"table", "CREATE TABLE extra(x)"},
+        {"index", "CREATE INDEX extra ON records(FIRMA)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFile();
+        {
+            RawDatabase raw("PEOPLE.TPS");
+            raw.exec(c.sql);
+        }
+        EXPECT_EQ(file.open(), InvalidRecordDeclaration);
+        // BUILD rebuilds keys, it does not accept a foreign file either.
+        EXPECT_EQ(file.build(), InvalidRecordDeclaration);
+    }
+}
+
+TEST_F(TableErrors, FileThatIsNotADatabaseGives90WithTheDriversText)
+{
+    {
+        std::ofstream out("PEOPLE.TPS");
+        for (int i = 0; i < 64; ++i)
+            out << "Name;Vorname;Ort - this is a text file, not a table\n";
+    }
+    EXPECT_EQ(file.open(), FileSystemError);
+    EXPECT_EQ(ERROR(), "File System Error");
+    EXPECT_EQ(FILEERRORCODE(), std::to_string(SQLITE_NOTADB));
+    EXPECT_EQ(FILEERROR(), "file is not a database");
+    // Nothing of the file was touched.
+    EXPECT_EQ(fs::file_size("PEOPLE.TPS"), 64u * 52u);
+    EXPECT_EQ(file.create(), FileSystemError);
+    EXPECT_EQ(fs::file_size("PEOPLE.TPS"), 64u * 52u);
+}
+
+TEST_F(TableErrors, KeysBuiltWithAnotherCollatorOrMissingGive46UntilBuild)
+{
+    struct Case {
+        const char* what;
+        std::string sql;
+    } cases[] = {
+        {"collator version", "PRAGMA user_version = 12345"},
+        {"missing key", "DROP INDEX key_KEYNAME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFile();
+        {
+            RawDatabase raw("PEOPLE.TPS");
+            raw.exec(c.sql);
+        }
+        EXPECT_EQ(file.open(), KeyFileMustBeRebuilt);
+        EXPECT_EQ(ERROR(), "Key File Must Be Rebuilt");
+        ASSERT_EQ(file.build(), NoError) << FILEERROR();
+        ASSERT_EQ(file.open(), NoError);
+        file.set(p.KEYNAME);
+        EXPECT_EQ(readNames(file), (std::vector<std::string>{"Anna", "Berta", "Clara"}));
+        file.close();
+    }
+}
+
+TEST_F(TableErrors, DamagedKeyGives46AndBuildRepairsIt)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i)
+        names.push_back("Name" + std::to_string(1000 + i));
+    makeFile(names);
+    std::int64_t root, pageSize;
+    {
+        RawDatabase raw("PEOPLE.TPS");
+        root = raw.number("SELECT rootpage FROM sqlite_schema WHERE name = 'key_KEYNAME'");
+        pageSize = raw.number("PRAGMA page_size");
+    }
+    ASSERT_GT(root, 1);
+    {
+        std::fstream out("PEOPLE.TPS", std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp((root - 1) * pageSize);
+        const std::string garbage(std::size_t(pageSize), '\x7f');
+        out.write(garbage.data(), std::streamsize(garbage.size()));
+    }
+    ASSERT_EQ(file.open(), NoError);
+    file.set(p.KEYNAME);
+    EXPECT_EQ(file.next(), KeyFileMustBeRebuilt);
+    file.close();
+    ASSERT_EQ(file.build(), NoError) << FILEERROR();
+    ASSERT_EQ(file.open(), NoError);
+    file.set(p.KEYNAME);
+    EXPECT_EQ(readNames(file), names);
+}
+
+TEST_F(TableErrors, BuildOfAnOpenTableKeepsItOpen)
+{
+    makeFile();
+    ASSERT_EQ(file.open(), NoError);
+    ASSERT_EQ(file.build(), NoError) << FILEERROR();
+    ASSERT_TRUE(file.isOpen());
+    file.set(p.KEYNAME);
+    EXPECT_EQ(readNames(file).size(), 3u);
+    p.NR = 4;
+    p.NAME = "Dora";
+    EXPECT_EQ(file.add(), NoError);
+}
+
+TEST_F(TableErrors, OperationsWithoutARecordOrAnOpenFile)
+{
+    EXPECT_EQ(file.next(), FileSystemError);
+    EXPECT_EQ(FILEERROR(), "file is not open");
+    makeFile();
+    ASSERT_EQ(file.open(), NoError);
+    EXPECT_EQ(file.put(), RecordNotAvailable);
+    EXPECT_EQ(file.del(), RecordNotAvailable);
+    EXPECT_EQ(file.get(99), RecordNotAvailable);
+    ASSERT_EQ(file.get(2), NoError);
+    EXPECT_EQ(p.NAME.get(), "Berta");
+    EXPECT_EQ(file.pointer(), 2);
+    // Pointer 0 clears the current record: nothing to rewrite any more.
+    EXPECT_EQ(file.get(0), NoError);
+    EXPECT_EQ(file.put(), RecordNotAvailable);
+}
+
+TEST_F(TableErrors, FieldsKeepTheirTypesWidthsAndMemo)
+{
+    createAndOpen(file);
+    p.NR = -2147483647;
+    p.NAME = "Ärger mit sehr langem Namen ohne Ende";
+    p.COUNT = -32000;
+    p.FLAG = 255;
+    p.SCORE = 2.5;
+    p.RATE = 12345.678;
+    p.CODE = "ab\"c'd";
+    p.GEAENDERTAM = 80000;
+    p.NOTIZEN = "Zeile 1\nZeile 2  ";
+    ASSERT_EQ(file.add(), NoError);
+    const auto record = file.pointer();
+    p.clear();
+    ASSERT_EQ(file.get(record), NoError);
+    EXPECT_EQ(p.NR.get(), -2147483647);
+    EXPECT_EQ(p.NAME.get(), "Ärger mit sehr lange");
+    EXPECT_EQ(p.COUNT.get(), -32000);
+    EXPECT_EQ(p.FLAG.get(), 255);
+    EXPECT_EQ(p.SCORE.get(), 2.5);
+    EXPECT_EQ(p.RATE.units(), 1234568);
+    EXPECT_EQ(p.CODE.get(), "ab\"c'd");
+    EXPECT_EQ(p.GEAENDERTAM.get(), 80000);
+    EXPECT_EQ(p.NOTIZEN.get(), "Zeile 1\nZeile 2  ");
+    EXPECT_GT(file.bytes(), 0);
+    // The stored column keeps the original spelling of the field name.
+    file.close();
+    RawDatabase raw("PEOPLE.TPS");
+    EXPECT_EQ(raw.number("SELECT \"GEÄNDERTAM\" FROM records"), 80000);
+}
+
+TEST_F(TableErrors, ReadOnlyFolderReadsButWritesNothing)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write into a read-only folder";
+    makeFile();
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
+    ASSERT_EQ(file.open(), NoError);
+    file.set(p.KEYNAME);
+    ASSERT_EQ(file.next(), NoError);
+    p.NAME = "Changed";
+    EXPECT_EQ(file.put(), FileSystemError);
+    EXPECT_FALSE(FILEERROR().empty());
+    p.NAME = "New";
+    EXPECT_EQ(file.add(), FileSystemError);
+    file.set(p.KEYNAME);
+    EXPECT_EQ(readNames(file), (std::vector<std::string>{"Anna", "Berta", "Clara"}));
+    People other;
+    other.setFileName("OTHER.TPS");
+    TableFile otherFile(other);
+    EXPECT_EQ(otherFile.create(), FileSystemError);
+    ::chmod(dir.path().c_str(), 0700);
+}
+
+TEST_F(TableErrors, VanishedFolderFailsWritesWith90)
+{
+    fs::create_directory("share");
+    fs::current_path("share");
+    makeFile();
+    ASSERT_EQ(file.open(), NoError);
+    fs::current_path(dir.path());
+    fs::remove_all("share");
+    p.NR = 4;
+    p.NAME = "Dora";
+    EXPECT_EQ(file.add(), FileSystemError);
+    EXPECT_FALSE(FILEERROR().empty());
+    file.close();
+    EXPECT_EQ(file.open(), FileNotFound);
+}
+
+TEST_F(TableErrors, RemoveDeletesTheFileAndItsCompanions)
+{
+    makeFile();
+    ASSERT_EQ(file.open(), NoError);
+    // Not while a station has it open.
+    {
+        runtime::ThreadData other;
+        runtime::ScopedThreadData use(other);
+        EXPECT_EQ(TableFile::remove("PEOPLE.TPS"), FileIsAlreadyLocked);
+        EXPECT_EQ(ERROR(), "File Is Already Locked");
+    }
+    file.close();
+    EXPECT_EQ(TableFile::remove("PEOPLE.TPS"), NoError);
+    EXPECT_FALSE(fs::exists("PEOPLE.TPS"));
+    EXPECT_FALSE(fs::exists("PEOPLE.TPS.lock"));
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "runtime/base/threaddata.h"
 #include "runtime/storage/record.h"
 #include "runtime/text/characters.h"
+#include "runtime/ui/events.h"
 
 #include <algorithm>
 #include <cassert>
@@ -11,6 +12,11 @@
 namespace core::lists {
 
 namespace text = runtime::text;
+
+// The list hands its scroll events over by number.
+static_assert(ScrollRowUp == runtime::ui::EVENT::ScrollUp && ScrollRowDown == runtime::ui::EVENT::ScrollDown);
+static_assert(ScrollPageUp == runtime::ui::EVENT::PageUp && ScrollPageDown == runtime::ui::EVENT::PageDown);
+static_assert(ScrollToTop == runtime::ui::EVENT::ScrollTop && ScrollToBottom == runtime::ui::EVENT::ScrollBottom);
 
 namespace {
 

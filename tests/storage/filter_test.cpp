@@ -29,9 +29,13 @@ const Row rows[] = {
 };
 
 // Names of the view: its columns, and program variables bound for the filter.
-const std::map<std::string, std::pair<std::string, bool>> columns = {
-    {"ADR:NR", {"t0.\"NR\"", false}},         {"ADR:NAME", {"t0.\"NAME\"", true}},
-    {"ADR:KATEGORIE", {"t0.\"KAT\"", true}},  {"ADR:BETRAG", {"t0.\"BETRAG\"", false}},
+// NAME's case-insensitive collation is on its index only, KAT's on the column
+// itself; NOCASE stands in for the tables' German key collation.
+const std::map<std::string, filter::Column> columns = {
+    {"ADR:NR", {"t0.\"NR\"", false}},
+    {"ADR:NAME", {"t0.\"NAME\"", true, "NOCASE"}},
+    {"ADR:KATEGORIE", {"t0.\"KAT\"", true}},
+    {"ADR:BETRAG", {"t0.\"BETRAG\"", false}},
     {"ADR:CODE", {"t0.\"CODE\"", true}},
 };
 
@@ -72,10 +76,10 @@ protected:
     {
         ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
         filter::registerFilterFunctions(db_);
-        // NOCASE stands in for the tables' case-insensitive key collation.
-        exec("CREATE TABLE t (NR INTEGER NOT NULL, NAME TEXT NOT NULL COLLATE NOCASE, KAT TEXT NOT NULL COLLATE NOCASE,"
+        exec("CREATE TABLE t (NR INTEGER NOT NULL, NAME TEXT NOT NULL, KAT TEXT NOT NULL COLLATE NOCASE,"
              " BETRAG REAL NOT NULL, CODE TEXT NOT NULL)");
-        exec("CREATE INDEX t_name ON t (NAME)");
+        exec("CREATE INDEX t_name ON t (NAME COLLATE NOCASE, NR)");
+        exec("CREATE INDEX t_kat ON t (KAT)");
         exec("CREATE INDEX t_nr ON t (NR)");
         sqlite3_stmt* insert = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db_, "INSERT INTO t VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr), SQLITE_OK);
@@ -101,7 +105,7 @@ protected:
             auto it = columns.find(key(name));
             if (it == columns.end())
                 return std::nullopt;
-            return filter::Column{it->second.first, it->second.second};
+            return it->second;
         };
         n.value = [](std::string_view name) -> std::optional<Value> {
             const auto vars = variables();
@@ -255,6 +259,7 @@ TEST_F(FilterTable, ValuesBecomeParametersAndEqualityUsesTheIndex)
     } cases[] = {
         {"ADR:NAME = CurrCategory", "t_name"},
         {"'Meier' = ADR:NAME", "t_name"},
+        {"ADR:Kategorie = CurrCategory", "t_kat"},
         {"ADR:NR = Zahl AND UPPER(ADR:Kategorie) = 'KUNDE'", "t_nr"},
     };
     for (const Case& c : cases) {
@@ -265,7 +270,10 @@ TEST_F(FilterTable, ValuesBecomeParametersAndEqualityUsesTheIndex)
         ASSERT_TRUE(sql);
         EXPECT_EQ(sql->where.find("Kunde"), std::string::npos) << sql->where;
         EXPECT_EQ(sql->where.find("Meier"), std::string::npos) << sql->where;
-        EXPECT_NE(plan(*sql).find("INDEX " + c.index), std::string::npos) << plan(*sql);
+        // A search through the index, not a scan of it.
+        const std::string how = plan(*sql);
+        EXPECT_EQ(how.rfind("SEARCH", 0), 0u) << how;
+        EXPECT_NE(how.find("INDEX " + c.index + " ("), std::string::npos) << how;
     }
     // The bound text is clipped, as the tables store texts.
     auto parsed = filter::parse("ADR:Kategorie = CurrCategory");

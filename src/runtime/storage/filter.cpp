@@ -473,6 +473,7 @@ struct Part {
     std::string sql;                    // otherwise
     Type type = Number;                 // of the SQL's result
     bool column = false;                // the SQL is a bare column (carries its collation and index)
+    std::string keyCollation;           // of a bare column: see Column
     std::vector<runtime::Value> parameters;
 };
 
@@ -529,6 +530,7 @@ struct Compiler {
                     p.sql = c->sql;
                     p.type = c->text ? Part::Text : Part::Number;
                     p.column = true;
+                    p.keyCollation = c->keyCollation;
                     return p;
                 }
             if (names.value)
@@ -651,9 +653,11 @@ struct Compiler {
             sql += std::string(" ") + sqlOperator(op) + " ";
             append(*right, as, sql, parameters);
         } else if (op == Op::Equal && left->column) {
-            // The column's own collation ignores letter case; the first test
-            // lets its index find the candidates, the second keeps them exact.
+            // The key's collation ignores letter case; the first test lets
+            // its index find the candidates, the second keeps them exact.
             append(*left, as, sql, parameters);
+            if (!left->keyCollation.empty())
+                sql += " COLLATE " + left->keyCollation;
             sql += " = ";
             append(*right, as, sql, parameters);
             sql += " AND ";

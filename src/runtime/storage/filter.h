@@ -48,9 +48,14 @@ struct ParseResult {
 ParseResult parse(std::string_view text);
 
 // A field of the view as SQL names it, e.g. "t0.\"KATEGORIE\"".
+// `keyCollation`: the collation of an index that leads with this text column
+// when that collation is declared on the index rather than on the column
+// (e.g. "GERMAN_CI"); text equality then also compares under it, so SQLite
+// can use that index. Empty: the column's own collation serves.
 struct Column {
     std::string sql;
     bool text;
+    std::string keyCollation = {};
 };
 
 // How names resolve: first as a column of the view, else as any other value.

@@ -38,3 +38,64 @@ std::vector<std::string> readNames(TableFile& file, bool forward)
 }
 
 } // namespace storagetest
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace storagetest {
+
+ChildProcess::ChildProcess(std::function<void(const std::function<void()>& ready)> body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        runtime::ThreadData data;
+        runtime::ScopedThreadData use(data);
+        const int writeFd = fds[1];
+        body([writeFd] {
+            const char byte = 1;
+            (void)!::write(writeFd, &byte, 1);
+        });
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    readFd_ = fds[0];
+}
+
+ChildProcess::~ChildProcess()
+{
+    kill();
+    if (readFd_ >= 0)
+        ::close(readFd_);
+}
+
+bool ChildProcess::waitReady()
+{
+    char byte = 0;
+    return readFd_ >= 0 && ::read(readFd_, &byte, 1) == 1;
+}
+
+void ChildProcess::kill()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+int ChildProcess::wait()
+{
+    int status = -1;
+    if (pid_ > 0) {
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    return status;
+}
+
+} // namespace storagetest

@@ -58,3 +58,55 @@ std::vector<std::int64_t> addPeople(TableFile& file, const std::vector<std::stri
 std::vector<std::string> readNames(TableFile& file, bool forward = true);
 
 } // namespace storagetest
+
+#include <functional>
+#include <memory>
+
+#include "runtime/base/threaddata.h"
+
+namespace storagetest {
+
+// Another workstation in this process: its own runtime-thread data and its
+// own table file. Operations on it run with its data current.
+struct Workstation {
+    runtime::ThreadData data;
+    People p;
+    std::unique_ptr<TableFile> file;
+    Workstation()
+    {
+        runtime::ScopedThreadData use(data);
+        file = std::make_unique<TableFile>(p);
+    }
+    ~Workstation()
+    {
+        runtime::ScopedThreadData use(data);
+        file.reset();
+    }
+    // Runs `action` as this station; returns its result.
+    template <class F>
+    auto operator()(F action)
+    {
+        runtime::ScopedThreadData use(data);
+        return action(*file, p);
+    }
+};
+
+// Another workstation in another process. `body` runs in a forked child with
+// fresh runtime-thread data; it calls `ready()` when the parent may go on,
+// and the child then waits until it is killed (or returns and exits).
+class ChildProcess {
+public:
+    explicit ChildProcess(std::function<void(const std::function<void()>& ready)> body);
+    ~ChildProcess();
+    // Blocks until the child called ready() or ended; false when it ended first.
+    bool waitReady();
+    void kill();
+    // Waits for the child's end; its exit status.
+    int wait();
+
+private:
+    int pid_ = -1;
+    int readFd_ = -1;
+};
+
+} // namespace storagetest

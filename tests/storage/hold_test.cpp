@@ -1,0 +1,248 @@
+// Stations against each other: HOLD, WATCH, LOCK and the share modes of
+// OPEN, between two runtime threads of one process and between processes.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "../support/tempdir.h"
+#include "storage_fixtures.h"
+
+namespace {
+using namespace storagetest;
+
+struct Stations : ::testing::Test {
+    testsupport::TempDir dir;
+    Workstation a, b;
+    void SetUp() override
+    {
+        a([](TableFile& f, People&) {
+            createAndOpen(f);
+            addPeople(f, {"Anna", "Berta", "Clara"});
+        });
+        b([](TableFile& f, People&) { ASSERT_EQ(f.open(), NoError); });
+    }
+};
+
+TEST_F(Stations, HeldRecordGives43ToTheOtherStationUntilReleased)
+{
+    ASSERT_EQ(a([](TableFile& f, People&) { f.hold(1); return f.get(2); }), NoError);
+    EXPECT_EQ(a([](TableFile& f, People&) { return f.heldRecord(); }), 2);
+    b([](TableFile& f, People& p) {
+        ASSERT_EQ(f.get(1), NoError);
+        f.hold(0.2);
+        EXPECT_EQ(f.get(2), RecordIsAlreadyHeld);
+        EXPECT_EQ(ERROR(), "Record Is Already Held");
+        EXPECT_EQ(p.NAME.get(), "Anna"); // the buffer keeps what it had
+        // Nor may it write the held record.
+        ASSERT_EQ(f.get(2), NoError);
+        p.NAME = "Bertha";
+        EXPECT_EQ(f.put(), RecordIsAlreadyHeld);
+        EXPECT_EQ(f.del(), RecordIsAlreadyHeld);
+        // Another record is free.
+        f.hold(0);
+        EXPECT_EQ(f.get(3), NoError);
+        f.release();
+    });
+    // Holding another record ends the first hold.
+    a([](TableFile& f, People&) {
+        f.hold(1);
+        ASSERT_EQ(f.get(3), NoError);
+    });
+    b([](TableFile& f, People&) {
+        f.hold(0);
+        EXPECT_EQ(f.get(2), NoError);
+        f.release();
+    });
+    a([](TableFile& f, People&) { f.release(); });
+    b([](TableFile& f, People& p) {
+        f.hold(0);
+        ASSERT_EQ(f.get(3), NoError);
+        p.NAME = "Claire";
+        EXPECT_EQ(f.put(), NoError);
+    });
+}
+
+TEST_F(Stations, HoldOfAnotherProcessGives43AndVanishesWhenItIsKilled)
+{
+    a([](TableFile& f, People&) { f.close(); });
+    b([](TableFile& f, People&) { f.close(); });
+    // No connection may be open across fork().
+    ChildProcess child([](const std::function<void()>& ready) {
+        People p;
+        TableFile f(p);
+        if (f.open() != NoError || f.hold(1) != NoError || f.get(2) != NoError)
+            ::_exit(1);
+        ready();
+        ::pause();
+    });
+    ASSERT_TRUE(child.waitReady());
+    a([](TableFile& f, People&) {
+        ASSERT_EQ(f.open(), NoError);
+        f.hold(1);
+        EXPECT_EQ(f.get(2), RecordIsAlreadyHeld);
+        f.hold(0);
+        EXPECT_EQ(f.get(1), NoError);
+    });
+    child.kill();
+    a([](TableFile& f, People& p) {
+        f.hold(1);
+        EXPECT_EQ(f.get(2), NoError);
+        EXPECT_EQ(p.NAME.get(), "Berta");
+    });
+}
+
+TEST_F(Stations, HoldWaitsForTheOtherStationToRelease)
+{
+    a([](TableFile& f, People&) { f.close(); });
+    b([](TableFile& f, People&) { f.close(); });
+    ChildProcess child([](const std::function<void()>& ready) {
+        People p;
+        TableFile f(p);
+        if (f.open() != NoError || f.hold(1) != NoError || f.get(2) != NoError)
+            ::_exit(1);
+        ready();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        p.NAME = "Bea";
+        f.put();
+        f.release();
+        ::pause();
+    });
+    ASSERT_TRUE(child.waitReady());
+    a([](TableFile& f, People& p) {
+        ASSERT_EQ(f.open(), NoError);
+        f.hold(10);
+        ASSERT_EQ(f.get(2), NoError);
+        // Read after the hold was won: the other station's write is there.
+        EXPECT_EQ(p.NAME.get(), "Bea");
+    });
+}
+
+TEST_F(Stations, WatchedRecordWrittenByAnotherStationGives89)
+{
+    a([](TableFile& f, People&) {
+        f.watch();
+        ASSERT_EQ(f.get(2), NoError);
+    });
+    b([](TableFile& f, People& p) {
+        ASSERT_EQ(f.get(2), NoError);
+        p.NAME = "Other";
+        ASSERT_EQ(f.put(), NoError);
+    });
+    a([](TableFile& f, People& p) {
+        p.NAME = "Mine";
+        EXPECT_EQ(f.put(), RecordChangedByAnotherStation);
+        EXPECT_EQ(ERROR(), "Record Changed By Another Station");
+        // The stored version is the other station's; reading it again and
+        // watching anew lets the write through.
+        f.watch();
+        ASSERT_EQ(f.get(2), NoError);
+        EXPECT_EQ(p.NAME.get(), "Other");
+        p.NAME = "Mine";
+        EXPECT_EQ(f.put(), NoError);
+    });
+    // Without WATCH the last write wins.
+    a([](TableFile& f, People&) { ASSERT_EQ(f.get(1), NoError); });
+    b([](TableFile& f, People& p) {
+        ASSERT_EQ(f.get(1), NoError);
+        p.NAME = "B";
+        ASSERT_EQ(f.put(), NoError);
+    });
+    a([](TableFile& f, People& p) {
+        p.NAME = "A";
+        EXPECT_EQ(f.put(), NoError);
+    });
+}
+
+TEST_F(Stations, LockGives32AndBlocksTheOtherStationsWrites)
+{
+    ASSERT_EQ(a([](TableFile& f, People&) { return f.lock(1); }), NoError);
+    b([](TableFile& f, People& p) {
+        EXPECT_EQ(f.lock(0.1), FileIsAlreadyLocked);
+        EXPECT_EQ(ERROR(), "File Is Already Locked");
+        // Reading goes on; writing does not.
+        ASSERT_EQ(f.get(1), NoError);
+        p.NAME = "Changed";
+        EXPECT_EQ(f.put(), FileIsAlreadyLocked);
+        EXPECT_EQ(f.del(), FileIsAlreadyLocked);
+        p.NR = 9;
+        EXPECT_EQ(f.add(), FileIsAlreadyLocked);
+        EXPECT_EQ(LOGOUT(0.1, {&f}), FileIsAlreadyLocked);
+    });
+    // A station opening the file now is refused too.
+    Workstation c;
+    EXPECT_EQ(c([](TableFile& f, People&) { return f.open(); }), FileIsAlreadyLocked);
+    // The locking station itself writes.
+    a([](TableFile& f, People& p) {
+        ASSERT_EQ(f.get(1), NoError);
+        p.NAME = "Locked";
+        EXPECT_EQ(f.put(), NoError);
+        f.unlock();
+    });
+    b([](TableFile& f, People& p) {
+        ASSERT_EQ(f.get(1), NoError);
+        EXPECT_EQ(p.NAME.get(), "Locked");
+        p.NAME = "Free";
+        EXPECT_EQ(f.put(), NoError);
+    });
+}
+
+TEST_F(Stations, RecoverLetsTheNextOpenWaitForALockToGo)
+{
+    a([](TableFile& f, People&) { f.close(); });
+    b([](TableFile& f, People&) { f.close(); });
+    ChildProcess child([](const std::function<void()>& ready) {
+        People p;
+        TableFile f(p);
+        if (f.open() != NoError || f.lock(1) != NoError)
+            ::_exit(1);
+        ready();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        f.unlock();
+        ::pause();
+    });
+    ASSERT_TRUE(child.waitReady());
+    a([](TableFile& f, People&) {
+        EXPECT_EQ(f.open(), FileIsAlreadyLocked);
+        EXPECT_EQ(f.send("Recover=10"), NoError);
+        EXPECT_EQ(f.open(), NoError);
+    });
+}
+
+TEST_F(Stations, ShareModesOfOpen)
+{
+    a([](TableFile& f, People&) { f.close(); });
+    b([](TableFile& f, People&) { f.close(); });
+    struct Case {
+        int first, second, expected;
+    } cases[] = {
+        {0x42, 0x42, NoError},
+        {0x22, 0x42, FileIsAlreadyLocked},
+        {0x22, 0x40, NoError},
+        {0x42, 0x22, FileIsAlreadyLocked},
+        {0x40, 0x22, NoError},
+        {0x12, 0x40, FileIsAlreadyLocked},
+        {0x40, 0x10, FileIsAlreadyLocked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.first << " then " << c.second);
+        ASSERT_EQ(a([&](TableFile& f, People&) { return f.open(c.first); }), NoError);
+        EXPECT_EQ(b([&](TableFile& f, People&) { return f.open(c.second); }), c.expected);
+        a([](TableFile& f, People&) { f.close(); });
+        b([](TableFile& f, People&) { f.close(); });
+    }
+    // Opened read-only, a write fails and changes nothing.
+    a([](TableFile& f, People& p) {
+        ASSERT_EQ(f.open(0x40), NoError);
+        ASSERT_EQ(f.get(1), NoError);
+        p.NAME = "Nope";
+        EXPECT_EQ(f.put(), FileSystemError);
+        ASSERT_EQ(f.get(1), NoError);
+        EXPECT_EQ(p.NAME.get(), "Anna");
+    });
+}
+
+} // namespace

@@ -215,46 +215,34 @@ private:
         return true;
     }
 
-    // Or and And keep all their terms in one node, so long chains add no depth.
     bool parseOr(Expression& out, int depth)
     {
-        if (tooDeep(depth))
-            return false;
-        Expression first;
-        if (!parseAnd(first, depth))
-            return false;
-        if (token_.type != Token::Or) {
-            out = std::move(first);
-            return true;
-        }
-        out.kind = Kind::Or;
-        out.children.push_back(std::move(first));
-        while (token_.type == Token::Or) {
-            if (!advance())
-                return false;
-            out.children.emplace_back();
-            if (!parseAnd(out.children.back(), depth))
-                return false;
-        }
-        return true;
+        return !tooDeep(depth) && parseJunction(out, depth, Token::Or, Kind::Or, &Parser::parseAnd);
     }
 
     bool parseAnd(Expression& out, int depth)
     {
+        return parseJunction(out, depth, Token::And, Kind::And, &Parser::parseNot);
+    }
+
+    // Or and And keep all their terms in one node, so long chains add no depth.
+    bool parseJunction(Expression& out, int depth, Token::Type separator, Kind kind,
+                       bool (Parser::*term)(Expression&, int))
+    {
         Expression first;
-        if (!parseNot(first, depth))
+        if (!(this->*term)(first, depth))
             return false;
-        if (token_.type != Token::And) {
+        if (token_.type != separator) {
             out = std::move(first);
             return true;
         }
-        out.kind = Kind::And;
+        out.kind = kind;
         out.children.push_back(std::move(first));
-        while (token_.type == Token::And) {
+        while (token_.type == separator) {
             if (!advance())
                 return false;
             out.children.emplace_back();
-            if (!parseNot(out.children.back(), depth))
+            if (!(this->*term)(out.children.back(), depth))
                 return false;
         }
         return true;

@@ -1,0 +1,69 @@
+#include "runtime/ui/application.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMetaObject>
+
+#include <memory>
+#include <vector>
+
+#include "runtime/ui/scheduler.h"
+
+namespace runtime::ui {
+namespace {
+std::function<void()>& threadEndWork()
+{
+    static std::function<void()> work;
+    return work;
+}
+
+std::vector<std::function<void()>>& programEndRoutines()
+{
+    static std::vector<std::function<void()>> routines;
+    return routines;
+}
+} // namespace
+
+void setThreadEndWork(std::function<void()> work)
+{
+    threadEndWork() = std::move(work);
+}
+
+void atProgramEnd(std::function<void()> routine)
+{
+    programEndRoutines().push_back(std::move(routine));
+}
+
+int runApplication(std::function<void()> mainProgram)
+{
+    static int argc = 1;
+    static char name[] = "korvindal";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> ownApplication;
+    if (!QApplication::instance())
+        ownApplication = std::make_unique<QApplication>(argc, argv);
+
+    // Loaded here so no fiber ever pays for it on its own stack.
+    QFontDatabase::families();
+
+    Scheduler& scheduler = Scheduler::instance();
+    scheduler.setThreadEndHook([](RuntimeThread&) {
+        if (threadEndWork())
+            threadEndWork()();
+    });
+    scheduler.setFirstThreadEndHook([] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    scheduler.startFirst(std::move(mainProgram));
+    QCoreApplication::exec();
+
+    // Threads still waiting are unwound newest first; their end work runs.
+    scheduler.shutdown();
+    scheduler.setFirstThreadEndHook(nullptr);
+    for (auto& routine : programEndRoutines())
+        routine();
+    programEndRoutines().clear();
+    return 0;
+}
+
+} // namespace runtime::ui

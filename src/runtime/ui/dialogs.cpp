@@ -1,0 +1,408 @@
+#include "runtime/ui/dialogs.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/base/threaddata.h"
+#include "runtime/ui/scheduler.h"
+#include "runtime/ui/window.h"
+
+namespace runtime::ui {
+
+namespace {
+DialogHook& dialogHook()
+{
+    static DialogHook hook;
+    return hook;
+}
+
+HaltHandler& haltHandler()
+{
+    static HaltHandler handler;
+    return handler;
+}
+
+// The printer the setup dialog configures, once per process.
+struct PrinterSettings {
+    QPrinter printer;
+};
+
+std::string withLineBreaks(std::string text)
+{
+    for (char& c : text)
+        if (c == '|')
+            c = '\n';
+    return text;
+}
+
+QWidget* dialogParent()
+{
+    if (Window* w = Window::active())
+        return w->topLevel();
+    return nullptr;
+}
+
+// Modality per runtime thread: the asking thread's windows take no input
+// while it waits; other threads' windows are untouched.
+class ThreadInputBlock {
+public:
+    ThreadInputBlock() : thread_(Scheduler::instance().current())
+    {
+        if (thread_)
+            for (Window* w : thread_->windows())
+                w->setInputBlocked(true);
+    }
+    ~ThreadInputBlock()
+    {
+        if (thread_)
+            for (Window* w : thread_->windows())
+                w->setInputBlocked(false);
+    }
+    ThreadInputBlock(const ThreadInputBlock&) = delete;
+    ThreadInputBlock& operator=(const ThreadInputBlock&) = delete;
+
+private:
+    RuntimeThread* thread_;
+};
+
+void showMessageBox(const std::shared_ptr<PendingDialog>& pending)
+{
+    const DialogRequest& r = pending->request();
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (r.icon) {
+    case MessageIcon::Exclamation:
+        icon = QMessageBox::Warning;
+        break;
+    case MessageIcon::Question:
+        icon = QMessageBox::Question;
+        break;
+    case MessageIcon::Information:
+        icon = QMessageBox::Information;
+        break;
+    case MessageIcon::Hand:
+        icon = QMessageBox::Critical;
+        break;
+    case MessageIcon::None:
+        break;
+    }
+    auto* box = new QMessageBox(icon, QString::fromStdString(r.caption), QString::fromStdString(r.text),
+                                QMessageBox::NoButton, dialogParent());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    static const std::pair<int, QMessageBox::ButtonRole> order[] = {
+        {BUTTON::OK, QMessageBox::AcceptRole},     {BUTTON::YES, QMessageBox::YesRole},
+        {BUTTON::NO, QMessageBox::NoRole},         {BUTTON::ABORT, QMessageBox::RejectRole},
+        {BUTTON::RETRY, QMessageBox::AcceptRole},  {BUTTON::IGNORE, QMessageBox::AcceptRole},
+        {BUTTON::CANCEL, QMessageBox::RejectRole},
+    };
+    static const std::pair<int, const char*> texts[] = {
+        {BUTTON::OK, "OK"},       {BUTTON::YES, "&Ja"},          {BUTTON::NO, "&Nein"},
+        {BUTTON::ABORT, "&Abbrechen"}, {BUTTON::RETRY, "&Wiederholen"}, {BUTTON::IGNORE, "&Ignorieren"},
+        {BUTTON::CANCEL, "Abbrechen"},
+    };
+    int escapeAnswer = 0;
+    for (auto [value, role] : order) {
+        if (!(r.buttons & value))
+            continue;
+        const char* text = "";
+        for (auto [v, t] : texts)
+            if (v == value)
+                text = t;
+        QPushButton* button = box->addButton(QString::fromUtf8(text), role);
+        QObject::connect(button, &QPushButton::clicked, [pending, value] {
+            if (!pending->answered())
+                pending->answer(value);
+        });
+        if (value == r.defaultButton)
+            box->setDefaultButton(button);
+        if (value == BUTTON::CANCEL)
+            box->setEscapeButton(button);
+    }
+    for (int candidate : {BUTTON::CANCEL, BUTTON::NO, BUTTON::IGNORE, BUTTON::OK})
+        if (!escapeAnswer && (r.buttons & candidate))
+            escapeAnswer = candidate;
+    // Closing the box without a button counts as its cancelling button.
+    QObject::connect(box, &QDialog::finished, [pending, escapeAnswer] {
+        if (!pending->answered())
+            pending->answer(escapeAnswer);
+    });
+    box->show();
+}
+
+void showPopup(const std::shared_ptr<PendingDialog>& pending)
+{
+    auto* menu = new QMenu(dialogParent());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    int number = 0;
+    for (const PopupItem& item : pending->request().items) {
+        if (item.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        const int value = ++number;
+        QAction* action = menu->addAction(QString::fromStdString(item.text));
+        action->setEnabled(!item.disabled);
+        action->setCheckable(item.checkable);
+        action->setChecked(item.checked);
+        QObject::connect(action, &QAction::triggered, [pending, value] {
+            if (!pending->answered())
+                pending->answer(value);
+        });
+    }
+    // A menu closed without a choice answers 0; triggered() comes after the
+    // menu hides, so the "none" answer waits one turn of the event loop.
+    QObject::connect(menu, &QMenu::aboutToHide, [pending] {
+        QTimer::singleShot(0, [pending] {
+            if (!pending->answered())
+                pending->answer(0);
+        });
+    });
+    menu->popup(QCursor::pos());
+}
+
+QString qtFilter(const std::string& declared)
+{
+    // Declared as "Description|*.ext|Description|*.ext"; Qt wants "Description (*.ext);;..."
+    const QStringList parts = QString::fromStdString(declared).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+    return filters.join(QStringLiteral(";;"));
+}
+
+void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
+{
+    const DialogRequest& r = pending->request();
+    auto* dialog = new QFileDialog(dialogParent(), QString::fromStdString(r.caption),
+                                   QString::fromStdString(r.fileName), qtFilter(r.filter));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::NonModal);
+    const bool save = r.kind == DialogRequest::Kind::SaveFile;
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.fileName.empty())
+        dialog->selectFile(QString::fromStdString(r.fileName));
+    QObject::connect(dialog, &QFileDialog::fileSelected, [pending](const QString& file) {
+        if (!pending->answered())
+            pending->answer(1, file.toStdString());
+    });
+    QObject::connect(dialog, &QDialog::finished, [pending] {
+        if (!pending->answered())
+            pending->answer(0);
+    });
+    dialog->show();
+}
+
+void showPrinterSetup(const std::shared_ptr<PendingDialog>& pending)
+{
+    auto& settings = runtime::ProcessData::instance().slot<PrinterSettings>();
+    auto* dialog = new QPrintDialog(&settings.printer, dialogParent());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::NonModal);
+    QObject::connect(dialog, &QDialog::finished, [pending](int result) {
+        if (!pending->answered())
+            pending->answer(result == QDialog::Accepted ? 1 : 0);
+    });
+    dialog->show();
+}
+
+// Hands the request to the hook or the screen and waits for its answer.
+std::shared_ptr<PendingDialog> ask(DialogRequest request)
+{
+    RuntimeThread* thread = Scheduler::instance().current();
+    request.thread = thread ? thread->number() : 0;
+    auto pending = std::make_shared<PendingDialog>(std::move(request));
+    if (dialogHook()) {
+        dialogHook()(pending);
+    } else if (QApplication::instance() && thread) {
+        switch (pending->request().kind) {
+        case DialogRequest::Kind::Message:
+            showMessageBox(pending);
+            break;
+        case DialogRequest::Kind::Popup:
+            showPopup(pending);
+            break;
+        case DialogRequest::Kind::OpenFile:
+        case DialogRequest::Kind::SaveFile:
+            showFileDialog(pending);
+            break;
+        case DialogRequest::Kind::PrinterSetup:
+            showPrinterSetup(pending);
+            break;
+        }
+    }
+    if (!pending->answered() && thread) {
+        ThreadInputBlock block;
+        Scheduler::instance().waitUntil([pending] { return pending->answered(); });
+    }
+    if (!pending->answered()) {
+        // Nothing can answer: outside a runtime thread, or the thread is being
+        // unwound at exit. Take the default so no caller acts on a choice.
+        pending->answer(pending->request().defaultButton);
+    }
+    return pending;
+}
+} // namespace
+
+MessageIcon systemMessageIcon(std::uint32_t handle)
+{
+    if ((handle & 0xFFFFu) != 0x01FFu || (handle >> 24) != 0x7Fu)
+        return MessageIcon::None;
+    switch ((handle >> 16) & 0xFFu) {
+    case 1:
+        return MessageIcon::Hand;
+    case 3:
+        return MessageIcon::Question;
+    case 4:
+        return MessageIcon::Exclamation;
+    case 5:
+        return MessageIcon::Information;
+    default:
+        return MessageIcon::None;
+    }
+}
+
+std::vector<PopupItem> parsePopup(const std::string& text)
+{
+    std::vector<PopupItem> items;
+    if (text.find_first_not_of(' ') == std::string::npos)
+        return items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = text.find('|', start);
+        std::string part = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        PopupItem item;
+        if (part == "-") {
+            item.separator = true;
+        } else {
+            std::size_t i = 0;
+            for (; i < part.size(); ++i) {
+                if (part[i] == '~')
+                    item.disabled = true;
+                else if (part[i] == '+')
+                    item.checkable = item.checked = true;
+                else if (part[i] == '-')
+                    item.checkable = true;
+                else
+                    break;
+            }
+            item.text = part.substr(i);
+        }
+        items.push_back(std::move(item));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    return items;
+}
+
+void PendingDialog::answer(int result, std::string fileName)
+{
+    answered_ = true;
+    result_ = result;
+    fileName_ = std::move(fileName);
+    Scheduler::instance().schedule();
+}
+
+void setDialogHook(DialogHook hook)
+{
+    dialogHook() = std::move(hook);
+}
+
+void setHaltHandler(HaltHandler handler)
+{
+    haltHandler() = std::move(handler);
+}
+
+int MESSAGE(const std::string& text, const std::string& caption, MessageIcon icon, int buttons, int defaultButton)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Message;
+    request.text = withLineBreaks(text);
+    request.caption = caption;
+    request.icon = icon;
+    request.buttons = buttons == 0 ? BUTTON::OK : buttons;
+    // A default that is not among the buttons falls back to the first one.
+    request.defaultButton = defaultButton;
+    if (!(request.buttons & request.defaultButton))
+        request.defaultButton = request.buttons & -request.buttons;
+    return ask(std::move(request))->result();
+}
+
+void HALT(int exitCode, const std::string& text)
+{
+    if (!text.empty())
+        MESSAGE(text, "Halt", MessageIcon::None, BUTTON::OK, BUTTON::OK);
+    if (haltHandler()) {
+        haltHandler()(exitCode);
+        throw ProgramHalted{exitCode};
+    }
+    // At once: no window's closing routine, no end-of-program work.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+void STOP(const std::string& text)
+{
+    if (MESSAGE(text, "Stop", MessageIcon::Hand, BUTTON::ABORT | BUTTON::IGNORE, BUTTON::ABORT) != BUTTON::IGNORE)
+        HALT(0);
+}
+
+int POPUP(const std::string& text)
+{
+    std::vector<PopupItem> items = parsePopup(text);
+    if (items.empty())
+        return 0;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Popup;
+    request.text = text;
+    request.items = std::move(items);
+    auto pending = ask(std::move(request));
+    // Only an enabled item counts as chosen, whoever answered.
+    const int chosen = pending->result();
+    int number = 0;
+    for (const PopupItem& item : pending->request().items)
+        if (!item.separator && ++number == chosen)
+            return item.disabled ? 0 : chosen;
+    return 0;
+}
+
+void BEEP()
+{
+    QApplication::beep();
+}
+
+bool printerSetup()
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::PrinterSetup;
+    request.caption = "Drucker einrichten";
+    return ask(std::move(request))->result() == 1;
+}
+
+bool fileDialog(const std::string& title, std::string& fileName, const std::string& filter, bool save)
+{
+    DialogRequest request;
+    request.kind = save ? DialogRequest::Kind::SaveFile : DialogRequest::Kind::OpenFile;
+    request.caption = title;
+    request.fileName = fileName;
+    request.filter = filter;
+    auto pending = ask(std::move(request));
+    if (pending->result() != 1 || pending->fileName().empty())
+        return false;
+    fileName = pending->fileName();
+    return true;
+}
+
+} // namespace runtime::ui

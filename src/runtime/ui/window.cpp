@@ -1,0 +1,844 @@
+#include "runtime/ui/window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWidget>
+
+#include <algorithm>
+#include <cassert>
+
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/dialogunits.h"
+#include "runtime/ui/icons.h"
+#include "runtime/ui/keycodes.h"
+#include "runtime/ui/scheduler.h"
+
+namespace runtime::ui {
+
+namespace {
+Window* openFrame = nullptr;
+
+bool isDataControl(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Entry:
+    case ControlKind::Text:
+    case ControlKind::Check:
+    case ControlKind::Option:
+    case ControlKind::Combo:
+    case ControlKind::DropList:
+    case ControlKind::Spin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isMenuOrToolbar(ControlKind kind)
+{
+    return kind == ControlKind::Menu || kind == ControlKind::MenuItem || kind == ControlKind::ToolbarItem;
+}
+
+} // namespace
+
+// Turns what the user does to the window itself into runtime events.
+class Window::EventFilter : public QObject {
+public:
+    explicit EventFilter(Window& window) : window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Close:
+            if (watched == window_.top_ && window_.open_) {
+                // The window's own procedure decides; closing happens in its ACCEPT.
+                event->ignore();
+                window_.queueEvent(EVENT::CloseWindow, 0);
+                return true;
+            }
+            break;
+        case QEvent::Resize:
+            if (watched == window_.top_ && window_.open_ && !window_.hasQueued(EVENT::Sized))
+                window_.queueEvent(EVENT::Sized, 0);
+            break;
+        case QEvent::WindowActivate:
+            if (watched == window_.top_ && window_.open_ && !window_.hasQueued(EVENT::GainFocus))
+                window_.queueEvent(EVENT::GainFocus, 0);
+            break;
+        case QEvent::FocusIn:
+            for (const auto& control : window_.controls_)
+                if (control->widget() == watched) {
+                    window_.focused_ = control->number();
+                    window_.setStatusMessage(QString::fromStdString(control->decl().message));
+                }
+            break;
+        case QEvent::FocusOut:
+            for (const auto& control : window_.controls_)
+                if (control->widget() == watched && !control->decl().message.empty())
+                    window_.setStatusMessage(QString());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Window& window_;
+};
+
+Window::Window(WindowDecl decl) : decl_(std::move(decl)), timer_(decl_.timer) {}
+
+Window::~Window()
+{
+    if (open_)
+        close();
+}
+
+Window* Window::active()
+{
+    RuntimeThread* thread = Scheduler::instance().current();
+    return thread ? thread->activeWindow() : nullptr;
+}
+
+Window* Window::frame()
+{
+    return openFrame;
+}
+
+void Window::open()
+{
+    if (open_)
+        return;
+    thread_ = Scheduler::instance().current();
+    assert(thread_ && "windows are opened by runtime threads");
+    if (!thread_)
+        return;
+    if (Window* previous = thread_->activeWindow())
+        previous->setInputBlocked(true);
+    build();
+    closeRequested_ = false;
+    thread_->windows_.push_back(this);
+    if (decl_.kind == WindowKind::Frame && !openFrame)
+        openFrame = this;
+    // Shown before it counts as open, so the showing's own resize is no EVENT:Sized.
+    if (decl_.maximised)
+        top_->showMaximized();
+    else if (decl_.iconised)
+        top_->showMinimized();
+    else
+        top_->show();
+    open_ = true;
+    display();
+    applyTimer();
+    queueEvent(EVENT::OpenWindow, 0);
+}
+
+void Window::build()
+{
+    filter_ = std::make_unique<EventFilter>(*this);
+    QWidget* parentForControls = nullptr;
+    if (decl_.kind == WindowKind::Frame) {
+        auto* main = new QMainWindow;
+        mdi_ = new QMdiArea(main);
+        main->setCentralWidget(mdi_);
+        top_ = main;
+        content_ = main;
+        parentForControls = main;
+    } else {
+        auto* content = new QWidget;
+        content_ = content;
+        Window* frameWindow = decl_.kind == WindowKind::MdiChild ? openFrame : nullptr;
+        if (frameWindow && frameWindow->mdi_) {
+            QMdiSubWindow* sub = frameWindow->mdi_->addSubWindow(content);
+            sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            top_ = sub;
+        } else {
+            content->setWindowFlag(Qt::Window);
+            top_ = content;
+        }
+        parentForControls = content;
+    }
+    if (!decl_.font.face.empty() || decl_.font.size > 0) {
+        QFont font = content_->font();
+        if (!decl_.font.face.empty())
+            font.setFamily(QString::fromStdString(decl_.font.face));
+        if (decl_.font.size > 0)
+            font.setPointSize(decl_.font.size);
+        font.setBold(decl_.font.bold);
+        font.setItalic(decl_.font.italic);
+        content_->setFont(font);
+    }
+    top_->setWindowTitle(QString::fromStdString(decl_.title));
+    if (!decl_.icon.empty())
+        top_->setWindowIcon(iconFor(decl_.icon));
+    top_->installEventFilter(filter_.get());
+
+    for (const ControlDecl& controlDecl : decl_.controls) {
+        // Controls stand in their tab, option box or group when it has a
+        // widget; each control places itself from its dialog-unit rectangle.
+        QWidget* parent = parentForControls;
+        if (controlDecl.parent != 0 && !isMenuOrToolbar(controlDecl.kind))
+            if (Control* owner = control(controlDecl.parent); owner && owner->widget())
+                parent = owner->widget();
+        auto control = createControl(controlDecl, *this, parent);
+        if (!control)
+            continue;
+        if (QWidget* w = control->widget(); w && !isMenuOrToolbar(controlDecl.kind)) {
+            w->setToolTip(Control::tooltipText(controlDecl));
+            w->installEventFilter(filter_.get());
+        } else if (control->action()) {
+            control->action()->setToolTip(Control::tooltipText(controlDecl));
+        }
+        if (controlDecl.has(Disabled))
+            control->setEnabled(false);
+        if (controlDecl.has(Hidden))
+            control->setHidden(true);
+        controls_.push_back(std::move(control));
+    }
+    if (auto* main = qobject_cast<QMainWindow*>(top_.data()))
+        buildFrame(main);
+
+    const QRect size = toPixels(decl_.at);
+    if (decl_.at.width > 0 && decl_.at.height > 0) {
+        if (decl_.kind == WindowKind::Frame)
+            top_->resize(size.size());
+        else
+            content_->resize(size.size());
+    }
+    if (decl_.at.x != Default && decl_.at.y != Default)
+        top_->move(size.topLeft());
+    if (decl_.minWidth > 0 || decl_.minHeight > 0)
+        content_->setMinimumSize(toPixels({0, 0, decl_.minWidth, decl_.minHeight}).size());
+    if (!decl_.resizable && decl_.kind != WindowKind::Frame && decl_.at.width > 0)
+        content_->setFixedSize(size.size());
+    if (decl_.waitCursor)
+        top_->setCursor(Qt::WaitCursor);
+}
+
+void Window::buildFrame(QMainWindow* main)
+{
+    QToolBar* toolbar = nullptr;
+    for (const auto& control : controls_) {
+        const ControlDecl& d = control->decl();
+        if (d.kind == ControlKind::Menu) {
+            auto* menu = qobject_cast<QMenu*>(control->widget());
+            if (!menu)
+                continue;
+            Control* parent = d.parent ? this->control(d.parent) : nullptr;
+            if (parent && qobject_cast<QMenu*>(parent->widget()))
+                qobject_cast<QMenu*>(parent->widget())->addMenu(menu);
+            else
+                main->menuBar()->addMenu(menu);
+        } else if (d.kind == ControlKind::MenuItem && control->action()) {
+            Control* parent = this->control(d.parent);
+            QMenu* menu = parent ? qobject_cast<QMenu*>(parent->widget()) : nullptr;
+            if (!menu)
+                continue;
+            if (d.has(SeparatorBefore))
+                menu->addSeparator();
+            menu->addAction(control->action());
+        } else if (d.kind == ControlKind::ToolbarItem && control->action()) {
+            if (!toolbar) {
+                toolbar = main->addToolBar(QString());
+                toolbar->setMovable(false);
+            }
+            toolbar->addAction(control->action());
+        }
+    }
+    if (!decl_.statusZones.empty()) {
+        QStatusBar* bar = main->statusBar();
+        for (int width : decl_.statusZones) {
+            auto* label = new QLabel(bar);
+            if (width < 0)
+                bar->addWidget(label, 1);
+            else {
+                label->setMinimumWidth(toPixels({0, 0, width, 0}).width());
+                bar->addPermanentWidget(label);
+            }
+            zones_.emplace_back(label);
+        }
+    }
+}
+
+void Window::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    acceptAll_ = false;
+    if (qtimer_)
+        qtimer_->stop();
+    if (thread_) {
+        std::erase_if(thread_->events_, [this](const QueuedEvent& e) { return e.window == this; });
+        std::erase(thread_->windows_, this);
+    }
+    if (openFrame == this)
+        openFrame = nullptr;
+    controls_.clear();
+    zones_.clear();
+    if (top_) {
+        top_->removeEventFilter(filter_.get());
+        top_->hide();
+        top_->deleteLater();
+    }
+    top_ = nullptr;
+    content_ = nullptr;
+    mdi_ = nullptr;
+    qtimer_.reset();
+    filter_.reset();
+    if (thread_)
+        if (Window* previous = thread_->activeWindow())
+            previous->setInputBlocked(false);
+    Scheduler::instance().schedule();
+}
+
+bool Window::hasQueued(int event) const
+{
+    if (!thread_)
+        return false;
+    return std::any_of(thread_->events_.begin(), thread_->events_.end(),
+                       [&](const QueuedEvent& e) { return e.window == this && e.event == event; });
+}
+
+bool Window::hasEvent() const
+{
+    if (!thread_)
+        return false;
+    return std::any_of(thread_->events_.begin(), thread_->events_.end(),
+                       [&](const QueuedEvent& e) { return e.window == this; });
+}
+
+void Window::queueEvent(int event, int control, const EventDetails& details)
+{
+    if (!open_ || !thread_)
+        return;
+    thread_->events_.push_back(QueuedEvent{this, event, control, details});
+    Scheduler::instance().schedule();
+}
+
+void Window::post(int event, int control, const EventDetails& details)
+{
+    queueEvent(event, control, details);
+}
+
+bool Window::takeEvent(QueuedEvent& out)
+{
+    auto& queue = thread_->events_;
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (it->window != this) {
+            ++it;
+            continue;
+        }
+        QueuedEvent e = std::move(*it);
+        it = queue.erase(it);
+        if (e.event == EVENT::Accepted && e.control != 0) {
+            Control* c = control(e.control);
+            // A disabled control never acts, however its event was queued.
+            if (!c || !c->isEnabled())
+                continue;
+            if (c->decl().action != StandardAction::None) {
+                if (runStandardAction(*c)) {
+                    e.event = EVENT::CloseWindow;
+                    e.control = 0;
+                }
+            } else if (isDataControl(c->kind())) {
+                if (const int code = c->accept()) {
+                    e.event = EVENT::Rejected;
+                    e.details.rejectCode = code;
+                }
+            }
+        }
+        out = std::move(e);
+        return true;
+    }
+    return false;
+}
+
+bool Window::nextAcceptAllEvent(QueuedEvent& out)
+{
+    while (acceptAllNext_ < controls_.size()) {
+        Control& c = *controls_[acceptAllNext_++];
+        if (!isDataControl(c.kind()) || !c.isEnabled() || c.isHidden())
+            continue;
+        out = QueuedEvent{this, EVENT::Accepted, c.number(), {}};
+        if (const int code = c.accept()) {
+            acceptAll_ = false;
+            out.event = EVENT::Rejected;
+            out.details.rejectCode = code;
+        }
+        return true;
+    }
+    acceptAll_ = false;
+    out = QueuedEvent{this, EVENT::Completed, 0, {}};
+    return true;
+}
+
+bool Window::accept()
+{
+    if (!open_)
+        return false;
+    assert(Scheduler::instance().current() == thread_ && "ACCEPT runs on the window's thread");
+    for (;;) {
+        if (closeRequested_) {
+            if (decl_.kind == WindowKind::Frame && !closeOtherThreads()) {
+                closeRequested_ = false;
+                continue;
+            }
+            close();
+            return false;
+        }
+        QueuedEvent e;
+        if (takeEvent(e) || (acceptAll_ && nextAcceptAllEvent(e))) {
+            event_ = e.event;
+            field_ = e.control;
+            details_ = std::move(e.details);
+            if (details_.keyCode != 0)
+                thread_->keyCode = details_.keyCode;
+            if (event_ == EVENT::CloseWindow || event_ == EVENT::CloseDown)
+                closeRequested_ = true;
+            return true;
+        }
+        if (thread_->unwinding()) {
+            close();
+            return false;
+        }
+        Scheduler::instance().waitUntil([this] { return !open_ || hasEvent() || acceptAll_; });
+        if (!open_)
+            return false;
+    }
+}
+
+bool Window::closeOtherThreads()
+{
+    // The other threads are asked to close one at a time, newest first, and
+    // the frame closes once they have all ended. A new event for the frame
+    // meanwhile (a window that refused to close) cancels the frame's closing.
+    Scheduler& scheduler = Scheduler::instance();
+    std::vector<RuntimeThread*> others = scheduler.threads();
+    std::erase(others, thread_);
+    for (auto it = others.rbegin(); it != others.rend(); ++it) {
+        const int number = (*it)->number();
+        RuntimeThread* other = scheduler.thread(number);
+        if (!other)
+            continue;
+        std::vector<Window*> windows(other->windows().rbegin(), other->windows().rend());
+        for (Window* w : windows)
+            w->queueEvent(EVENT::CloseDown, 0);
+        scheduler.waitUntil([&] { return !scheduler.thread(number) || hasEvent(); });
+        if (scheduler.thread(number))
+            return false;
+    }
+    return true;
+}
+
+bool Window::runStandardAction(Control& c)
+{
+    switch (c.decl().action) {
+    case StandardAction::Close:
+        return true;
+    case StandardAction::PrintSetup:
+        printerSetup();
+        break;
+    case StandardAction::Tile:
+        if (mdi_)
+            mdi_->tileSubWindows();
+        break;
+    case StandardAction::Cascade:
+        if (mdi_)
+            mdi_->cascadeSubWindows();
+        break;
+    case StandardAction::ArrangeIcons:
+        if (mdi_)
+            for (QMdiSubWindow* sub : mdi_->subWindowList())
+                if (sub->isMinimized())
+                    sub->showMinimized();
+        break;
+    case StandardAction::Help:
+    case StandardAction::HelpOnHelp:
+        MESSAGE("Zu diesem Programm ist keine Hilfedatei installiert.", "Hilfe");
+        break;
+    case StandardAction::WindowList:
+    case StandardAction::None:
+        break;
+    }
+    return false;
+}
+
+void Window::select(int number)
+{
+    if (number == 0) {
+        acceptAll_ = true;
+        acceptAllNext_ = 0;
+        Scheduler::instance().schedule();
+        return;
+    }
+    acceptAll_ = false;
+    if (Control* c = control(number)) {
+        c->setFocus();
+        focused_ = number;
+    }
+}
+
+void Window::forControls(int first, int last, const std::function<void(Control&)>& action)
+{
+    for (const auto& c : controls_) {
+        const int n = c->number();
+        const bool inRange = first == 0 || (last == 0 ? n == first : (n >= std::min(first, last) && n <= std::max(first, last)));
+        if (inRange)
+            action(*c);
+    }
+}
+
+std::vector<int> Window::containedIn(int number) const
+{
+    // Controls whose parent chain leads to `number` (a sheet's tabs and their contents).
+    std::vector<int> result;
+    std::vector<int> parents{number};
+    for (std::size_t i = 0; i < parents.size(); ++i)
+        for (const auto& c : controls_)
+            if (c->decl().parent == parents[i] && c->number() != number &&
+                std::find(parents.begin(), parents.end(), c->number()) == parents.end()) {
+                parents.push_back(c->number());
+                result.push_back(c->number());
+            }
+    return result;
+}
+
+void Window::display(int first, int last)
+{
+    forControls(first, last, [](Control& c) { c.display(); });
+}
+
+void Window::enable(int first, int last)
+{
+    forControls(first, last, [this](Control& c) {
+        c.setEnabled(true);
+        for (int inner : containedIn(c.number()))
+            if (Control* ic = control(inner); ic && !ic->decl().has(Disabled))
+                ic->setEnabled(true);
+    });
+}
+
+void Window::disable(int first, int last)
+{
+    forControls(first, last, [this](Control& c) {
+        c.setEnabled(false);
+        for (int inner : containedIn(c.number()))
+            if (Control* ic = control(inner))
+                ic->setEnabled(false);
+    });
+}
+
+void Window::hide(int first, int last)
+{
+    forControls(first, last, [](Control& c) { c.setHidden(true); });
+}
+
+void Window::unhide(int first, int last)
+{
+    forControls(first, last, [](Control& c) { c.setHidden(false); });
+}
+
+int Window::choice(int number)
+{
+    if (number == 0)
+        number = field_;
+    Control* c = control(number);
+    return c ? c->choice() : 0;
+}
+
+void Window::changeControl(int number, const runtime::Value& value)
+{
+    if (Control* c = control(number)) {
+        c->decl().use.set(value);
+        c->display();
+    }
+}
+
+runtime::Value Window::property(int number, Property id, int index)
+{
+    if (number != 0) {
+        Control* c = control(number);
+        return c ? c->property(id, index) : runtime::Value(std::string());
+    }
+    switch (id) {
+    case Property::Title:
+        return decl_.title;
+    case Property::Timer:
+        return std::int64_t(timer_);
+    case Property::Maximize:
+        return std::int64_t(top_ ? top_->isMaximized() : decl_.maximised);
+    case Property::Iconize:
+        return std::int64_t(top_ ? top_->isMinimized() : decl_.iconised);
+    case Property::Resize:
+        return std::int64_t(decl_.resizable);
+    case Property::MinWidth:
+        return std::int64_t(decl_.minWidth);
+    case Property::MinHeight:
+        return std::int64_t(decl_.minHeight);
+    case Property::Handle:
+        return std::int64_t(reinterpret_cast<std::intptr_t>(top_.data()));
+    case Property::StatusText:
+        return statusText(index).toStdString();
+    case Property::Cursor:
+        return std::int64_t(top_ && top_->cursor().shape() == Qt::WaitCursor);
+    case Property::AcceptAll:
+        return std::int64_t(acceptAll_);
+    case Property::X:
+        return std::int64_t(top_ ? top_->x() : 0);
+    case Property::Y:
+        return std::int64_t(top_ ? top_->y() : 0);
+    case Property::Width:
+        return std::int64_t(top_ ? top_->width() : 0);
+    case Property::Height:
+        return std::int64_t(top_ ? top_->height() : 0);
+    default:
+        return std::string();
+    }
+}
+
+void Window::setProperty(int number, Property id, const runtime::Value& value, int index)
+{
+    if (number != 0) {
+        if (Control* c = control(number))
+            c->setProperty(id, value, index);
+        return;
+    }
+    const int n = int(runtime::valueToNumber(value));
+    switch (id) {
+    case Property::Title:
+        decl_.title = runtime::valueToText(value);
+        if (top_)
+            top_->setWindowTitle(QString::fromStdString(decl_.title));
+        break;
+    case Property::Timer:
+        timer_ = std::max(0, n);
+        applyTimer();
+        break;
+    case Property::Maximize:
+        if (top_)
+            n ? top_->showMaximized() : top_->showNormal();
+        break;
+    case Property::Iconize:
+        if (top_)
+            n ? top_->showMinimized() : top_->showNormal();
+        break;
+    case Property::Resize:
+        decl_.resizable = n != 0;
+        break;
+    case Property::MinWidth:
+    case Property::MinHeight:
+        (id == Property::MinWidth ? decl_.minWidth : decl_.minHeight) = n;
+        if (content_)
+            content_->setMinimumSize(toPixels({0, 0, decl_.minWidth, decl_.minHeight}).size());
+        break;
+    case Property::StatusText:
+        if (index >= 1 && index <= int(zones_.size()) && zones_[index - 1])
+            zones_[index - 1]->setText(QString::fromStdString(runtime::valueToText(value)));
+        break;
+    case Property::Cursor:
+        if (top_) {
+            if (n)
+                top_->setCursor(Qt::WaitCursor);
+            else
+                top_->unsetCursor();
+        }
+        break;
+    case Property::X:
+    case Property::Y:
+    case Property::Width:
+    case Property::Height:
+        if (top_) {
+            QRect r = top_->geometry();
+            if (id == Property::X)
+                top_->move(n, r.y());
+            else if (id == Property::Y)
+                top_->move(r.x(), n);
+            else if (id == Property::Width)
+                top_->resize(n, r.height());
+            else
+                top_->resize(r.width(), n);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Window::applyTimer()
+{
+    if (!open_)
+        return;
+    if (timer_ <= 0) {
+        qtimer_.reset();
+        return;
+    }
+    if (!qtimer_) {
+        qtimer_ = std::make_unique<QTimer>();
+        QObject::connect(qtimer_.get(), &QTimer::timeout, [this] {
+            if (!hasQueued(EVENT::Timer))
+                queueEvent(EVENT::Timer, 0);
+        });
+    }
+    qtimer_->start(timer_ * 10);
+}
+
+void Window::fireTimer()
+{
+    if (!hasQueued(EVENT::Timer))
+        queueEvent(EVENT::Timer, 0);
+}
+
+QRect Window::toPixels(const DialogRect& rect) const
+{
+    DialogRect r = rect;
+    if (r.x == Default)
+        r.x = 0;
+    if (r.y == Default)
+        r.y = 0;
+    return dialogToPixels(r, baseUnitsOf(content_ ? content_->font() : QApplication::font()));
+}
+
+void Window::setStatusMessage(const QString& text)
+{
+    // The message goes into the first zone of this window's status bar, or of
+    // the frame's when the window has none.
+    Window* target = zones_.empty() && openFrame ? openFrame : this;
+    if (!target->zones_.empty() && target->zones_.front())
+        target->zones_.front()->setText(text);
+}
+
+QString Window::statusText(int zone) const
+{
+    if (zone >= 1 && zone <= int(zones_.size()) && zones_[zone - 1])
+        return zones_[zone - 1]->text();
+    return QString();
+}
+
+Control* Window::control(int number)
+{
+    for (const auto& c : controls_)
+        if (c->number() == number)
+            return c.get();
+    return nullptr;
+}
+
+QWidget* Window::widget() const
+{
+    return content_;
+}
+
+QWidget* Window::topLevel() const
+{
+    return top_;
+}
+
+QMdiArea* Window::mdiArea() const
+{
+    return mdi_;
+}
+
+void Window::setInputBlocked(bool blocked)
+{
+    blocked_ += blocked ? 1 : -1;
+    const bool enabled = blocked_ <= 0;
+    if (!top_)
+        return;
+    if (auto* main = qobject_cast<QMainWindow*>(top_.data())) {
+        // The frame carries other threads' windows: block only its own menu and toolbar.
+        main->menuBar()->setEnabled(enabled);
+        for (QToolBar* bar : main->findChildren<QToolBar*>())
+            bar->setEnabled(enabled);
+    } else {
+        top_->setEnabled(enabled);
+    }
+}
+
+// --- the operations of the current thread's active window ---------------
+
+int EVENT()
+{
+    Window* w = Window::active();
+    return w ? w->event() : 0;
+}
+
+int FIELD()
+{
+    Window* w = Window::active();
+    return w ? w->field() : 0;
+}
+
+int ACCEPTED()
+{
+    Window* w = Window::active();
+    return w ? w->accepted() : 0;
+}
+
+int KeyCode()
+{
+    RuntimeThread* t = Scheduler::instance().current();
+    return t ? t->keyCode : 0;
+}
+
+void SetKeyCode(int code)
+{
+    if (RuntimeThread* t = Scheduler::instance().current())
+        t->keyCode = code;
+}
+
+int MouseX()
+{
+    Window* w = Window::active();
+    return w ? w->details().mouse.x() : 0;
+}
+
+int MouseY()
+{
+    Window* w = Window::active();
+    return w ? w->details().mouse.y() : 0;
+}
+
+void POST(int event, int control, int thread)
+{
+    Window* target = nullptr;
+    if (thread == 0)
+        target = Window::active();
+    else if (RuntimeThread* t = Scheduler::instance().thread(thread))
+        target = t->activeWindow();
+    if (target)
+        target->post(event, control);
+}
+
+int START(std::function<void()> procedure, std::size_t stackSize)
+{
+    return Scheduler::instance().start(std::move(procedure), stackSize);
+}
+
+void PRESSKEY(int code)
+{
+    const auto press = qtKeyFromCode(code);
+    if (!press)
+        return;
+    QWidget* target = QApplication::focusWidget();
+    if (Window* w = Window::active(); w && w->widget() && (!target || !w->topLevel()->isAncestorOf(target)))
+        target = w->widget();
+    if (!target)
+        return;
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, press->key, press->modifiers, press->text));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, press->key, press->modifiers, press->text));
+}
+
+} // namespace runtime::ui

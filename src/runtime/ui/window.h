@@ -1,0 +1,200 @@
+#pragma once
+// Windows declared as data, their event loop (ACCEPT) and the operations the
+// program's window procedures use on them.
+//
+// A window procedure declares a Window from a WindowDecl, opens it and runs
+//
+//     while (window.accept()) { switch (EVENT()) { ... } }
+//
+// accept() delivers the next event queued for this window, giving up the turn
+// while there is none, and returns false once the window has closed.
+//
+// Invariants:
+//  - A Window belongs to the runtime thread that opened it; its events are
+//    taken only by that thread's ACCEPT.
+//  - Only the active (most recently opened) window of a thread takes input;
+//    the thread's other windows are disabled while it is open, and all of
+//    them while the thread waits for a dialog (for the frame: only its menu
+//    and toolbar, because the frame also carries other threads' windows).
+//  - An EVENT:Accepted for a disabled control is dropped, however it was queued.
+//  - A widget's input reaches its variable only when its EVENT:Accepted is
+//    taken by ACCEPT, on the window's own thread.
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/control.h"
+#include "runtime/ui/events.h"
+#include "runtime/ui/scheduler.h"
+
+class QWidget;
+class QMainWindow;
+class QMdiArea;
+class QTimer;
+class QLabel;
+
+namespace runtime::ui {
+
+class RuntimeThread;
+
+enum class WindowKind {
+    Frame,    // the application frame: MDI parent with menu bar, toolbar and status bar
+    MdiChild, // a child window inside the frame
+    Normal,   // a window of its own
+};
+
+// A rectangle whose x or y is Default is placed by the window system.
+inline constexpr int Default = -0x7fff;
+
+struct WindowDecl {
+    std::string label;                // resource label, e.g. "P1$APPFRAME"
+    WindowKind kind = WindowKind::Normal;
+    std::string title;
+    DialogRect at{Default, Default, 200, 100};
+    std::string icon;
+    FontDecl font;                    // empty face: the system's dialog font
+    int timer = 0;                    // hundredths of a second, 0 none
+    bool maximised = false;
+    bool iconised = false;
+    bool resizable = true;
+    int minWidth = 0;                 // dialog units
+    int minHeight = 0;
+    std::vector<int> statusZones;     // widths in dialog units, -1 the remaining width
+    bool waitCursor = false;
+    std::vector<ControlDecl> controls;
+};
+
+class Window : public ControlHost {
+public:
+    explicit Window(WindowDecl decl);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    const WindowDecl& decl() const { return decl_; }
+
+    // OPEN: builds the widgets, shows the window on the current runtime thread
+    // and queues EVENT:OpenWindow.
+    void open();
+    // CLOSE: hides the window and releases its widgets; its queued events are dropped.
+    void close();
+    bool isOpen() const { return open_; }
+
+    // ACCEPT: the next event of this window; false once the window is closed.
+    bool accept();
+    // After EVENT:CloseWindow or EVENT:CloseDown: keep the window open (the loop goes on).
+    void cycle() { closeRequested_ = false; }
+
+    int event() const { return event_; }
+    int field() const { return field_; }
+    int accepted() const { return event_ == EVENT::Accepted ? field_ : 0; }
+    const EventDetails& details() const { return details_; }
+
+    // POST to this window (from any runtime thread or from the main stack).
+    void post(int event, int control = 0, const EventDetails& details = {});
+
+    // SELECT: focus to a control; 0 starts the pass that accepts every
+    // control in turn and ends with EVENT:Completed (or EVENT:Rejected).
+    void select(int control = 0);
+    bool inAcceptAll() const { return acceptAll_; }
+
+    // Operations on a control or a range of controls (last 0: only `first`;
+    // first 0: every control).
+    void display(int first = 0, int last = 0);
+    void enable(int first, int last = 0);
+    void disable(int first, int last = 0);
+    void hide(int first, int last = 0);
+    void unhide(int first, int last = 0);
+
+    // CHOICE: the selected row of a list, counted from 1 (0: the control of the current event).
+    int choice(int control = 0);
+    // ChangeControl: puts the value into the control's variable and redisplays it.
+    void changeControl(int control, const runtime::Value& value);
+
+    // Properties of a control (number != 0) or of the window (number 0).
+    runtime::Value property(int control, Property id, int index = 0);
+    void setProperty(int control, Property id, const runtime::Value& value, int index = 0);
+
+    // The timer's tick, as the window's timer delivers it; tests call it by hand.
+    void fireTimer();
+
+    // ControlHost
+    void queueEvent(int event, int control, const EventDetails& details = {}) override;
+    QRect toPixels(const DialogRect& rect) const override;
+    void setStatusMessage(const QString& text) override;
+    Control* control(int number) override;
+
+    QWidget* widget() const;          // the window's content widget
+    QWidget* topLevel() const;        // the widget the window system shows (frame, sub-window, window)
+    QMdiArea* mdiArea() const;        // the frame's MDI area, nullptr otherwise
+    RuntimeThread* thread() const { return thread_; }
+    const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+    QString statusText(int zone) const;
+
+    // The thread's window that takes events now (its most recently opened one).
+    static Window* active();
+    // The open application frame, nullptr when none.
+    static Window* frame();
+
+    // Modality per runtime thread: disables the window's input while its
+    // thread waits (nested window, dialog).
+    void setInputBlocked(bool blocked);
+
+private:
+    class EventFilter;
+    friend class EventFilter;
+    void build();
+    void buildFrame(QMainWindow* main);
+    void applyTimer();
+    bool takeEvent(QueuedEvent& out);
+    bool nextAcceptAllEvent(QueuedEvent& out);
+    void forControls(int first, int last, const std::function<void(Control&)>& action);
+    std::vector<int> containedIn(int number) const;
+    bool runStandardAction(Control& control);
+    bool closeOtherThreads();
+    bool hasQueued(int event) const;
+    bool hasEvent() const;
+    void userClose();
+
+    WindowDecl decl_;
+    RuntimeThread* thread_ = nullptr;
+    bool open_ = false;
+    bool closeRequested_ = false;
+    bool acceptAll_ = false;
+    std::size_t acceptAllNext_ = 0;
+    int event_ = 0;
+    int field_ = 0;
+    EventDetails details_;
+    int focused_ = 0;
+    int timer_ = 0;
+    std::vector<std::unique_ptr<Control>> controls_;
+    QPointer<QWidget> top_;
+    QPointer<QWidget> content_;
+    QPointer<QMdiArea> mdi_;
+    std::vector<QPointer<QLabel>> zones_;
+    std::unique_ptr<QTimer> qtimer_;
+    std::unique_ptr<EventFilter> filter_;
+    int blocked_ = 0;
+};
+
+// The operations of the current runtime thread's active window, as the
+// program's code names them.
+int EVENT();
+int FIELD();
+int ACCEPTED();
+int KeyCode();
+void SetKeyCode(int code);
+int MouseX();
+int MouseY();
+// POST to the active window of this thread, or of runtime thread `thread`.
+void POST(int event, int control = 0, int thread = 0);
+// START: see Scheduler::start.
+int START(std::function<void()> procedure, std::size_t stackSize = 0);
+// PRESSKEY: puts a key into the keyboard input of the focused control.
+void PRESSKEY(int code);
+
+} // namespace runtime::ui

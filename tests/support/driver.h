@@ -1,0 +1,48 @@
+#pragma once
+// A headless driver for windows: it runs the Qt event loop on the main stack
+// the way the program's event loop would, starts runtime threads, finds their
+// windows and drives them through runtime events - no mouse, no screen.
+//
+// Waiting is bounded by turns of the event loop, not by time: runUntil gives
+// up after a fixed number of turns, so a hang fails the test instead of
+// blocking it.
+
+#include <functional>
+#include <string>
+
+#include "runtime/ui/window.h"
+
+namespace testsupport {
+
+// The process's QApplication (offscreen in the tests), created on first use.
+void ensureApplication();
+
+class WindowDriver {
+public:
+    WindowDriver();  // ensures the application; starts from no runtime threads
+    ~WindowDriver(); // unwinds every runtime thread still running
+    WindowDriver(const WindowDriver&) = delete;
+    WindowDriver& operator=(const WindowDriver&) = delete;
+
+    // START from the main stack; the thread runs at the next turn.
+    int start(std::function<void()> procedure, std::size_t stackSize = 0);
+
+    // Turns the event loop until `condition` holds; false when it never did.
+    bool runUntil(const std::function<bool()>& condition, int maxTurns = 2000);
+    // Turns the event loop until no runtime thread can go on.
+    void settle(int turns = 50);
+
+    // The open window declared with `label`, on any runtime thread (the newest such).
+    runtime::ui::Window* window(const std::string& label) const;
+    // Waits until a window with `label` is open and returns it (nullptr: it never opened).
+    runtime::ui::Window* waitForWindow(const std::string& label);
+
+    // What the user would do.
+    void post(runtime::ui::Window& window, int event, int control = 0, const runtime::ui::EventDetails& details = {});
+    void press(runtime::ui::Window& window, int control) { post(window, runtime::ui::EVENT::Accepted, control); }
+    // Types `text` into an entry (replacing its contents) and leaves it.
+    void type(runtime::ui::Window& window, int control, const std::string& text);
+    void closeBox(runtime::ui::Window& window) { post(window, runtime::ui::EVENT::CloseWindow); }
+};
+
+} // namespace testsupport

@@ -1,0 +1,253 @@
+#include "runtime_fixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/ui/application.h"
+#include "runtime/ui/dialogs.h"
+
+namespace runtime_test {
+namespace {
+
+TEST_F(RuntimeTest, MessageReturnsTheAnsweredButtonAndShowsWhatWasAsked)
+{
+    int pressed = 0;
+    responder.script(BUTTON::RETRY);
+    driver.start([&] {
+        pressed = MESSAGE("Erste Zeile|Zweite Zeile", "Auto Increment Error", MessageIcon::Exclamation,
+                          BUTTON::RETRY | BUTTON::CANCEL, BUTTON::CANCEL);
+    });
+    ASSERT_TRUE(driver.runUntil([&] { return pressed != 0; }));
+    EXPECT_EQ(pressed, BUTTON::RETRY);
+    ASSERT_EQ(responder.asked().size(), 1u);
+    const DialogRequest& asked = responder.asked()[0];
+    EXPECT_EQ(asked.kind, DialogRequest::Kind::Message);
+    EXPECT_EQ(asked.text, "Erste Zeile\nZweite Zeile");
+    EXPECT_EQ(asked.caption, "Auto Increment Error");
+    EXPECT_EQ(asked.icon, MessageIcon::Exclamation);
+    EXPECT_EQ(asked.buttons, BUTTON::RETRY | BUTTON::CANCEL);
+    EXPECT_EQ(asked.defaultButton, BUTTON::CANCEL);
+}
+
+TEST_F(RuntimeTest, MessageOnOneThreadLeavesAnotherThreadsWindowWorking)
+{
+    responder.hold(true);
+    int answer = 0;
+    int otherPresses = 0;
+    driver.start([&] {
+        Window window(buttonWindow("ASKING"));
+        window.open();
+        while (window.accept())
+            if (EVENT() == EVENT::Accepted)
+                answer = MESSAGE("Wirklich löschen?", "Confirm Delete", MessageIcon::Question,
+                                 BUTTON::YES | BUTTON::NO, BUTTON::NO);
+    });
+    driver.start([&] {
+        Window window(buttonWindow("OTHER"));
+        window.open();
+        while (window.accept())
+            if (EVENT() == EVENT::Accepted)
+                ++otherPresses;
+    });
+    Window* asking = driver.waitForWindow("ASKING");
+    Window* other = driver.waitForWindow("OTHER");
+    ASSERT_TRUE(asking && other);
+    driver.press(*asking, 1);
+    ASSERT_TRUE(driver.runUntil([&] { return responder.pending().size() == 1; }));
+    EXPECT_FALSE(asking->topLevel()->isEnabled()) << "the asking thread's window waits with it";
+    EXPECT_TRUE(other->topLevel()->isEnabled());
+
+    driver.press(*other, 1);
+    driver.press(*other, 2);
+    ASSERT_TRUE(driver.runUntil([&] { return otherPresses == 2; }));
+    EXPECT_EQ(answer, 0) << "the message is still open";
+
+    responder.answerPending(BUTTON::YES);
+    ASSERT_TRUE(driver.runUntil([&] { return answer == BUTTON::YES; }));
+    EXPECT_TRUE(asking->topLevel()->isEnabled());
+}
+
+TEST(PopupText, ItemsSeparatorsAndMarks)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> items; // "" for a separator
+        std::vector<bool> disabled;
+        std::vector<bool> checked;
+    };
+    const Case cases[] = {
+        {"Ändern|Löschen", {"Ändern", "Löschen"}, {false, false}, {false, false}},
+        {"Ändern|-|~Löschen", {"Ändern", "", "Löschen"}, {false, false, true}, {false, false, false}},
+        {"+Markiert|-Unmarkiert", {"Markiert", "Unmarkiert"}, {false, false}, {true, false}},
+        {"~+Gesperrt", {"Gesperrt"}, {true}, {true}},
+        {"", {}, {}, {}},
+        {"   ", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto items = parsePopup(c.text);
+        ASSERT_EQ(items.size(), c.items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].separator, c.items[i].empty());
+            EXPECT_EQ(items[i].text, c.items[i]);
+            EXPECT_EQ(items[i].disabled, c.disabled[i]);
+            EXPECT_EQ(items[i].checked, c.checked[i]);
+        }
+    }
+    EXPECT_TRUE(parsePopup("-Unmarkiert")[0].checkable);
+}
+
+TEST_F(RuntimeTest, PopupCountsItemsWithoutSeparatorsAndNeverChoosesADisabledOne)
+{
+    struct Case {
+        const char* text;
+        int answered;
+        int returned;
+    };
+    const Case cases[] = {
+        {"Einfügen|-|Ändern|~Löschen", 2, 2},  // "Ändern": the separator is not counted
+        {"Einfügen|-|Ändern|~Löschen", 3, 0},  // "Löschen" is disabled
+        {"Einfügen|-|Ändern|~Löschen", 0, 0},  // closed without a choice
+        {"Einfügen|-|Ändern|~Löschen", 9, 0},  // no such item
+        {"", 1, 0},                            // nothing shown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " answered " + std::to_string(c.answered));
+        testsupport::ScriptedResponder scripted;
+        scripted.script(c.answered);
+        int result = -1;
+        driver.start([&] { result = POPUP(c.text); });
+        ASSERT_TRUE(driver.runUntil([&] { return result != -1; }));
+        EXPECT_EQ(result, c.returned);
+        EXPECT_EQ(scripted.asked().size(), std::string(c.text).empty() ? 0u : 1u);
+    }
+}
+
+TEST_F(RuntimeTest, FileAndPrinterDialogsReportTheAnswer)
+{
+    responder.script(1, "/tmp/ADREXP.DBF");
+    responder.script(0);
+    responder.script(1);
+    std::string chosen = "ADREXP.DBF";
+    std::string cancelled = "ADREXP.CSV";
+    bool first = false, second = true, printer = false, done = false;
+    driver.start([&] {
+        first = fileDialog("Export", chosen, "dBase|*.dbf", true);
+        second = fileDialog("Export", cancelled, "CSV|*.csv", true);
+        printer = printerSetup();
+        done = true;
+    });
+    ASSERT_TRUE(driver.runUntil([&] { return done; }));
+    EXPECT_TRUE(first);
+    EXPECT_EQ(chosen, "/tmp/ADREXP.DBF");
+    EXPECT_FALSE(second);
+    EXPECT_EQ(cancelled, "ADREXP.CSV") << "a cancelled dialog leaves the name";
+    EXPECT_TRUE(printer);
+    EXPECT_EQ(responder.asked()[0].fileName, "ADREXP.DBF");
+    EXPECT_EQ(responder.asked()[2].kind, DialogRequest::Kind::PrinterSetup);
+}
+
+TEST(SystemIcon, FourBytesNameTheSystemIcon)
+{
+    // FF 01 nn 7F read as a little-endian number.
+    EXPECT_EQ(systemMessageIcon(0x7F0401FFu), MessageIcon::Exclamation);
+    EXPECT_EQ(systemMessageIcon(0x7F0301FFu), MessageIcon::Question);
+    EXPECT_EQ(systemMessageIcon(0x7F0402FFu), MessageIcon::None);
+    EXPECT_EQ(systemMessageIcon(0), MessageIcon::None);
+}
+
+class HaltTest : public RuntimeTest {
+protected:
+    HaltTest()
+    {
+        setHaltHandler([this](int code) { exitCodes.push_back(code); });
+    }
+    ~HaltTest() override { setHaltHandler(nullptr); }
+    std::vector<int> exitCodes;
+};
+
+TEST_F(HaltTest, HaltShowsItsTextAndRunsNoClosingRoutine)
+{
+    bool closingRoutine = false;
+    bool afterHalt = false;
+    driver.start([&] {
+        Window window(buttonWindow("FORM"));
+        window.open();
+        while (window.accept())
+            if (EVENT() == EVENT::Accepted) {
+                HALT(0, "Invalid File!");
+                afterHalt = true;
+            }
+        closingRoutine = true;
+    });
+    Window* window = driver.waitForWindow("FORM");
+    ASSERT_NE(window, nullptr);
+    driver.press(*window, 1);
+    ASSERT_TRUE(driver.runUntil([&] { return !exitCodes.empty(); }));
+    driver.settle(5);
+    EXPECT_EQ(exitCodes, (std::vector<int>{0}));
+    EXPECT_FALSE(afterHalt);
+    EXPECT_FALSE(closingRoutine);
+    ASSERT_EQ(responder.asked().size(), 1u);
+    EXPECT_EQ(responder.asked()[0].caption, "Halt");
+    EXPECT_EQ(responder.asked()[0].text, "Invalid File!");
+    EXPECT_EQ(responder.asked()[0].buttons, BUTTON::OK);
+}
+
+TEST_F(HaltTest, StopEndsOnAbortAndGoesOnAfterIgnore)
+{
+    struct Case {
+        int answer;
+        bool goesOn;
+    };
+    for (const Case c : {Case{BUTTON::IGNORE, true}, Case{BUTTON::ABORT, false}}) {
+        exitCodes.clear();
+        testsupport::ScriptedResponder scripted;
+        scripted.script(c.answer);
+        bool wentOn = false, ended = false;
+        driver.start([&] {
+            struct Ended {
+                bool& flag;
+                ~Ended() { flag = true; }
+            } guard{ended};
+            STOP("Datei fehlt");
+            wentOn = true;
+        });
+        ASSERT_TRUE(driver.runUntil([&] { return ended; }));
+        EXPECT_EQ(wentOn, c.goesOn);
+        EXPECT_EQ(exitCodes.size(), c.goesOn ? 0u : 1u);
+        ASSERT_EQ(scripted.asked().size(), 1u);
+        EXPECT_EQ(scripted.asked()[0].caption, "Stop");
+        EXPECT_EQ(scripted.asked()[0].buttons, BUTTON::ABORT | BUTTON::IGNORE);
+        EXPECT_EQ(scripted.asked()[0].defaultButton, BUTTON::ABORT);
+    }
+}
+
+// The real HALT ends the process at once: no closing routine, no end work.
+void haltingProgram(const std::string& marker)
+{
+    testsupport::ScriptedResponder responder;
+    runtime::ui::setThreadEndWork([marker] { std::ofstream(marker) << "end work"; });
+    runtime::ui::runApplication([marker] {
+        Window window(buttonWindow("MAIN"));
+        window.open();
+        while (window.accept())
+            if (EVENT() == EVENT::OpenWindow)
+                HALT(3, "Disk Error");
+        std::ofstream(marker) << "closing routine";
+    });
+    std::exit(99);
+}
+
+TEST(HaltDeathTest, EndsTheProcessAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string marker = testing::TempDir() + "halt_marker_" + std::to_string(::getpid());
+    std::filesystem::remove(marker);
+    EXPECT_EXIT(haltingProgram(marker), testing::ExitedWithCode(3), "");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+} // namespace
+} // namespace runtime_test

@@ -1,0 +1,340 @@
+#include "runtime_fixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "runtime/ui/dialogs.h"
+
+namespace runtime_test {
+namespace {
+
+// A form: entry 1 "@n3" on a number, entry 2 "@s5" on a text, check 3, and
+// button 10 that starts the accept-all pass.
+struct Form {
+    std::int64_t amount = 7;
+    std::string name = "Alt";
+    std::int64_t flag = 0;
+
+    WindowDecl decl()
+    {
+        WindowDecl d = buttonWindow("FORM", 0);
+        ControlDecl entry;
+        entry.number = 1;
+        entry.kind = ControlKind::Entry;
+        entry.picture = "@n3";
+        entry.use = amount;
+        entry.at = {4, 4, 40, 12};
+        d.controls.push_back(entry);
+        entry.number = 2;
+        entry.picture = "@s5";
+        entry.use = name;
+        entry.at = {4, 20, 40, 12};
+        d.controls.push_back(entry);
+        ControlDecl check;
+        check.number = 3;
+        check.kind = ControlKind::Check;
+        check.text = "Markiert";
+        check.use = flag;
+        check.at = {4, 36, 60, 12};
+        d.controls.push_back(check);
+        ControlDecl save;
+        save.number = 10;
+        save.kind = ControlKind::Button;
+        save.text = "Speichern";
+        save.at = {80, 60, 40, 14};
+        d.controls.push_back(save);
+        return d;
+    }
+};
+
+void setText(Window& window, int control, const char* text)
+{
+    qobject_cast<QLineEdit*>(window.control(control)->widget())->setText(QString::fromUtf8(text));
+}
+
+TEST_F(RuntimeTest, AcceptAllPassAcceptsEveryControlAndEndsCompleted)
+{
+    struct Case {
+        const char* amount;
+        std::vector<SeenEvent> events;
+        int rejectCode;
+        std::int64_t storedAmount;
+    };
+    const Case cases[] = {
+        {"42", {{EVENT::Accepted, 1}, {EVENT::Accepted, 2}, {EVENT::Accepted, 3}, {EVENT::Completed, 0}}, 0, 42},
+        // Input the picture cannot read stops the pass at that control, and
+        // its variable keeps its value.
+        {"4x2", {{EVENT::Rejected, 1}}, RejectInvalidInput, 7},
+        {"-5", {{EVENT::Rejected, 1}}, RejectInvalidInput, 7}, // "@n3" allows no sign
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        Form form;
+        std::vector<SeenEvent> seen;
+        int rejectCode = 0;
+        bool passRunning = false;
+        bool ended = false;
+        driver.start([&] {
+            Window window(form.decl());
+            window.open();
+            while (window.accept()) {
+                if (EVENT() == EVENT::Accepted && ACCEPTED() == 10) {
+                    window.select();
+                    continue;
+                }
+                if (!interesting(EVENT()) || EVENT() == EVENT::OpenWindow)
+                    continue;
+                if (EVENT() == EVENT::CloseWindow)
+                    continue;
+                passRunning = passRunning || window.inAcceptAll();
+                seen.push_back({EVENT(), FIELD()});
+                if (EVENT() == EVENT::Rejected)
+                    rejectCode = window.details().rejectCode;
+                if (EVENT() == EVENT::Completed || EVENT() == EVENT::Rejected)
+                    POST(EVENT::CloseWindow);
+            }
+            ended = true;
+        });
+        Window* window = driver.waitForWindow("FORM");
+        ASSERT_NE(window, nullptr);
+        setText(*window, 1, c.amount);
+        setText(*window, 2, "Neu");
+        driver.press(*window, 10);
+        ASSERT_TRUE(driver.runUntil([&] { return ended; }));
+        EXPECT_EQ(seen, c.events);
+        EXPECT_EQ(rejectCode, c.rejectCode);
+        EXPECT_EQ(form.amount, c.storedAmount);
+        EXPECT_EQ(form.name, c.rejectCode ? "Alt" : "Neu");
+        EXPECT_EQ(passRunning, c.rejectCode == 0) << "the controls' own events arrive inside the pass";
+    }
+}
+
+TEST_F(RuntimeTest, TypedInputReachesTheVariableOnlyWhenThePictureAcceptsIt)
+{
+    Form form;
+    std::vector<SeenEvent> seen;
+    driver.start([&] {
+        Window window(form.decl());
+        window.open();
+        while (window.accept())
+            if (interesting(EVENT()) && EVENT() != EVENT::OpenWindow)
+                seen.push_back({EVENT(), FIELD()});
+    });
+    Window* window = driver.waitForWindow("FORM");
+    ASSERT_NE(window, nullptr);
+    driver.type(*window, 1, "12");
+    ASSERT_TRUE(driver.runUntil([&] { return seen.size() == 1; }));
+    EXPECT_EQ(form.amount, 12);
+    driver.type(*window, 1, "-5"); // "@n3" allows no sign
+    ASSERT_TRUE(driver.runUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(form.amount, 12);
+    EXPECT_EQ(seen, (std::vector<SeenEvent>{{EVENT::Accepted, 1}, {EVENT::Rejected, 1}}));
+}
+
+TEST_F(RuntimeTest, AcceptedForADisabledControlIsNeverDelivered)
+{
+    // Button 1 disabled by declaration, 2 by DISABLE, 3 inside a disabled
+    // group; 4 stays enabled and shows that delivery works.
+    WindowDecl decl = buttonWindow("BUTTONS", 4);
+    decl.controls[0].flags |= Disabled;
+    ControlDecl group;
+    group.number = 20;
+    group.kind = ControlKind::Group;
+    group.text = "Gruppe";
+    group.at = {0, 0, 150, 50};
+    decl.controls.insert(decl.controls.begin(), group);
+    decl.controls[3].parent = 20;
+    std::vector<SeenEvent> seen;
+    bool ready = false;
+    driver.start([&] {
+        Window window(decl);
+        window.open();
+        window.disable(2);
+        window.disable(20);
+        ready = true;
+        while (window.accept())
+            if (EVENT() == EVENT::Accepted)
+                seen.push_back({EVENT(), FIELD()});
+    });
+    ASSERT_TRUE(driver.runUntil([&] { return ready; }));
+    Window* window = driver.window("BUTTONS");
+    for (int control : {1, 2, 3, 4})
+        driver.press(*window, control);
+    ASSERT_TRUE(driver.runUntil([&] { return !seen.empty(); }));
+    driver.settle(5);
+    EXPECT_EQ(seen, (std::vector<SeenEvent>{{EVENT::Accepted, 4}}));
+    EXPECT_FALSE(window->control(3)->isEnabled()) << "disabling a group disables its contents";
+}
+
+TEST_F(RuntimeTest, TimerEventsBelongToTheirWindow)
+{
+    std::vector<int> ticks(2);
+    std::vector<int> timerProperty(2);
+    for (int i = 0; i < 2; ++i)
+        driver.start([&, i] {
+            WindowDecl decl = buttonWindow("T" + std::to_string(i));
+            decl.timer = 0;
+            Window window(decl);
+            window.open();
+            timerProperty[i] = int(runtime::valueToNumber(window.property(0, Property::Timer)));
+            while (window.accept())
+                if (EVENT() == EVENT::Timer)
+                    ++ticks[i];
+        });
+    Window* first = driver.waitForWindow("T0");
+    Window* second = driver.waitForWindow("T1");
+    ASSERT_TRUE(first && second);
+    first->fireTimer();
+    first->fireTimer(); // a tick not yet taken is not queued twice
+    ASSERT_TRUE(driver.runUntil([&] { return ticks[0] == 1; }));
+    second->fireTimer();
+    ASSERT_TRUE(driver.runUntil([&] { return ticks[1] == 1; }));
+    first->fireTimer();
+    ASSERT_TRUE(driver.runUntil([&] { return ticks[0] == 2; }));
+    EXPECT_EQ(ticks, (std::vector<int>{2, 1}));
+    EXPECT_EQ(timerProperty, (std::vector<int>{0, 0}));
+}
+
+TEST(Tooltip, TipOrMessageText)
+{
+    struct Case {
+        const char* tip;
+        const char* message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Speichern", "Datensatz speichern", "Speichern"},
+        {"", "Datensatz speichern", "Datensatz speichern"},
+        {"~Speichern", "Datensatz speichern", "Datensatz speichern"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        ControlDecl decl;
+        decl.tip = c.tip;
+        decl.message = c.message;
+        EXPECT_EQ(Control::tooltipText(decl).toStdString(), c.shown) << "tip '" << c.tip << "'";
+    }
+}
+
+WindowDecl frameDecl()
+{
+    WindowDecl decl;
+    decl.label = "P1$APPFRAME";
+    decl.kind = WindowKind::Frame;
+    decl.title = "  Korvindal 2000  V4.0";
+    decl.at = {Default, Default, 414, 268};
+    decl.statusZones = {-1, 80, 120, 45};
+    auto add = [&](int number, ControlKind kind, const char* text, int parent = 0) {
+        ControlDecl c;
+        c.number = number;
+        c.kind = kind;
+        c.text = text;
+        c.parent = parent;
+        decl.controls.push_back(c);
+        return &decl.controls.back();
+    };
+    add(-1, ControlKind::Menu, "&Datei");
+    add(-2, ControlKind::MenuItem, "&Drucker einrichten", -1)->message = "Setup Printer";
+    add(-3, ControlKind::MenuItem, "B&eenden", -1)->action = StandardAction::Close;
+    add(-21, ControlKind::ToolbarItem, "")->tip = "Beenden";
+    ControlDecl entry;
+    entry.number = 5;
+    entry.kind = ControlKind::Entry;
+    entry.message = "Name eingeben";
+    entry.at = {4, 4, 60, 12};
+    decl.controls.push_back(entry);
+    return decl;
+}
+
+TEST_F(RuntimeTest, FrameCarriesMenuToolbarAndStatusZones)
+{
+    std::vector<SeenEvent> seen;
+    bool ended = false;
+    Scheduler::instance().startFirst([&] {
+        Window frame(frameDecl());
+        frame.open();
+        frame.setProperty(0, Property::StatusText, std::string("Freitag, 13.02.2026"), 3);
+        while (frame.accept()) {
+            if (interesting(EVENT()) && EVENT() != EVENT::OpenWindow)
+                seen.push_back({EVENT(), FIELD()});
+            if (EVENT() == EVENT::Accepted && ACCEPTED() == -21)
+                MESSAGE("Beenden?", "Frage", MessageIcon::Question, BUTTON::YES | BUTTON::NO);
+        }
+        ended = true;
+    });
+    Window* frame = driver.waitForWindow("P1$APPFRAME");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Window::frame(), frame);
+    auto* main = qobject_cast<QMainWindow*>(frame->topLevel());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->windowTitle(), "  Korvindal 2000  V4.0");
+    EXPECT_EQ(frame->statusText(3), "Freitag, 13.02.2026");
+
+    // The menu item and the toolbar button report their negative numbers.
+    QAction* printer = frame->control(-2)->action();
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->text(), "&Drucker einrichten");
+    printer->trigger();
+    ASSERT_TRUE(driver.runUntil([&] { return seen.size() == 1; }));
+
+    // While the frame's thread waits for a message box, only its menu and
+    // toolbar are blocked: the frame itself carries other threads' windows.
+    responder.hold(true);
+    frame->control(-21)->action()->trigger();
+    ASSERT_TRUE(driver.runUntil([&] { return responder.pending().size() == 1; }));
+    EXPECT_FALSE(main->menuBar()->isEnabled());
+    EXPECT_FALSE(main->findChild<QToolBar*>()->isEnabled());
+    EXPECT_TRUE(main->isEnabled());
+    responder.answerPending(BUTTON::NO);
+    ASSERT_TRUE(driver.runUntil([&] { return main->menuBar()->isEnabled(); }));
+
+    // The focused control's message text stands in the first status zone.
+    QWidget* entry = frame->control(5)->widget();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(entry, &focusIn);
+    EXPECT_EQ(frame->statusText(1), "Name eingeben");
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(entry, &focusOut);
+    EXPECT_EQ(frame->statusText(1), "");
+
+    // "B&eenden" closes the frame without program code.
+    frame->control(-3)->action()->trigger();
+    ASSERT_TRUE(driver.runUntil([&] { return ended; }));
+    EXPECT_EQ(seen, (std::vector<SeenEvent>{{EVENT::Accepted, -2}, {EVENT::Accepted, -21}, {EVENT::CloseWindow, 0}}));
+}
+
+TEST_F(RuntimeTest, ClosingTheFrameClosesOtherThreadsWindowsFirst)
+{
+    std::vector<std::string> closed;
+    Scheduler::instance().startFirst([&] {
+        Window frame(frameDecl());
+        frame.open();
+        while (frame.accept()) {
+        }
+        closed.push_back("frame");
+    });
+    ASSERT_NE(driver.waitForWindow("P1$APPFRAME"), nullptr);
+    for (const char* label : {"CHILD1", "CHILD2"})
+        driver.start([&, label] {
+            Window child(buttonWindow(label, 1, WindowKind::MdiChild));
+            child.open();
+            while (child.accept()) {
+            }
+            closed.push_back(label); // the child's closing routine runs
+        });
+    Window* child = driver.waitForWindow("CHILD2");
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(driver.waitForWindow("CHILD1"), nullptr);
+    EXPECT_NE(child->topLevel(), child->widget()) << "an MDI child stands in the frame";
+    driver.closeBox(*driver.window("P1$APPFRAME"));
+    ASSERT_TRUE(driver.runUntil([&] { return closed.size() == 3; }));
+    EXPECT_EQ(closed, (std::vector<std::string>{"CHILD2", "CHILD1", "frame"}));
+}
+
+} // namespace
+} // namespace runtime_test

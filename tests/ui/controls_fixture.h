@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/ui/control.h"
+#include "runtime/ui/controls/factory.h"
 #include "runtime/ui/dialogunits.h"
 
 namespace controls_test {
@@ -77,13 +78,37 @@ public:
     QString status;
 };
 
+// Rows of a list kept in memory, as a queue would hold them.
+class TableSource : public runtime::ui::ListSource {
+public:
+    TableSource() = default;
+    TableSource(std::vector<std::vector<runtime::Value>> rows) : rows(std::move(rows)) {}
+    int rowCount() const override { return int(rows.size()); }
+    runtime::Value field(int row, int index) const override
+    {
+        if (row < 0 || row >= int(rows.size()) || index < 0 || index >= int(rows[row].size()))
+            return std::string();
+        return rows[row][index];
+    }
+    std::vector<std::vector<runtime::Value>> rows;
+};
+
+// Event numbers of the recorded events, in order.
+inline std::vector<int> eventNumbers(const std::vector<RecordedEvent>& events)
+{
+    std::vector<int> numbers;
+    for (const auto& e : events)
+        numbers.push_back(e.event);
+    return numbers;
+}
+
 inline runtime::ui::Control& RecordingHost::add(const runtime::ui::ControlDecl& decl)
 {
     QWidget* parent = window.get();
     if (decl.parent != 0)
         if (runtime::ui::Control* owner = control(decl.parent); owner && owner->widget())
             parent = owner->widget();
-    auto built = runtime::ui::createControl(decl, *this, parent);
+    auto built = runtime::ui::createStandardControl(decl, *this, parent);
     if (!built)
         throw std::logic_error("no control built for number " + std::to_string(decl.number));
     auto& slot = controls[decl.number];

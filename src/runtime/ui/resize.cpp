@@ -62,22 +62,50 @@ void ResizeService::registerControl(int number, QWidget* widget, ResizeStrategy 
 {
     if (!widget)
         return;
-    entries_[number] = Entry{widget, widget->geometry(), strategy};
+    entries_[number] = Entry{widget, nullptr, widget->geometry(), strategy};
+}
+
+void ResizeService::registerControl(int number, QWidget* widget, Placeable* placeable, ResizeStrategy strategy)
+{
+    if (!widget || !placeable)
+        return;
+    entries_[number] = Entry{widget, placeable, placeable->windowRect(), strategy};
 }
 
 void ResizeService::registerControls(ControlHost& host, const std::vector<int>& numbers)
 {
-    for (int number : numbers)
-        if (Control* control = host.control(number))
+    for (int number : numbers) {
+        Control* control = host.control(number);
+        if (!control || !control->widget())
+            continue;
+        if (auto* placeable = dynamic_cast<Placeable*>(control))
+            registerControl(number, control->widget(), placeable, defaultResizeStrategy(control->kind()));
+        else
             registerControl(number, control->widget(), control->kind());
+    }
 }
+
+namespace {
+QRect currentPlace(QWidget* widget, Placeable* placeable)
+{
+    return placeable ? placeable->windowRect() : widget->geometry();
+}
+void setPlace(QWidget* widget, Placeable* placeable, const QRect& rect)
+{
+    if (placeable)
+        placeable->setWindowRect(rect);
+    else
+        widget->setGeometry(rect);
+}
+} // namespace
 
 void ResizeService::controlMoved(int number, QSize current)
 {
     auto it = entries_.find(number);
     if (it == entries_.end() || !it->second.widget)
         return;
-    it->second.original = scaleRect(it->second.widget->geometry(), current, original_, it->second.strategy);
+    it->second.original =
+        scaleRect(currentPlace(it->second.widget, it->second.placeable), current, original_, it->second.strategy);
 }
 
 QRect ResizeService::placement(int number, QSize client) const
@@ -92,7 +120,7 @@ void ResizeService::resized(QSize client)
 {
     for (auto& [number, entry] : entries_)
         if (entry.widget)
-            entry.widget->setGeometry(scaleRect(entry.original, original_, client, entry.strategy));
+            setPlace(entry.widget, entry.placeable, scaleRect(entry.original, original_, client, entry.strategy));
 }
 
 } // namespace runtime::ui

@@ -29,6 +29,15 @@ enum class ResizeStrategy {
 
 ResizeStrategy defaultResizeStrategy(ControlKind kind);
 
+// A control that keeps its place in window coordinates (it may stand inside a
+// tab page or a box whose own position it maps through).
+class Placeable {
+public:
+    virtual ~Placeable() = default;
+    virtual QRect windowRect() const = 0;
+    virtual void setWindowRect(const QRect& rect) = 0;
+};
+
 // Pure geometry: where a control that stood at `original` in a client area of
 // size `from` stands when the area has size `to`.
 QRect scaleRect(const QRect& original, QSize from, QSize to, ResizeStrategy strategy);
@@ -40,6 +49,8 @@ public:
     QSize originalSize() const { return original_; }
 
     void registerControl(int number, QWidget* widget, ResizeStrategy strategy);
+    // A control that places itself in window coordinates.
+    void registerControl(int number, QWidget* widget, Placeable* placeable, ResizeStrategy strategy);
     void registerControl(int number, QWidget* widget, ControlKind kind)
     {
         registerControl(number, widget, defaultResizeStrategy(kind));
@@ -59,6 +70,7 @@ public:
 private:
     struct Entry {
         QPointer<QWidget> widget;
+        Placeable* placeable = nullptr; // valid while `widget` lives
         QRect original;
         ResizeStrategy strategy = ResizeStrategy::Proportional;
     };

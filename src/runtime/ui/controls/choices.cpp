@@ -1,0 +1,307 @@
+// Combo boxes, drop lists and spin boxes.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <climits>
+#include <cmath>
+
+#include "runtime/text/pictures.h"
+#include "runtime/ui/controls/kinds.h"
+#include "runtime/ui/controls/standardcontrol.h"
+#include "runtime/ui/listformat.h"
+
+namespace runtime::ui::controls {
+
+namespace {
+
+QString trimmedRight(const std::string& text)
+{
+    const auto end = text.find_last_not_of(' ');
+    return QString::fromStdString(end == std::string::npos ? std::string() : text.substr(0, end + 1));
+}
+
+// The entries of a combo or drop list: the rows of its source through its
+// format, or the "|"-separated texts of its declaration.
+class ChoiceEntries {
+public:
+    explicit ChoiceEntries(const ControlDecl& decl) { setFormat(decl.format); }
+
+    void setFormat(const std::string& text)
+    {
+        format_ = ListFormat{};
+        if (text.empty())
+            return;
+        try {
+            format_ = parseListFormat(text);
+        } catch (const ListFormatError&) {
+            // A damaged format shows the first field as it stands.
+            format_ = ListFormat{};
+        }
+    }
+
+    // The texts to show, and the value each entry gives the variable.
+    void read(const ControlDecl& decl, QStringList& shown, std::vector<runtime::Value>& values) const
+    {
+        shown.clear();
+        values.clear();
+        if (decl.from) {
+            const int rows = decl.from->rowCount();
+            for (int row = 0; row < rows; ++row) {
+                QStringList parts;
+                if (format_.columns.empty()) {
+                    parts << trimmedRight(runtime::valueToText(decl.from->field(row, 0)));
+                } else {
+                    for (const auto& column : format_.columns) {
+                        const runtime::Value value = decl.from->field(row, column.field);
+                        parts << trimmedRight(column.picture.empty() ? runtime::valueToText(value)
+                                                                     : runtime::text::format(value, column.picture))
+                                     .trimmed();
+                    }
+                }
+                shown << parts.join(QStringLiteral("  "));
+                values.push_back(decl.from->field(row, format_.columns.empty() ? 0 : format_.columns[0].field));
+            }
+            return;
+        }
+        if (decl.value.empty())
+            return;
+        for (const QString& part : QString::fromStdString(decl.value).split(u'|')) {
+            shown << part;
+            values.push_back(part.toStdString());
+        }
+    }
+
+private:
+    ListFormat format_;
+};
+
+bool sameValue(const runtime::Value& a, const runtime::Value& b)
+{
+    if (runtime::valueIsText(a) || runtime::valueIsText(b))
+        return trimmedRight(runtime::valueToText(a)) == trimmedRight(runtime::valueToText(b));
+    return runtime::valueToNumber(a) == runtime::valueToNumber(b);
+}
+
+class ChoiceControl : public StandardControl {
+public:
+    ChoiceControl(const ControlDecl& decl, ControlHost& host, QWidget* parent, bool editable)
+        : StandardControl(decl, host, parent), entries_(decl)
+    {
+        box_ = new QComboBox(parent);
+        box_->setEditable(editable);
+        box_->setInsertPolicy(QComboBox::NoInsert);
+        if (decl.visibleRows > 0)
+            box_->setMaxVisibleItems(decl.visibleRows);
+        if (editable) {
+            if (auto picture = runtime::text::Picture::read(decl.picture); picture && picture->width() > 0)
+                box_->lineEdit()->setMaxLength(picture->width());
+            QObject::connect(box_->lineEdit(), &QLineEdit::editingFinished, box_, [this] {
+                if (!quiet() && box_->lineEdit()->isModified()) {
+                    box_->lineEdit()->setModified(false);
+                    queue(EVENT::Accepted);
+                }
+            });
+        }
+        // The variable takes the choice when the window takes EVENT:Accepted,
+        // so that comes first and the new selection sees the chosen value.
+        QObject::connect(box_, &QComboBox::activated, box_, [this](int) {
+            if (quiet())
+                return;
+            if (box_->isEditable())
+                box_->lineEdit()->setModified(false);
+            queue(EVENT::Accepted);
+            queue(EVENT::NewSelection);
+        });
+        adopt(box_);
+        display();
+    }
+
+    void display() override
+    {
+        Quiet quiet(*this);
+        QStringList shown;
+        std::vector<runtime::Value> values;
+        entries_.read(decl_, shown, values);
+        QStringList current;
+        for (int i = 0; i < box_->count(); ++i)
+            current << box_->itemText(i);
+        if (current != shown) {
+            box_->clear();
+            box_->addItems(shown);
+        }
+        values_ = std::move(values);
+        if (!decl_.use)
+            return;
+        const runtime::Value value = decl_.use.get();
+        int found = -1;
+        for (std::size_t i = 0; i < values_.size(); ++i)
+            if (sameValue(values_[i], value)) {
+                found = int(i);
+                break;
+            }
+        const QString text = trimmedRight(decl_.picture.empty() ? runtime::valueToText(value)
+                                                                : runtime::text::format(value, decl_.picture));
+        if (box_->isEditable()) {
+            box_->setCurrentIndex(found);
+            box_->setEditText(found >= 0 ? box_->itemText(found) : text.trimmed());
+            box_->lineEdit()->setModified(false);
+        } else {
+            box_->setCurrentIndex(found);
+            // A value that is no entry still shows.
+            box_->setPlaceholderText(found >= 0 ? QString() : text.trimmed());
+        }
+    }
+
+    int accept() override
+    {
+        if (!decl_.use)
+            return 0;
+        if (box_->isEditable()) {
+            const int index = box_->findText(box_->currentText());
+            if (index >= 0 && index < int(values_.size())) {
+                decl_.use.set(values_[index]);
+                return 0;
+            }
+            const std::string typed = box_->currentText().toStdString();
+            if (decl_.picture.empty()) {
+                decl_.use.set(typed);
+                return 0;
+            }
+            auto value = runtime::text::parse(typed, decl_.picture);
+            if (!value)
+                return RejectInvalidInput;
+            decl_.use.set(*value);
+            return 0;
+        }
+        const int index = box_->currentIndex();
+        if (index >= 0 && index < int(values_.size()))
+            decl_.use.set(values_[index]);
+        return 0;
+    }
+
+    int choice() const override { return box_->currentIndex() + 1; }
+    void setChoice(int row) override
+    {
+        Quiet quiet(*this);
+        if (row >= 0 && row <= box_->count())
+            box_->setCurrentIndex(row - 1);
+    }
+
+    void setProperty(Property id, const runtime::Value& value, int index) override
+    {
+        StandardControl::setProperty(id, value, index);
+        if (id == Property::Format) {
+            entries_.setFormat(decl_.format);
+            display();
+        }
+    }
+
+private:
+    ChoiceEntries entries_;
+    QComboBox* box_;
+    std::vector<runtime::Value> values_;
+};
+
+// A spin box whose arrows stay inside the declared range, while typed input
+// outside it is kept so that accepting it can reject it with the right code.
+class RangeSpinBox : public QSpinBox {
+public:
+    explicit RangeSpinBox(const ControlDecl& decl, QWidget* parent) : QSpinBox(parent), decl_(decl)
+    {
+        setRange(INT_MIN / 2, INT_MAX / 2);
+    }
+    void stepBy(int steps) override
+    {
+        long long next = static_cast<long long>(value()) + steps * static_cast<long long>(singleStep());
+        if (decl_.rangeLow != 0 || decl_.rangeHigh != 0)
+            next = std::clamp<long long>(next, decl_.rangeLow, decl_.rangeHigh);
+        setValue(int(next));
+        selectAll();
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        if (decl_.rangeLow == 0 && decl_.rangeHigh == 0)
+            return StepUpEnabled | StepDownEnabled;
+        StepEnabled enabled = StepNone;
+        if (value() < decl_.rangeHigh)
+            enabled |= StepUpEnabled;
+        if (value() > decl_.rangeLow)
+            enabled |= StepDownEnabled;
+        return enabled;
+    }
+
+private:
+    const ControlDecl& decl_;
+};
+
+class SpinControl : public StandardControl {
+public:
+    SpinControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
+    {
+        spin_ = new RangeSpinBox(decl_, parent);
+        QObject::connect(spin_, &QSpinBox::valueChanged, spin_, [this](int) {
+            if (!quiet())
+                changed_ = true;
+        });
+        QObject::connect(spin_, &QSpinBox::editingFinished, spin_, [this] {
+            if (!quiet() && changed_) {
+                changed_ = false;
+                queue(EVENT::Accepted);
+            }
+        });
+        adopt(spin_);
+        display();
+    }
+
+    void display() override
+    {
+        Quiet quiet(*this);
+        if (decl_.use)
+            spin_->setValue(int(std::lround(runtime::valueToNumber(decl_.use.get()))));
+        changed_ = false;
+    }
+
+    int accept() override
+    {
+        const int value = spin_->value();
+        if (decl_.rangeLow != 0 || decl_.rangeHigh != 0) {
+            if (value > decl_.rangeHigh)
+                return RejectAboveRange;
+            if (value < decl_.rangeLow)
+                return RejectBelowRange;
+        }
+        if (decl_.use)
+            decl_.use.set(std::int64_t(value));
+        return 0;
+    }
+
+protected:
+    bool keyPressed(QKeyEvent*) override { return false; }
+
+private:
+    RangeSpinBox* spin_;
+    bool changed_ = false;
+};
+
+} // namespace
+
+Built makeCombo(const ControlDecl& decl, ControlHost& host, QWidget* parent)
+{
+    return std::make_unique<ChoiceControl>(decl, host, parent, true);
+}
+
+Built makeDropList(const ControlDecl& decl, ControlHost& host, QWidget* parent)
+{
+    return std::make_unique<ChoiceControl>(decl, host, parent, false);
+}
+
+Built makeSpin(const ControlDecl& decl, ControlHost& host, QWidget* parent)
+{
+    return std::make_unique<SpinControl>(decl, host, parent);
+}
+
+} // namespace runtime::ui::controls

@@ -1,0 +1,240 @@
+// Sheets and their tabs.
+
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <vector>
+
+#include "runtime/ui/controls/kinds.h"
+#include "runtime/ui/controls/standardcontrol.h"
+
+namespace runtime::ui::controls {
+
+namespace {
+
+// A tab bar that can fill a tab with a background colour of its own (the
+// address list marks its sort tab that way); the text colour is Qt's own.
+class ColouredTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+    void setTabBackground(int index, std::optional<QColor> colour)
+    {
+        setTabData(index, colour ? QVariant(*colour) : QVariant());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        for (int i = 0; i < count(); ++i) {
+            if (!isTabVisible(i))
+                continue;
+            QStyleOptionTab option;
+            initStyleOption(&option, i);
+            painter.drawControl(QStyle::CE_TabBarTabShape, option);
+            const QVariant background = tabData(i);
+            if (background.canConvert<QColor>())
+                painter.fillRect(tabRect(i).adjusted(3, 3, -3, -1), background.value<QColor>());
+            painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+        }
+    }
+};
+
+class TabWidget : public QTabWidget {
+public:
+    explicit TabWidget(QWidget* parent) : QTabWidget(parent)
+    {
+        bar_ = new ColouredTabBar(this);
+        setTabBar(bar_);
+    }
+    ColouredTabBar* bar() const { return bar_; }
+
+private:
+    ColouredTabBar* bar_;
+};
+
+class TabControl;
+
+class SheetControl : public StandardControl {
+public:
+    SheetControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
+    {
+        tabs_ = new TabWidget(parent);
+        QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [this](int) {
+            if (quiet())
+                return;
+            queue(EVENT::TabChanging);
+            queue(EVENT::NewSelection);
+        });
+        adopt(tabs_);
+    }
+    ~SheetControl() override;
+
+    void addTab(TabControl* tab, QWidget* page, const ControlDecl& decl)
+    {
+        Quiet quiet(*this);
+        tabControls_.push_back(tab);
+        const int index = tabs_->addTab(page, captionText(decl.text));
+        tabs_->setTabToolTip(index, tooltipText(decl));
+        applyTabLook(tab, decl);
+    }
+    void removeTab(TabControl* tab);
+    void applyTabLook(TabControl* tab, const ControlDecl& decl);
+    int indexOf(const TabControl* tab) const
+    {
+        for (std::size_t i = 0; i < tabControls_.size(); ++i)
+            if (tabControls_[i] == tab)
+                return int(i);
+        return -1;
+    }
+    QTabWidget* tabWidget() const { return tabs_; }
+
+    void display() override {}
+    int accept() override { return 0; }
+    int choice() const override { return tabs_->currentIndex() + 1; }
+    void setChoice(int row) override
+    {
+        Quiet quiet(*this);
+        if (row >= 1 && row <= tabs_->count())
+            tabs_->setCurrentIndex(row - 1);
+    }
+
+    // The selected tab is named by its control number; a number that is no
+    // tab of this sheet counts the tabs from 1.
+    runtime::Value property(Property id, int index) const override;
+    void setProperty(Property id, const runtime::Value& value, int index) override;
+
+private:
+    TabWidget* tabs_;
+    std::vector<TabControl*> tabControls_;
+};
+
+class TabControl : public StandardControl {
+public:
+    TabControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
+    {
+        page_ = new QWidget(parent);
+        placedByParent_ = true;
+        adopt(page_);
+        sheet_ = dynamic_cast<SheetControl*>(host.control(decl.parent));
+        if (sheet_)
+            sheet_->addTab(this, page_, decl_);
+    }
+    ~TabControl() override
+    {
+        if (sheet_)
+            sheet_->removeTab(this);
+    }
+    void detach() { sheet_ = nullptr; }
+
+    void display() override
+    {
+        if (sheet_)
+            sheet_->applyTabLook(this, decl_);
+    }
+    int accept() override { return 0; }
+
+    void setProperty(Property id, const runtime::Value& value, int index) override
+    {
+        StandardControl::setProperty(id, value, index);
+        if (sheet_)
+            sheet_->applyTabLook(this, decl_);
+    }
+    void setEnabled(bool enabled) override
+    {
+        StandardControl::setEnabled(enabled);
+        if (sheet_)
+            sheet_->applyTabLook(this, decl_);
+    }
+    void setHidden(bool hidden) override
+    {
+        hidden_ = hidden;
+        if (sheet_)
+            sheet_->applyTabLook(this, decl_);
+    }
+    void setFocus() override
+    {
+        if (sheet_) {
+            const int index = sheet_->indexOf(this);
+            if (index >= 0)
+                sheet_->setChoice(index + 1);
+        }
+    }
+
+private:
+    QWidget* page_;
+    SheetControl* sheet_ = nullptr;
+};
+
+SheetControl::~SheetControl()
+{
+    for (TabControl* tab : tabControls_)
+        tab->detach();
+}
+
+void SheetControl::removeTab(TabControl* tab)
+{
+    const int index = indexOf(tab);
+    if (index < 0)
+        return;
+    Quiet quiet(*this);
+    tabs_->removeTab(index);
+    tabControls_.erase(tabControls_.begin() + index);
+}
+
+void SheetControl::applyTabLook(TabControl* tab, const ControlDecl& decl)
+{
+    const int index = indexOf(tab);
+    if (index < 0)
+        return;
+    Quiet quiet(*this);
+    tabs_->setTabText(index, captionText(decl.text));
+    tabs_->setTabToolTip(index, tooltipText(decl));
+    tabs_->setTabEnabled(index, tab->isEnabled());
+    tabs_->setTabVisible(index, !tab->isHidden());
+    const auto text = colourFromWindows(decl.font.colour >= 0 ? decl.font.colour : decl.foreground);
+    tabs_->tabBar()->setTabTextColor(index, text.value_or(QColor()));
+    tabs_->bar()->setTabBackground(index, colourFromWindows(decl.background));
+}
+
+runtime::Value SheetControl::property(Property id, int index) const
+{
+    if (id == Property::Selected) {
+        const int current = tabs_->currentIndex();
+        return std::int64_t(current >= 0 && current < int(tabControls_.size()) ? tabControls_[current]->number() : 0);
+    }
+    return StandardControl::property(id, index);
+}
+
+void SheetControl::setProperty(Property id, const runtime::Value& value, int index)
+{
+    if (id == Property::Selected) {
+        const int wanted = int(runtime::valueToNumber(value));
+        for (std::size_t i = 0; i < tabControls_.size(); ++i)
+            if (tabControls_[i]->number() == wanted) {
+                setChoice(int(i) + 1);
+                return;
+            }
+        setChoice(wanted);
+        return;
+    }
+    StandardControl::setProperty(id, value, index);
+}
+
+} // namespace
+
+Built makeSheet(const ControlDecl& decl, ControlHost& host, QWidget* parent)
+{
+    return std::make_unique<SheetControl>(decl, host, parent);
+}
+
+Built makeTab(const ControlDecl& decl, ControlHost& host, QWidget* parent)
+{
+    return std::make_unique<TabControl>(decl, host, parent);
+}
+
+} // namespace runtime::ui::controls

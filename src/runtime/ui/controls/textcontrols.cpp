@@ -1,0 +1,219 @@
+// Prompts, display strings, entries and multi-line texts.
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "runtime/text/pictures.h"
+#include "runtime/ui/controls/kinds.h"
+#include "runtime/ui/controls/standardcontrol.h"
+
+namespace runtime::ui::controls {
+
+namespace {
+
+QString withoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+class PromptControl : public StandardControl {
+public:
+    PromptControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
+    {
+        label_ = new QLabel(parent);
+        label_->setTextFormat(Qt::PlainText);
+        adopt(label_);
+        display();
+    }
+    void display() override
+    {
+        // The hot key of a prompt moves the focus to the control it stands for.
+        QWidget* buddy = nullptr;
+        if (Control* next = host_.control(number() + 1))
+            buddy = next->widget();
+        label_->setBuddy(buddy);
+        label_->setText(buddy ? captionText(decl_.text) : plainCaption(decl_.text));
+    }
+    int accept() override { return 0; }
+
+private:
+    QLabel* label_;
+};
+
+class StringControl : public StandardControl {
+public:
+    StringControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
+    {
+        label_ = new QLabel(parent);
+        label_->setTextFormat(Qt::PlainText);
+        adopt(label_);
+        display();
+    }
+    void display() override
+    {
+        label_->setText(decl_.use ? withoutTrailingBlanks(formattedValue()) : plainCaption(decl_.text));
+    }
+    int accept() override { return 0; }
+
+private:
+    QLabel* label_;
+};
+
+class EntryControl : public StandardControl {
+public:
+    EntryControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
+    {
+        edit_ = new QLineEdit(parent);
+        if (auto picture = runtime::text::Picture::read(decl.picture); picture && picture->width() > 0)
+            edit_->setMaxLength(picture->width());
+        edit_->setReadOnly(decl.has(ReadOnly));
+        if (decl.has(Password))
+            edit_->setEchoMode(QLineEdit::Password);
+        QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
+            if (!decl_.has(Upper))
+                return;
+            const QString upper = text.toUpper();
+            if (upper != text) {
+                const int cursor = edit_->cursorPosition();
+                edit_->setText(upper);
+                edit_->setCursorPosition(cursor);
+                edit_->setModified(true);
+            }
+        });
+        QObject::connect(edit_, &QLineEdit::editingFinished, edit_, [this] {
+            if (quiet())
+                return;
+            if (edit_->isModified() || returnPressed_)
+                queue(EVENT::Accepted);
+            edit_->setModified(false);
+            returnPressed_ = false;
+        });
+        adopt(edit_);
+        display();
+    }
+
+    void display() override
+    {
+        Quiet quiet(*this);
+        edit_->setText(editableText());
+        edit_->setModified(false);
+    }
+
+    int accept() override
+    {
+        if (!decl_.use)
+            return 0;
+        const std::string typed = edit_->text().toStdString();
+        if (decl_.has(Required) && edit_->text().trimmed().isEmpty())
+            return RejectInvalidInput;
+        if (decl_.picture.empty()) {
+            decl_.use.set(typed);
+        } else {
+            auto value = runtime::text::parse(typed, decl_.picture);
+            if (!value)
+                return RejectInvalidInput;
+            decl_.use.set(*value);
+        }
+        display();
+        return 0;
+    }
+
+    runtime::Value property(Property id, int index) const override
+    {
+        if (id == Property::Text && !decl_.use)
+            return edit_->text().toStdString();
+        return StandardControl::property(id, index);
+    }
+
+protected:
+    bool keyPressed(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            returnPressed_ = true;
+        return false;
+    }
+
+private:
+    // Numbers and dates are edited without the blanks their picture aligns them with.
+    QString editableText() const
+    {
+        const QString shown = withoutTrailingBlanks(formattedValue());
+        return decl_.use && !decl_.use.isText() ? shown.trimmed() : shown;
+    }
+
+    QLineEdit* edit_;
+    bool returnPressed_ = false;
+};
+
+class TextControl : public StandardControl {
+public:
+    TextControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
+    {
+        edit_ = new QPlainTextEdit(parent);
+        edit_->setReadOnly(decl.has(ReadOnly));
+        edit_->setTabChangesFocus(true);
+        adopt(edit_);
+        display();
+    }
+
+    void display() override
+    {
+        Quiet quiet(*this);
+        const QString text = decl_.use ? QString::fromStdString(runtime::valueToText(decl_.use.get()))
+                                       : QString::fromStdString(decl_.text);
+        if (edit_->toPlainText() != text)
+            edit_->setPlainText(text);
+        edit_->document()->setModified(false);
+    }
+
+    int accept() override
+    {
+        if (decl_.use)
+            decl_.use.set(edit_->toPlainText().toStdString());
+        edit_->document()->setModified(false);
+        return 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == edit_ && event->type() == QEvent::FocusOut && edit_->document()->isModified() && !quiet()) {
+            edit_->document()->setModified(false);
+            queue(EVENT::Accepted);
+        }
+        return StandardControl::eventFilter(watched, event);
+    }
+
+private:
+    QPlainTextEdit* edit_;
+};
+
+} // namespace
+
+Built makePrompt(const ControlDecl& decl, ControlHost& host, QWidget* parent)
+{
+    return std::make_unique<PromptControl>(decl, host, parent);
+}
+
+Built makeString(const ControlDecl& decl, ControlHost& host, QWidget* parent)
+{
+    return std::make_unique<StringControl>(decl, host, parent);
+}
+
+Built makeEntry(const ControlDecl& decl, ControlHost& host, QWidget* parent)
+{
+    return std::make_unique<EntryControl>(decl, host, parent);
+}
+
+Built makeText(const ControlDecl& decl, ControlHost& host, QWidget* parent)
+{
+    return std::make_unique<TextControl>(decl, host, parent);
+}
+
+} // namespace runtime::ui::controls

@@ -259,6 +259,42 @@ TEST(DBase, ACutShortFileReadsTheRecordsThatAreThere)
     EXPECT_EQ(readAll(p.fileName()).size(), 193u + 3 * 49 + 1);
 }
 
+TEST(DBase, AnotherWritersHeaderIsReadAndKept)
+{
+    TempFolder folder;
+    Person p;
+    p.setFileName(folder.file("other.dbf"));
+    DBaseFile file(p, DBaseFile::Version::DBase3);
+    file.setDateFields({&p.BORN});
+    ASSERT_EQ(file.create(), 0);
+    ASSERT_EQ(file.open(), 0);
+    p.NAME = "erster";
+    ASSERT_EQ(file.add(), 0);
+    ASSERT_EQ(file.close(), 0);
+
+    // Bytes after a name's terminating zero, another code page mark, and two
+    // bytes more between the descriptors and the records.
+    std::string bytes = readAll(p.fileName());
+    bytes[32 + 32 + 6] = 'x'; // after "NAME\0"
+    bytes[29] = 0x03;
+    bytes[8] = static_cast<char>(195);
+    bytes.insert(193, std::string(2, '\0'));
+    writeAll(p.fileName(), bytes);
+
+    ASSERT_EQ(file.open(), 0);
+    ASSERT_EQ(file.next(), 0);
+    EXPECT_EQ(p.NAME.get(), "erster");
+    p.NAME = "zweiter";
+    ASSERT_EQ(file.add(), 0);
+    ASSERT_EQ(file.close(), 0);
+
+    const std::string after = readAll(p.fileName());
+    EXPECT_EQ(after.size(), 195u + 2 * 49 + 1);
+    EXPECT_EQ(after[29], 0x03);
+    EXPECT_EQ(after[4], 2);
+    EXPECT_EQ(after.substr(195 + 49 + 1 + 19, 8), "zweiter ");
+}
+
 TEST(DBase, DeletedRecordsAreSkipped)
 {
     TempFolder folder;

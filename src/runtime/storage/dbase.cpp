@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cmath>
 #include <ctime>
+#include <cstring>
 #include <unistd.h>
 
 #include "runtime/storage/errors.h"
@@ -342,6 +343,7 @@ int DBaseFile::create()
     if (const int e = file.create(record_.fileName()))
         return e;
     count_ = 0;
+    dataOffset_ = headerLength_;
     std::string bytes = headerBytes();
     bytes.push_back(kFileEnd);
     if (const int e = file.append(bytes))
@@ -365,41 +367,41 @@ int DBaseFile::open(int access)
         file_.close();
         return e;
     }
-    // Compare the stored layout with the declaration, byte for byte.
-    const std::string expected = headerBytes();
-    std::string stored(expected.size(), '\0');
+    // The stored layout must be the declaration's: the record length and, per
+    // column, name, type, width and decimals. Other writers may leave bytes
+    // after a name's terminating zero or a longer header; both are fine.
+    std::string stored(static_cast<std::size_t>(headerLength_), '\0');
     std::size_t got = 0;
     if (const int e = file_.readAt(0, stored.data(), stored.size(), got)) {
         file_.close();
         return e;
     }
     const auto* raw = reinterpret_cast<const unsigned char*>(stored.data());
-    bool same = got == stored.size() && raw[0] == kVersionNoMemo && le16(raw + 8) == static_cast<unsigned>(headerLength_)
-        && le16(raw + 10) == static_cast<unsigned>(recordLength_);
+    bool same = got == stored.size() && raw[0] == kVersionNoMemo && le16(raw + 8) >= static_cast<unsigned>(headerLength_)
+        && le16(raw + 10) == static_cast<unsigned>(recordLength_) && raw[headerLength_ - 1] == kFieldsEnd;
     for (std::size_t i = 0; same && i < columns_.size(); ++i) {
-        const std::size_t at = 32 + 32 * i;
-        // name, type, width and decimals; the reserved bytes are not ours to judge
-        same = std::equal(expected.begin() + static_cast<std::ptrdiff_t>(at),
-                          expected.begin() + static_cast<std::ptrdiff_t>(at + 12), stored.begin() + static_cast<std::ptrdiff_t>(at))
-            && expected[at + 16] == stored[at + 16] && expected[at + 17] == stored[at + 17];
+        const Column& column = columns_[i];
+        const char* descriptor = stored.data() + 32 + 32 * i;
+        const std::string_view name(descriptor, ::strnlen(descriptor, 11));
+        same = name == column.name && descriptor[11] == column.type && raw[32 + 32 * i + 16] == column.width
+            && raw[32 + 32 * i + 17] == column.decimals;
     }
-    same = same && raw[headerLength_ - 1] == kFieldsEnd;
     if (!same) {
         file_.close();
         return setError(InvalidRecordDeclaration);
     }
+    dataOffset_ = le16(raw + 8);
     // A file cut short (a crash while streaming) holds fewer records than its
     // header says: trust what is there.
     const std::uint32_t stated = le32(raw + 4);
-    const std::int64_t present = (size - headerLength_) / recordLength_;
+    const std::int64_t present = std::max<std::int64_t>(0, (size - dataOffset_) / recordLength_);
     count_ = static_cast<std::uint32_t>(std::min<std::int64_t>(stated, present));
     if (file_.writable()) {
-        if (const int e = file_.setAppendOffset(headerLength_ + std::int64_t(count_) * recordLength_)) {
+        if (const int e = file_.setAppendOffset(dataOffset_ + std::int64_t(count_) * recordLength_)) {
             file_.close();
             return e;
         }
     }
-    openName_ = path;
     readIndex_ = 0;
     dirty_ = false;
     eof_ = false;
@@ -409,13 +411,14 @@ int DBaseFile::open(int access)
 
 int DBaseFile::writeHeaderAndEnd(bool truncate)
 {
-    const std::int64_t end = headerLength_ + std::int64_t(count_) * recordLength_;
+    const std::int64_t end = dataOffset_ + std::int64_t(count_) * recordLength_;
     if (const int e = file_.writeAt(end, std::string_view(&kFileEnd, 1)))
         return e;
     if (truncate)
         if (const int e = file_.truncate(end + 1))
             return e;
-    if (const int e = file_.writeAt(0, headerBytes().substr(0, 32)))
+    // Only the date and the count: the rest of the header is the file's own.
+    if (const int e = file_.writeAt(1, headerBytes().substr(1, 7)))
         return e;
     if (const int e = file_.setAppendOffset(end))
         return e;
@@ -468,7 +471,7 @@ int DBaseFile::next()
     std::string data(static_cast<std::size_t>(recordLength_), '\0');
     while (readIndex_ < count_) {
         std::size_t got = 0;
-        const std::int64_t at = headerLength_ + std::int64_t(readIndex_) * recordLength_;
+        const std::int64_t at = dataOffset_ + std::int64_t(readIndex_) * recordLength_;
         if (const int e = file_.readAt(at, data.data(), data.size(), got))
             return e;
         if (got < data.size())

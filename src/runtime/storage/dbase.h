@@ -110,7 +110,8 @@ private:
     Version version_;
     std::vector<const FieldBase*> dateFields_;
     std::vector<Column> columns_;
-    int headerLength_ = 0;
+    int headerLength_ = 0; // what we write: the descriptors and their end
+    int dataOffset_ = 0;   // where the records start in the open file
     int recordLength_ = 0;
 
     FileHandle file_;
@@ -119,7 +120,6 @@ private:
     bool dirty_ = false;          // count or end marker not yet on disk
     bool eof_ = false;
     std::int64_t bytes_ = 0;
-    std::string openName_;
 };
 
 } // namespace runtime::storage

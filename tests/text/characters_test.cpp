@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 using namespace runtime::text;
 
@@ -103,6 +104,11 @@ TEST(Characters, Clip)
     EXPECT_EQ(clip("  a b  "), "  a b");
     EXPECT_EQ(clip("    "), "");
     EXPECT_EQ(clipLeft("  a b  "), "a b  ");
+    // A temporary gives a string of its own, never a view into freed memory.
+    const auto clipped = clip(std::string("Meier") + "     ");
+    static_assert(std::is_same_v<decltype(clipped), const std::string>);
+    EXPECT_EQ(clipped, "Meier");
+    EXPECT_EQ(clipLeft(std::string("   x ")), "x ");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace runtime::text {
 
@@ -36,6 +37,22 @@ std::string lower(std::string_view text);
 std::string_view clip(std::string_view text);
 // The text without its leading blanks (LEFT of the runtime).
 std::string_view clipLeft(std::string_view text);
+// Both return a view into their argument; for a temporary string they return
+// a string of their own, so that the result never dangles.
+inline std::string_view clip(const std::string& text) { return clip(std::string_view(text)); }
+inline std::string_view clip(const char* text) { return clip(std::string_view(text)); }
+inline std::string clip(std::string&& text)
+{
+    text.resize(clip(std::string_view(text)).size());
+    return std::move(text);
+}
+inline std::string_view clipLeft(const std::string& text) { return clipLeft(std::string_view(text)); }
+inline std::string_view clipLeft(const char* text) { return clipLeft(std::string_view(text)); }
+inline std::string clipLeft(std::string&& text)
+{
+    text.erase(0, text.size() - clipLeft(std::string_view(text)).size());
+    return std::move(text);
+}
 
 // Character code 0..255 of Windows-1252 as a code point; codes 1252 leaves
 // undefined (81, 8D, 8F, 90, 9D) give 0.

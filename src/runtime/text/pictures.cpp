@@ -144,8 +144,10 @@ std::optional<Picture> Picture::read(std::string_view text)
             p.decimalPoint_ = indicator == '`' ? ',' : '.';
             p.places_ = readCount(rest, pos);
         };
+        bool explicitGrouping = false;
         if (pos < rest.size() && (rest[pos] == '.' || rest[pos] == '-' || rest[pos] == '_') && isPlaces(pos + 1)) {
             p.grouping_ = separatorFor(rest[pos++]);
+            explicitGrouping = true;
             takePlaces();
         } else if (isPlaces(pos)) {
             takePlaces();
@@ -159,6 +161,9 @@ std::optional<Picture> Picture::read(std::string_view text)
                 p.grouping_ = '-';
             ++pos;
         }
+        // Implied decimals are for typing figures without separators: no default grouping either.
+        if (p.impliedDecimal_ && p.grouping_ == ',' && !explicitGrouping)
+            p.grouping_ = 0;
         if (p.grouping_ == '.' && !p.impliedDecimal_)
             p.decimalPoint_ = ',';
         if (p.parentheses_) {
@@ -419,6 +424,13 @@ std::optional<Value> Picture::parseNumber(std::string_view text) const
     whole = firstDigit == std::string::npos ? std::string("0") : whole.substr(firstDigit);
     if (whole.size() + fraction.size() > kMaxDigits)
         return std::nullopt;
+
+    // Typed without a point, an implied-decimal picture reads its last digits as the decimals.
+    if (impliedDecimal_ && !inFraction) {
+        const std::size_t cut = whole.size() > static_cast<std::size_t>(places_) ? whole.size() - places_ : 0;
+        fraction = std::string(static_cast<std::size_t>(places_) - (whole.size() - cut), '0') + whole.substr(cut);
+        whole = cut == 0 ? std::string("0") : whole.substr(0, cut);
+    }
 
     Value result;
     if (places_ == 0) {

@@ -9,6 +9,7 @@
 //   @n06 @n_6   (0: leading zeros, _: blanks, both without grouping) or a
 //   @n-14.      grouping character follows the width ("." "-" "_" = blank;
 //               then "," is the decimal point of "@n12..2").
+//   @n6v2       implied decimals: shown and typed without a point, no grouping.
 //   @P###-##P   digit pattern: "#" a digit, "<" a digit blank while leading
 //               zeros last, anything else shown as it stands.
 //   @D6         day/month/four-digit year (@D1 m/d/yy, @D2 m/d/yyyy, @D5

@@ -129,7 +129,11 @@ std::string decodeTextBytes(std::string_view bytes)
 
 int setSystemError(int errnoValue)
 {
-    return setError(FileSystemError, std::to_string(errnoValue), std::strerror(errnoValue));
+    // The system's English text, whatever language the process runs in: the
+    // messages that show it are English too.
+    const char* text = ::strerrordesc_np(errnoValue);
+    return setError(FileSystemError, std::to_string(errnoValue),
+                    text ? text : "Unknown error " + std::to_string(errnoValue));
 }
 
 FileHandle::~FileHandle()

@@ -199,8 +199,10 @@ bool transactionActive();
 // then closes every table it still has open, the most recently opened first.
 void closeAllForThread(ThreadData& thread);
 
-// Deletes super-journals in `folder` that no journal names any more (a crash
-// during a commit over several files can leave one behind).
+// Deletes super-journals in `folder` that a crash during a commit over
+// several files left behind: only one that is older than a few seconds and
+// none of whose journals exists any more (while one does, SQLite needs it to
+// decide whether to roll that journal back).
 void removeStaleSuperJournals(const std::string& folder);
 
 } // namespace runtime::storage

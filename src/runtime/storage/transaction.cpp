@@ -148,6 +148,10 @@ void removeStaleSuperJournals(const std::string& folder)
         const std::string name = it->path().filename().string();
         if (!isSuperJournalName(name))
             continue;
+        // A young one may belong to a commit that is running right now.
+        const auto written = fs::last_write_time(it->path(), ec);
+        if (ec || fs::file_time_type::clock::now() - written < std::chrono::seconds(10))
+            continue;
         std::ifstream in(it->path(), std::ios::binary);
         const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // An empty one may still be being written by a live commit: leave it.

@@ -178,6 +178,16 @@ TEST_F(SettingsFile, WriteKeepsTheFileModeAndLeavesNoTemporaryFiles)
     EXPECT_TRUE(strayFiles().empty());
 }
 
+TEST_F(SettingsFile, TemporaryFileLeftByACrashIsRemovedByTheNextWrite)
+{
+    ASSERT_TRUE(PUTINI("Main", "A", "1", "vmormin.ini"));
+    write("vmormin.ini.tmp-4242-0", "[Main]\nA=hal");
+    write("vmormin.ini.other", "not ours");
+    ASSERT_TRUE(PUTINI("Main", "B", "2", "vmormin.ini"));
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{"vmormin.ini.other"});
+    EXPECT_EQ(GETINI("Main", "A", "", "vmormin.ini"), "1");
+}
+
 // Two stations writing their own keys into one file at the same time must
 // not lose each other's keys.
 TEST_F(SettingsFile, ConcurrentWritersFromSeveralProcessesLoseNoKey)

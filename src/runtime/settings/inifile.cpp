@@ -147,6 +147,21 @@ bool replaceFile(const std::filesystem::path& path, std::string_view content, in
     return true;
 }
 
+// Temporary files are only ever made under the lock and are gone when their
+// writer lets go of it, so one found while holding the lock was left by a
+// writer that crashed.
+void removeLeftoverTemporaries(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    const std::string prefix = path.filename().string() + ".tmp-";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            ::unlink(it->path().c_str());
+    }
+}
+
 // Holds an exclusive lock on "<file>.lock" for its lifetime. Open file
 // description locks conflict between processes and between threads of this
 // process alike, and vanish with a process that dies holding them.
@@ -224,6 +239,7 @@ bool PUTINI(std::string_view section, std::string_view key, std::string_view val
     WriterLock lock(*path);
     if (!lock.held())
         return false;
+    removeLeftoverTemporaries(*path);
     std::string content;
     mode_t existingMode = 0;
     const ReadState state = readFile(*path, content, &existingMode);

@@ -19,7 +19,8 @@
 // different keys never lose each other's keys. The new contents go to a
 // temporary file in the same folder that is flushed to disk and then renamed
 // over the old one: a crash leaves either the old file or the new one, never
-// half of one. A damaged file is kept as "<name>.damaged" before it is
+// half of one (a temporary file left by a crash is removed by the next
+// write). A damaged file is kept as "<name>.damaged" before it is
 // replaced; a file that exists but cannot be read is never replaced.
 
 #include <filesystem>

@@ -231,7 +231,6 @@ int FileHandle::size(std::int64_t& bytes)
     if (::fstat(fd_, &info) != 0)
         return setSystemError(errno);
     bytes = info.st_size;
-    end_ = info.st_size;
     return NoError;
 }
 

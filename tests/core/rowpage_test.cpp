@@ -411,4 +411,45 @@ TEST(RowPage, ThumbOfAListWithoutTableFollowsTheLastFill)
     EXPECT_EQ(thumbWithoutTable(f.page.pageFull(10), f.page.lastItemsLeft(), ScrollPageUp), 0);
 }
 
+TEST(RowPage, PrepareListBuildsFromTheFirstAndLastRecord)
+{
+    FakeView view;
+    view.add("ABEL", 3);
+    view.add("MEIER", 1);
+    view.add("ZANDER", 2);
+    const auto keyOfRecord = [&view] { return view.buffer.key; };
+
+    KeyTable table = KeyTable::text(20);
+    ASSERT_TRUE(PrepareList(view, table, keyOfRecord));
+    EXPECT_EQ(table.textEntry(1), "ABEL");
+    EXPECT_EQ(table.textEntry(100), "ZAND");
+    const std::string built50 = table.textEntry(50);
+
+    // An empty view keeps the table as it was and restores the range value.
+    FakeView empty;
+    EXPECT_FALSE(PrepareList(empty, table, [&empty] { return empty.buffer.key; }));
+    EXPECT_EQ(table.textEntry(50), built50);
+    EXPECT_EQ(empty.restores, 1);
+
+    // A read error is reported once; the table stays.
+    view.failOnRead = view.reads + 2; // the first record
+    EXPECT_FALSE(PrepareList(view, table, keyOfRecord));
+    EXPECT_EQ(view.failures, 1);
+    EXPECT_EQ(table.textEntry(50), built50);
+
+    // A numeric order, and an order without a table, which reads nothing.
+    FakeView numbers;
+    numbers.add("x", 1);
+    numbers.add("y", 1000);
+    KeyTable numeric = KeyTable::numeric();
+    ASSERT_TRUE(PrepareList(numbers, numeric, [&numbers] { return numbers.buffer.number; }));
+    EXPECT_EQ(numeric.numericEntry(1), 1);
+    EXPECT_EQ(numeric.numericEntry(50), 495);
+    EXPECT_EQ(numeric.numericEntry(100), 1000);
+    KeyTable none;
+    const int reads = numbers.reads;
+    EXPECT_FALSE(PrepareList(numbers, none, [&numbers] { return numbers.buffer.number; }));
+    EXPECT_EQ(numbers.reads, reads);
+}
+
 } // namespace

@@ -23,6 +23,7 @@
 #include <cassert>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -347,5 +348,41 @@ private:
     long lastItemsLeft_ = 0;
     bool failed_ = false;
 };
+
+// PrepareList: builds the thumb table of the current order from its last and
+// its first record, read after reopening the view each time; `keyOfRecord`
+// gives the key field of the record just read (text, or a number as int32).
+// An empty view leaves the table as it was; a read error is reported once
+// and leaves it too. Orders without a table read nothing. Returns whether the
+// table was built.
+template <class KeyOfRecord>
+bool PrepareList(PageView& view, KeyTable& table, KeyOfRecord keyOfRecord)
+{
+    if (!table.hasTable())
+        return false;
+    using Key = decltype(keyOfRecord());
+    const auto readKey = [&](bool last) -> std::optional<Key> {
+        view.openRangeView();
+        switch (last ? view.previous() : view.next()) {
+        case PageView::Read::Record:
+            return keyOfRecord();
+        case PageView::Read::End:
+            view.restoreRangeValue();
+            return std::nullopt;
+        case PageView::Read::Error:
+            view.readFailed();
+            return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    const std::optional<Key> high = readKey(true);
+    if (!high)
+        return false;
+    const std::optional<Key> low = readKey(false);
+    if (!low)
+        return false;
+    table.build(*low, *high);
+    return true;
+}
 
 } // namespace core::lists

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,6 +139,31 @@ TEST(Telephony, FailuresAreReported)
         DialCommand command("\"\"");
         EXPECT_EQ(requestCall(makeCallRequest("0621 1", "", "", "")), CallResult::Failed);
     }
+}
+
+// The real launcher: the texts arrive as separate arguments, none of them read
+// by a shell. touch makes one file per argument in the working folder.
+TEST(Telephony, RealDialCommandRunsWithoutAShell)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "korv-dial-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    {
+        DialCommand command("/usr/bin/touch --");
+        EXPECT_EQ(requestCall(makeCallRequest("0621 1", "Inhaber", "$(touch pwned)", "a;b")), CallResult::Handed);
+    }
+    const char* expected[] = {"0621 1", "Inhaber", "$(touch pwned)", "a;b"};
+    // The command runs detached: wait until it has done its work.
+    for (int i = 0; i < 1000 && !fs::exists(folder / "a;b"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const char* name : expected)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_FALSE(fs::exists(folder / "pwned"));
+    fs::current_path(previous);
+    fs::remove_all(folder);
 }
 
 TEST(Telephony, SplittingTheDialCommand)

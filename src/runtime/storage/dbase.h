@@ -22,6 +22,9 @@
 //               widths: texts left-aligned and blank-padded in Windows-1252,
 //               numbers right-aligned with a '.' decimal point
 //   1Ah         end of the file
+// Files of other writers open when their columns match (bytes after a name's
+// zero and a longer header are allowed); writing to them rewrites only the
+// date and the record count of their header, never their code page mark.
 //
 // Columns by field type:
 //   STRING(n), CSTRING(n)  C n             (n at most 254)

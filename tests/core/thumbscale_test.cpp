@@ -13,7 +13,7 @@ using namespace core::lists;
 
 namespace {
 
-// The 26 letters A to Z only, the alphabet of the published worked examples.
+// The 26 letters A to Z only: a small alphabet whose scales can be worked out by hand.
 bool asciiLetter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
 bool asciiUpper(char32_t c) { return c >= U'A' && c <= U'Z'; }
 bool asciiLower(char32_t c) { return c >= U'a' && c <= U'z'; }

@@ -3,7 +3,10 @@
 #include "core/tables.h"
 #include "runtime/base/threaddata.h"
 #include "runtime/storage/record.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/table.h"
 #include "runtime/text/characters.h"
+#include "runtime/ui/dialogs.h"
 
 namespace core {
 namespace {
@@ -85,6 +88,32 @@ bool takeDateNameRecord(DateNameStore& store, const DATETIME& record)
     default: break;
     }
     return true;
+}
+
+void LoadDateNames(std::string_view language)
+{
+    namespace st = runtime::storage;
+    DateNameStore& store = dateNames();
+    store.language = st::fitText(language, LanguageWidth);
+
+    st::TableFile& file = st::tableFor<DATETIME>();
+    DATETIME& record = file.record<DATETIME>();
+    const int opened = file.share(st::ReadWrite | st::DenyNone);
+    if (opened != st::NoError && opened != st::FileAlreadyOpen) {
+        // Going on (Ignore) keeps the names the store already holds.
+        runtime::ui::STOP(st::ERROR());
+        return;
+    }
+    record.LANGUAGE = store.language;
+    record.SUBJECT = 0;
+    record.NUMBER = 0;
+    if (file.setFrom(record.LANGUAGEKEY) == st::NoError) {
+        while (file.next() == st::NoError)
+            if (!takeDateNameRecord(store, record))
+                break;
+    }
+    if (file.close() != st::NoError)
+        runtime::ui::STOP(st::ERROR());
 }
 
 } // namespace core

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "runtime/base/variable.h"
+#include "runtime/settings/inifile.h"
 #include "runtime/text/characters.h"
+#include "runtime/ui/window.h"
 
 namespace core {
 namespace {
@@ -16,6 +18,56 @@ int numberOf(const std::string& text)
         return 0;
     return int(std::trunc(value));
 }
+
+namespace ui = runtime::ui;
+
+// The calling procedure's window through its properties.
+class RuntimeWindow : public PlacementWindow {
+public:
+    explicit RuntimeWindow(ui::Window& window) : window_(window) {}
+    bool maximized() const override { return flag(ui::Property::Maximize); }
+    void setMaximized(bool maximized) override
+    {
+        // Restoring a minimised window would show it again: leave it minimised.
+        if (maximized == this->maximized() || iconized())
+            return;
+        window_.setProperty(0, ui::Property::Maximize, std::int64_t(maximized));
+    }
+    bool iconized() const override { return flag(ui::Property::Iconize); }
+    bool resizable() const override { return flag(ui::Property::Resize); }
+    int x() const override { return number(ui::Property::X); }
+    int y() const override { return number(ui::Property::Y); }
+    int width() const override { return number(ui::Property::Width); }
+    int height() const override { return number(ui::Property::Height); }
+    void setPositionAndSize(int x, int y, int width, int height) override
+    {
+        window_.setProperty(0, ui::Property::X, std::int64_t(x));
+        window_.setProperty(0, ui::Property::Y, std::int64_t(y));
+        window_.setProperty(0, ui::Property::Width, std::int64_t(width));
+        window_.setProperty(0, ui::Property::Height, std::int64_t(height));
+    }
+
+private:
+    int number(ui::Property id) const { return int(runtime::valueToNumber(window_.property(0, id))); }
+    bool flag(ui::Property id) const { return number(id) != 0; }
+    ui::Window& window_;
+};
+
+class SettingsFile : public PlacementSettings {
+public:
+    explicit SettingsFile(std::string_view fileName) : fileName_(fileName) {}
+    std::string read(std::string_view section, std::string_view key) override
+    {
+        return runtime::settings::GETINI(section, key, "", fileName_);
+    }
+    void write(std::string_view section, std::string_view key, std::string_view value) override
+    {
+        runtime::settings::PUTINI(section, key, value, fileName_);
+    }
+
+private:
+    std::string fileName_;
+};
 
 } // namespace
 
@@ -54,6 +106,26 @@ void restorePlacement(PlacementWindow& window, PlacementSettings& settings, std:
         }
     }
     window.setMaximized(runtime::text::clip(settings.read(section, "Maximize")) == "Yes");
+}
+
+void SaveWindowPlacement(std::string_view fileName, std::string_view section)
+{
+    ui::Window* window = ui::Window::active();
+    if (!window)
+        return;
+    RuntimeWindow target(*window);
+    SettingsFile settings(fileName);
+    savePlacement(target, settings, section);
+}
+
+void RestoreWindowPlacement(std::string_view fileName, std::string_view section)
+{
+    ui::Window* window = ui::Window::active();
+    if (!window)
+        return;
+    RuntimeWindow target(*window);
+    SettingsFile settings(fileName);
+    restorePlacement(target, settings, section);
 }
 
 } // namespace core

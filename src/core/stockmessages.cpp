@@ -6,7 +6,9 @@
 #include "runtime/base/variable.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/record.h"
+#include "runtime/storage/table.h"
 #include "runtime/text/characters.h"
+#include "runtime/ui/dialogs.h"
 
 namespace core {
 namespace {
@@ -27,10 +29,6 @@ std::string withCode(std::string_view text, std::string_view code)
     e += ")";
     return std::string(runtime::storage::cutText(e, PlaceholderWidth));
 }
-
-// PENDING storage API
-std::string pendingErrorFile() { return {}; }
-void pendingRollback() {}
 
 } // namespace
 
@@ -183,7 +181,9 @@ ErrorInEffect takeErrorInEffect()
         if (result.code != st::FileSystemError)
             result.text = withCode(st::ERROR(), std::to_string(result.code));
         else
-            result.text = withCode(st::FILEERROR(), clipped(pendingErrorFile()));
+            // The storage layer names no file with its errors; the driver's
+            // code identifies the failure instead.
+            result.text = withCode(st::FILEERROR(), clipped(st::FILEERRORCODE()));
     }
     kept = KeptError{};
     return result;
@@ -198,7 +198,37 @@ void KeepLastError()
     const double driverCode = runtime::valueToNumber(runtime::Value(st::FILEERRORCODE()));
     kept.KeptFileErrorCode = std::isfinite(driverCode) ? std::int32_t(driverCode) : 0;
     kept.KeptFileErrorText = std::string(st::cutText(st::FILEERROR(), KeptTextWidth));
-    pendingRollback();
+    if (st::transactionActive())
+        st::ROLLBACK();
+}
+
+static_assert(ButtonOk == runtime::ui::BUTTON::OK && ButtonYes == runtime::ui::BUTTON::YES &&
+              ButtonNo == runtime::ui::BUTTON::NO && ButtonRetry == runtime::ui::BUTTON::RETRY &&
+              ButtonCancel == runtime::ui::BUTTON::CANCEL);
+
+std::int32_t ShowStockMessage(std::int32_t number, std::string_view t1, std::string_view t2)
+{
+    const ErrorInEffect error = takeErrorInEffect();
+    const std::optional<StockMessage> m = composeStockMessage(number, t1, t2, error);
+    if (!m)
+        return 0;
+    namespace ui = runtime::ui;
+    const ui::MessageIcon icon = m->icon == StockIcon::Question ? ui::MessageIcon::Question : ui::MessageIcon::Exclamation;
+    const int pressed = ui::MESSAGE(m->text, m->caption, icon, m->buttons, m->defaultButton);
+    // Message 2 goes on only with Yes; a box closed any other way counts as No.
+    if (!m->haltText.empty() && !(m->haltOnlyOnNo && pressed == ButtonYes))
+        ui::HALT(0, m->haltText);
+    return pressed;
+}
+
+std::int32_t ShowStockMessage1(std::int32_t number, std::string_view t1)
+{
+    return ShowStockMessage(number, t1, {});
+}
+
+std::int32_t ShowStockMessage0(std::int32_t number)
+{
+    return ShowStockMessage(number, {}, {});
 }
 
 } // namespace core

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/tempdir.h"
+#include "core/tables.h"
+#include "runtime/base/threaddata.h"
 #include "runtime/storage/errors.h"
+#include "runtime/storage/table.h"
+#include "scriptedprogram.h"
 
-namespace {
 using namespace core;
 namespace st = runtime::storage;
+
+namespace {
 
 struct KeptErrorReset : ::testing::Test {
     void SetUp() override
@@ -167,6 +173,14 @@ TEST_F(ErrorPlaceholder, KeptFileSystemErrorShowsTheDriverTextAndCode)
     EXPECT_EQ(e.code, 90);
 }
 
+TEST_F(ErrorPlaceholder, CurrentFileSystemErrorShowsTheDriverText)
+{
+    st::setError(st::FileSystemError, "14", "unable to open database file  ");
+    const ErrorInEffect e = takeErrorInEffect();
+    EXPECT_EQ(e.text, "unable to open database file (14)");
+    EXPECT_EQ(e.code, 90);
+}
+
 TEST_F(ErrorPlaceholder, DriverCodeThatIsNoNumberIsKeptAsZero)
 {
     st::setError(st::FileSystemError, "SQLITE_BUSY", "database is locked");
@@ -192,6 +206,116 @@ TEST_F(ErrorPlaceholder, LongErrorTextIsCutToOneHundredFiftyCharacters)
     keptError().KeptErrorCode = 43;
     keptError().KeptErrorText = std::string(145, 'x') + "ä";
     EXPECT_EQ(takeErrorInEffect().text, std::string(145, 'x') + "ä (43");
+}
+
+} // namespace
+
+namespace {
+
+struct ShowingStockMessages : KeptErrorReset {
+    coretest::ScriptedProgram program;
+};
+
+TEST_F(ShowingStockMessages, KeptErrorShownOnceThenTheCurrentError)
+{
+    st::setError(st::RecordIsAlreadyHeld);
+    KeepLastError();
+    st::setError(st::FileNotFound);
+
+    EXPECT_EQ(ShowStockMessage1(17, "Adressen"), ButtonOk);
+    EXPECT_EQ(ShowStockMessage1(17, "Adressen"), ButtonOk);
+    EXPECT_EQ(program.boxes(),
+              (std::vector<std::string>{"Delete Operation Error: An error (Record Is Already Held (43)) was experienced "
+                                        "when attempting to delete a record from the file Adressen.",
+                                        "Delete Operation Error: An error (File Not Found (2)) was experienced when "
+                                        "attempting to delete a record from the file Adressen."}));
+    EXPECT_EQ(program.shown[0].icon, runtime::ui::MessageIcon::Exclamation);
+    EXPECT_FALSE(program.halted);
+}
+
+TEST_F(ShowingStockMessages, KeptChangeByAnotherStationReadsAsSuch)
+{
+    st::setError(st::RecordChangedByAnotherStation);
+    KeepLastError();
+    st::setError(st::FileNotFound);
+    ShowStockMessage1(15, "Adressen");
+    EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Update Operation Error: This record was changed by another station."}));
+}
+
+TEST_F(ShowingStockMessages, EveryCallClearsTheKeptErrorEvenWithoutPlaceholder)
+{
+    for (int number : {16, 32, 6}) {
+        st::setError(st::RecordIsAlreadyHeld);
+        KeepLastError();
+        ShowStockMessage0(number);
+        EXPECT_EQ(keptError().KeptErrorCode, 0) << number;
+    }
+    // Number 6 is no message: nothing is shown and nothing pressed.
+    EXPECT_EQ(program.shown.size(), 2u);
+    EXPECT_EQ(ShowStockMessage0(6), 0);
+}
+
+TEST_F(ShowingStockMessages, FatalMessagesEndTheProgram)
+{
+    struct Case {
+        int number;
+        int answer;
+        bool halts;
+        const char* haltText;
+    } cases[] = {
+        {1, ButtonOk, true, "Invalid File!"},
+        {2, ButtonNo, true, "Invalid Key!"},
+        {2, ButtonYes, false, ""},
+        {3, ButtonOk, true, "Error Rebuilding Key!"},
+        {4, ButtonOk, true, "File Creation Error!"},
+        {5, ButtonOk, true, "File Creation Error!"},
+        {30, ButtonOk, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        coretest::ScriptedProgram script;
+        script.answers = {c.answer};
+        int returned = -1;
+        bool halted = false;
+        try {
+            returned = ShowStockMessage1(c.number, "ADRESSEN.TPS");
+        } catch (const runtime::ui::ProgramHalted&) {
+            halted = true;
+        }
+        EXPECT_EQ(halted, c.halts);
+        EXPECT_EQ(script.halted, c.halts);
+        if (c.halts) {
+            ASSERT_EQ(script.shown.size(), 2u);
+            EXPECT_EQ(script.shown[1].caption, "Halt");
+            EXPECT_EQ(script.shown[1].text, c.haltText);
+            EXPECT_EQ(script.exitCode, 0);
+        } else {
+            EXPECT_EQ(script.shown.size(), 1u);
+            EXPECT_EQ(returned, c.answer);
+        }
+    }
+}
+
+TEST_F(ShowingStockMessages, KeepLastErrorRollsTheTransactionBack)
+{
+    testsupport::TempDir dir;
+    runtime::ThreadData station;
+    runtime::ScopedThreadData use(station);
+    st::TableFile& file = st::tableFor<Anrede>();
+    ASSERT_EQ(file.create(), 0);
+    ASSERT_EQ(file.open(), 0);
+    ASSERT_EQ(st::LOGOUT(2, {&file}), 0);
+    file.record<Anrede>().ANREDE = "Herr";
+    ASSERT_EQ(file.add(), 0);
+    ASSERT_EQ(file.add(), st::CreatesDuplicateKey);
+
+    KeepLastError();
+    EXPECT_FALSE(st::transactionActive());
+    EXPECT_EQ(keptError().KeptErrorCode, 40);
+    EXPECT_EQ(keptError().KeptErrorText, "Creates Duplicate Key");
+    file.set();
+    EXPECT_EQ(file.next(), st::RecordNotAvailable);
+    file.close();
 }
 
 } // namespace

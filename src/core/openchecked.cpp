@@ -1,0 +1,98 @@
+#include "core/openchecked.h"
+
+#include <cassert>
+
+#include "core/stockmessages.h"
+#include "runtime/storage/errors.h"
+#include "runtime/ui/dialogs.h"
+
+namespace core {
+
+namespace st = runtime::storage;
+
+namespace {
+
+bool opened(int code)
+{
+    return code == st::NoError || code == st::FileAlreadyOpen;
+}
+
+} // namespace
+
+void OpenChecked(st::TableFile& table)
+{
+    int code = table.open(SharedOpenMode);
+    if (code == st::FileIsAlreadyLocked) {
+        table.send("Recover=10");
+        code = table.open(SharedOpenMode);
+    }
+    if (opened(code))
+        return;
+
+    switch (code) {
+    case st::FileNotFound:
+        // The fatal messages end the program; the returns only make that plain.
+        if (table.create() != st::NoError) {
+            ShowStockMessage1(4, table.name());
+            return;
+        }
+        if (opened(table.open(SharedOpenMode)))
+            return;
+        ShowStockMessage1(5, table.name());
+        return;
+    case st::InvalidRecordDeclaration:
+        ShowStockMessage1(1, table.name());
+        return;
+    case st::KeyFileMustBeRebuilt:
+        // Returns only when the user wants the rebuild.
+        if (ShowStockMessage1(2, table.name()) != ButtonYes)
+            return;
+        if (table.build() != st::NoError) {
+            ShowStockMessage1(3, table.name());
+            return;
+        }
+        if (opened(table.open(SharedOpenMode)))
+            return;
+        break;
+    default:
+        break;
+    }
+    ShowStockMessage1(30, table.name());
+    runtime::ui::HALT(0, "Disk Error");
+}
+
+void AcquireTable(TableId id)
+{
+    Tables& t = tables();
+    std::int32_t& counter = t.useCounter(id);
+    if (counter == 0)
+        OpenChecked(t.file(id));
+    ++counter;
+}
+
+void ReleaseTable(TableId id)
+{
+    Tables& t = tables();
+    std::int32_t& counter = t.useCounter(id);
+    assert(counter > 0 && "a table released more often than acquired");
+    if (counter <= 0)
+        return;
+    if (--counter == 0)
+        t.file(id).close();
+}
+
+TableUse::TableUse(std::initializer_list<TableId> ids)
+{
+    for (TableId id : ids) {
+        AcquireTable(id);
+        ids_.push_back(id);
+    }
+}
+
+TableUse::~TableUse()
+{
+    for (TableId id : ids_)
+        ReleaseTable(id);
+}
+
+} // namespace core

@@ -86,7 +86,7 @@ public:
         if (const auto picture = runtime::text::Picture::read(decl.picture))
             if (picture->width() > 0)
                 edit_->setMaxLength(picture->width());
-        QObject::connect(edit_, &QLineEdit::editingFinished, [this] {
+        QObject::connect(edit_, &QLineEdit::editingFinished, &context_, [this] {
             if (edit_ && edit_->isModified()) {
                 edit_->setModified(false);
                 host_.queueEvent(EVENT::Accepted, number());
@@ -118,6 +118,7 @@ public:
 
 private:
     QPointer<QLineEdit> edit_;
+    QObject context_; // its connections end with the control
 };
 
 class TextControl : public Control {
@@ -126,7 +127,7 @@ public:
         : Control(decl, host), edit_(placed(new QPlainTextEdit(parent), decl, host))
     {
         edit_->setReadOnly(decl.has(ReadOnly));
-        QObject::connect(edit_, &QPlainTextEdit::modificationChanged, [this](bool changed) {
+        QObject::connect(edit_, &QPlainTextEdit::modificationChanged, &context_, [this](bool changed) {
             if (changed)
                 host_.queueEvent(EVENT::Accepted, number());
         });
@@ -151,6 +152,7 @@ public:
 
 private:
     QPointer<QPlainTextEdit> edit_;
+    QObject context_;
 };
 
 class ButtonControl : public Control {
@@ -161,7 +163,7 @@ public:
         if (!decl.icon.empty())
             button_->setIcon(iconFor(decl.icon));
         button_->setDefault(decl.has(DefaultButton));
-        QObject::connect(button_, &QPushButton::clicked, [this] { host_.queueEvent(EVENT::Accepted, number()); });
+        QObject::connect(button_, &QPushButton::clicked, &context_, [this] { host_.queueEvent(EVENT::Accepted, number()); });
     }
     QWidget* widget() override { return button_; }
     void display() override
@@ -173,6 +175,7 @@ public:
 
 private:
     QPointer<QPushButton> button_;
+    QObject context_;
 };
 
 class CheckControl : public Control {
@@ -180,7 +183,7 @@ public:
     CheckControl(const ControlDecl& decl, ControlHost& host, QWidget* parent)
         : Control(decl, host), box_(placed(new QCheckBox(qs(decl.text), parent), decl, host))
     {
-        QObject::connect(box_, &QCheckBox::clicked, [this] { host_.queueEvent(EVENT::Accepted, number()); });
+        QObject::connect(box_, &QCheckBox::clicked, &context_, [this] { host_.queueEvent(EVENT::Accepted, number()); });
         display();
     }
     QWidget* widget() override { return box_; }
@@ -198,6 +201,7 @@ public:
 
 private:
     QPointer<QCheckBox> box_;
+    QObject context_;
 };
 
 // A list of plain rows: the first field of every row of its source.
@@ -207,11 +211,11 @@ public:
         : Control(decl, host), list_(placed(new QListWidget(parent), decl, host))
     {
         list_->installEventFilter(this);
-        QObject::connect(list_, &QListWidget::currentRowChanged, [this](int) {
+        QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int) {
             if (!filling_)
                 host_.queueEvent(EVENT::NewSelection, number());
         });
-        QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] {
+        QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
             EventDetails details;
             details.keyCode = KeyCodes::MouseLeftDouble;
             host_.queueEvent(EVENT::Accepted, number(), details);
@@ -300,7 +304,7 @@ public:
         action_->setCheckable(decl.has(Checked));
         action_->setChecked(decl.has(Checked));
         action_->setStatusTip(qs(decl.message));
-        QObject::connect(action_, &QAction::triggered, [this] { host_.queueEvent(EVENT::Accepted, number()); });
+        QObject::connect(action_, &QAction::triggered, &context_, [this] { host_.queueEvent(EVENT::Accepted, number()); });
     }
     QWidget* widget() override { return nullptr; }
     QAction* action() override { return action_; }
@@ -309,6 +313,7 @@ public:
 
 private:
     QPointer<QAction> action_;
+    QObject context_;
 };
 
 } // namespace

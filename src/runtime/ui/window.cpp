@@ -287,13 +287,15 @@ void Window::close()
     }
     if (openFrame == this)
         openFrame = nullptr;
-    controls_.clear();
-    zones_.clear();
+    // Hidden before the controls go: hiding moves the focus, and the focus
+    // leaving a control still reaches it.
     if (top_) {
         top_->removeEventFilter(filter_.get());
         top_->hide();
         top_->deleteLater();
     }
+    controls_.clear();
+    zones_.clear();
     top_ = nullptr;
     content_ = nullptr;
     mdi_ = nullptr;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <unistd.h>
 
 #include "runtime/storage/errors.h"
 
@@ -14,18 +13,8 @@ std::string numberText(const FieldBase& field)
 {
     char buffer[400];
     switch (field.type()) {
-    case FieldType::Decimal: {
-        const std::int64_t units = static_cast<const DecimalField&>(field).units();
-        const int places = field.places();
-        const bool negative = units < 0;
-        std::string digits = std::to_string(negative ? -units : units);
-        if (places > 0) {
-            if (static_cast<int>(digits.size()) <= places)
-                digits.insert(0, static_cast<std::size_t>(places) - digits.size() + 1, '0');
-            digits.insert(digits.size() - static_cast<std::size_t>(places), 1, '.');
-        }
-        return negative ? "-" + digits : digits;
-    }
+    case FieldType::Decimal:
+        return decimalText(static_cast<const DecimalField&>(field).units(), field.places());
     case FieldType::Real: {
         double value = static_cast<const RealField&>(field).get();
         if (!std::isfinite(value) || value == 0)
@@ -38,17 +27,6 @@ std::string numberText(const FieldBase& field)
         return std::string(buffer, result.ptr);
     }
     }
-}
-
-double numberFrom(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0;
 }
 
 } // namespace
@@ -276,7 +254,7 @@ int CsvFile::next()
         if (target.isText())
             target.setValue(utf8 ? raw : windows1252ToUtf8(raw));
         else
-            target.setValue(numberFrom(raw));
+            target.setValue(numberFromText(raw));
     }
     // Blank lines after the record belong to it, so the byte counts add up.
     int c;
@@ -311,9 +289,7 @@ int CsvFile::remove()
 {
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
-    if (::unlink(record_.fileName().c_str()) != 0)
-        return errno == ENOENT ? setError(FileNotFound) : setSystemError(errno);
-    return clearError();
+    return removeFile(record_.fileName());
 }
 
 } // namespace runtime::storage

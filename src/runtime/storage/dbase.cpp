@@ -7,7 +7,6 @@
 #include <cmath>
 #include <ctime>
 #include <cstring>
-#include <unistd.h>
 
 #include "runtime/storage/errors.h"
 
@@ -107,19 +106,6 @@ std::string integerText(std::int64_t value)
     return std::string(buffer, result.ptr);
 }
 
-// A whole number of units with `places` decimals: -1234, 2 -> "-12.34".
-std::string unitsText(std::int64_t units, int places)
-{
-    if (places <= 0)
-        return integerText(units);
-    const bool negative = units < 0;
-    std::string digits = integerText(negative ? -units : units);
-    if (static_cast<int>(digits.size()) <= places)
-        digits.insert(0, static_cast<std::size_t>(places) - digits.size() + 1, '0');
-    digits.insert(digits.size() - static_cast<std::size_t>(places), 1, '.');
-    return negative ? "-" + digits : digits;
-}
-
 // Fewer decimals before asterisks: the whole part is what matters.
 std::string realText(double value, int width, int decimals)
 {
@@ -144,16 +130,6 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.remove_suffix(1);
     return text;
-}
-
-double numberFrom(std::string_view text)
-{
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0;
 }
 
 } // namespace
@@ -288,7 +264,7 @@ std::string DBaseFile::recordBytes() const
         }
         default:
             if (field.type() == FieldType::Decimal)
-                out += rightAligned(unitsText(static_cast<const DecimalField&>(field).units(), column.decimals), column.width);
+                out += rightAligned(decimalText(static_cast<const DecimalField&>(field).units(), column.decimals), column.width);
             else if (field.type() == FieldType::Real)
                 out += rightAligned(realText(static_cast<const RealField&>(field).get(), column.width, column.decimals), column.width);
             else
@@ -328,7 +304,7 @@ void DBaseFile::readRecord(const char* data)
                 field.setValue(std::int64_t{0});
             break;
         }
-        default: field.setValue(numberFrom(bytes));
+        default: field.setValue(numberFromText(bytes));
         }
     }
 }
@@ -513,9 +489,7 @@ int DBaseFile::remove()
 {
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
-    if (::unlink(record_.fileName().c_str()) != 0)
-        return errno == ENOENT ? setError(FileNotFound) : setSystemError(errno);
-    return clearError();
+    return removeFile(record_.fileName());
 }
 
 } // namespace runtime::storage

@@ -1,6 +1,7 @@
 #include "runtime/storage/exportfile.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -134,6 +135,38 @@ int setSystemError(int errnoValue)
     const char* text = ::strerrordesc_np(errnoValue);
     return setError(FileSystemError, std::to_string(errnoValue),
                     text ? text : "Unknown error " + std::to_string(errnoValue));
+}
+
+int removeFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0)
+        return errno == ENOENT ? setError(FileNotFound) : setSystemError(errno);
+    return clearError();
+}
+
+std::string decimalText(std::int64_t units, int places)
+{
+    const bool negative = units < 0;
+    std::string digits = std::to_string(negative ? -units : units);
+    if (places > 0) {
+        if (static_cast<int>(digits.size()) <= places)
+            digits.insert(0, static_cast<std::size_t>(places) - digits.size() + 1, '0');
+        digits.insert(digits.size() - static_cast<std::size_t>(places), 1, '.');
+    }
+    return negative ? "-" + digits : digits;
+}
+
+double numberFromText(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\0'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() ? value : 0;
 }
 
 FileHandle::~FileHandle()

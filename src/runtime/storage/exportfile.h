@@ -44,6 +44,16 @@ std::string decodeTextBytes(std::string_view bytes);
 // Error 90 with the system's code and text, e.g. "13" and "Permission denied".
 int setSystemError(int errnoValue);
 
+// REMOVE of a file by name: 2 when it is missing, 90 for system failures.
+int removeFile(const std::string& path);
+
+// Numbers as the files hold them: a '.' decimal point, no grouping, whatever
+// the process's locale. A whole number of units with `places` decimals:
+// -1234, 2 -> "-12.34".
+std::string decimalText(std::int64_t units, int places);
+// The number a field's text holds (blanks around it allowed), 0 when none.
+double numberFromText(std::string_view text);
+
 // A POSIX file descriptor opened for one of the file kinds.
 //
 // Invariants:

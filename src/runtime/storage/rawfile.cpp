@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "runtime/storage/errors.h"
 
@@ -245,9 +244,7 @@ int RawFile::remove()
 {
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
-    if (::unlink(record_.fileName().c_str()) != 0)
-        return errno == ENOENT ? setError(FileNotFound) : setSystemError(errno);
-    return clearError();
+    return removeFile(record_.fileName());
 }
 
 } // namespace runtime::storage

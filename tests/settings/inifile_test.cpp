@@ -111,6 +111,8 @@ TEST_F(SettingsFile, Limits)
         {name65, "Key", false}, {"Section", name65, false}, {umlauts64 + "ä", "Key", false},
         {"", "Key", false},     {"Section", "", false},     {"  ", "Key", false},
         {"A]B", "Key", false},  {"Section", "A=B", false},  {"Sec\ntion", "Key", false},
+        {"Section", ";Key", false}, {"Section", " #Key", false}, {"Section", "[Key]", false},
+        {"[Section", "Key;#", true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.section + " / " + r.key);

@@ -26,8 +26,12 @@ bool validName(std::string_view name, bool section)
     for (char c : name)
         if (c == '\n' || c == '\r' || c == '\0' || (section ? c == ']' : c == '='))
             return false;
-    // A name made of blanks only would be read back as no name.
-    return name.find_first_not_of(" \t") != std::string_view::npos;
+    // A name made of blanks only would be read back as no name, and a key that
+    // starts like a comment or a section header would be read back as one.
+    const auto first = name.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return false;
+    return section || (name[first] != ';' && name[first] != '#' && name[first] != '[');
 }
 
 // The first `limit` characters of a UTF-8 text.

@@ -4,7 +4,7 @@
 // Limits: section and key names up to 64 characters, values up to 1024,
 // file names up to 260. A section or key name that is longer, empty, or that
 // could not stand in the file as written (line breaks, "]" in a section, "="
-// in a key) is refused: GETINI answers the default and PUTINI writes nothing.
+// in a key, a key starting with ";", "#" or "[") is refused: GETINI answers the default and PUTINI writes nothing.
 // A longer value is cut to 1024 characters, both when written and when read.
 // A longer file name is refused.
 //

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "runtime/ui/controls/factory.h"
 #include "runtime/ui/scheduler.h"
 
 namespace testsupport {
@@ -21,6 +22,8 @@ void ensureApplication()
 WindowDriver::WindowDriver()
 {
     ensureApplication();
+    // Windows are driven with the controls the program uses.
+    runtime::ui::installStandardControls();
     runtime::ui::Scheduler::instance().shutdown();
 }
 

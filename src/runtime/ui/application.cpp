@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/ui/controls/factory.h"
 #include "runtime/ui/scheduler.h"
 
 namespace runtime::ui {
@@ -45,6 +46,7 @@ int runApplication(std::function<void()> mainProgram)
 
     // Loaded here so no fiber ever pays for it on its own stack.
     QFontDatabase::families();
+    installStandardControls();
 
     Scheduler& scheduler = Scheduler::instance();
     scheduler.setThreadEndHook([](RuntimeThread&) {

@@ -197,6 +197,16 @@ std::string Query::text(int column) const
     return data ? std::string(data, std::size_t(sqlite3_column_bytes(stmt_, column))) : std::string();
 }
 
+runtime::Value Query::value(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_FLOAT: return real(column);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: return text(column);
+    default: return integer(column);
+    }
+}
+
 bool Query::isNull(int column) const
 {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;

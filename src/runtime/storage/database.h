@@ -91,6 +91,8 @@ public:
     double real(int column) const;
     std::string text(int column) const;
     bool isNull(int column) const;
+    // The column as a runtime value (integer, real or text; NULL as 0).
+    runtime::Value value(int column) const;
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:

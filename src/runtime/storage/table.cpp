@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "runtime/storage/collation.h"
+#include "runtime/storage/fieldio.h"
 #include "runtime/storage/schema.h"
 #include "runtime/storage/transaction_state.h"
 
@@ -30,28 +31,6 @@ Station& currentStation()
 int notOpen()
 {
     return setError(FileSystemError, "0", "file is not open");
-}
-
-// A field's value as the table file stores it (DECIMAL as whole units).
-runtime::Value storedValue(const FieldBase& field)
-{
-    if (field.type() == FieldType::Decimal)
-        return static_cast<const DecimalField&>(field).units();
-    return field.value();
-}
-
-void loadField(FieldBase& field, const Query& query, int column)
-{
-    switch (field.type()) {
-    case FieldType::Long:
-    case FieldType::Short:
-    case FieldType::Byte: field.setValue(runtime::Value(query.integer(column))); break;
-    case FieldType::Real: field.setValue(runtime::Value(query.real(column))); break;
-    case FieldType::Decimal: static_cast<DecimalField&>(field).setUnits(query.integer(column)); break;
-    case FieldType::String:
-    case FieldType::CString: static_cast<StringField&>(field) = query.text(column); break;
-    case FieldType::Memo: static_cast<MemoField&>(field) = query.text(column); break;
-    }
 }
 
 std::int64_t recordSize(const Record& record)
@@ -75,6 +54,28 @@ bool belongsTo(const Key& key, const Record& record)
 }
 
 } // namespace
+
+// A field's value as the table file stores it (DECIMAL as whole units).
+runtime::Value storedValue(const FieldBase& field)
+{
+    if (field.type() == FieldType::Decimal)
+        return static_cast<const DecimalField&>(field).units();
+    return field.value();
+}
+
+void loadField(FieldBase& field, const Query& query, int column)
+{
+    switch (field.type()) {
+    case FieldType::Long:
+    case FieldType::Short:
+    case FieldType::Byte: field.setValue(runtime::Value(query.integer(column))); break;
+    case FieldType::Real: field.setValue(runtime::Value(query.real(column))); break;
+    case FieldType::Decimal: static_cast<DecimalField&>(field).setUnits(query.integer(column)); break;
+    case FieldType::String:
+    case FieldType::CString: static_cast<StringField&>(field) = query.text(column); break;
+    case FieldType::Memo: static_cast<MemoField&>(field) = query.text(column); break;
+    }
+}
 
 Station::Station() = default;
 

@@ -1,0 +1,14 @@
+#pragma once
+// Moving field values between record buffers and SQLite (storage layer only).
+
+#include "runtime/storage/database.h"
+#include "runtime/storage/record.h"
+
+namespace runtime::storage {
+
+// A field's value as the table file stores it (DECIMAL as whole units).
+runtime::Value storedValue(const FieldBase& field);
+// Sets a field from a result column in that form.
+void loadField(FieldBase& field, const Query& query, int column);
+
+} // namespace runtime::storage

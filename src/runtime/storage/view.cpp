@@ -1,0 +1,333 @@
+#include "runtime/storage/view.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "runtime/storage/bind.h"
+#include "runtime/storage/fieldio.h"
+#include "runtime/storage/filter.h"
+#include "runtime/storage/schema.h"
+
+namespace runtime::storage {
+namespace {
+
+int notOpen()
+{
+    return setError(FileSystemError, "0", "file is not open");
+}
+
+std::string powerOfTen(int places)
+{
+    return "1" + std::string(std::size_t(places), '0');
+}
+
+// A field as the filter's SQL reads it: DECIMAL columns hold whole units.
+filter::Column filterColumn(const FieldBase& field, const std::string& alias)
+{
+    std::string sql = alias + "." + quoteName(field.name());
+    if (field.type() == FieldType::Decimal)
+        sql = "(" + sql + " / " + powerOfTen(field.places()) + ".0)";
+    return filter::Column{sql, field.isText()};
+}
+
+std::vector<FieldBase*> allFields(const Record& record)
+{
+    std::vector<FieldBase*> fields = record.fields();
+    fields.insert(fields.end(), record.memos().begin(), record.memos().end());
+    return fields;
+}
+
+int nextAlias = 0;
+
+} // namespace
+
+View::View(TableFile& primary) : primary_(primary) {}
+
+View::~View()
+{
+    if (open_ && !attached_.empty() && db_ == primary_.db_)
+        db_->exec("DETACH DATABASE " + quoteName(attached_));
+}
+
+void View::join(TableFile& second, const Key& secondKey, std::vector<FieldBase*> linkFields)
+{
+    second_ = &second;
+    secondKey_ = &secondKey;
+    linkFields_ = std::move(linkFields);
+}
+
+void View::project(std::vector<FieldBase*> fields)
+{
+    projection_ = std::move(fields);
+}
+
+bool View::projected(const FieldBase* field) const
+{
+    return projection_.empty() || std::find(projection_.begin(), projection_.end(), field) != projection_.end();
+}
+
+int View::fail(const DriverFailure& failure)
+{
+    close();
+    return setDriverError(failure);
+}
+
+int View::open()
+{
+    if (open_)
+        return setError(FileAlreadyOpen);
+    if (!primary_.isOpen() || (second_ && !second_->isOpen()))
+        return notOpen();
+    if (second_ && (secondKey_->fields().size() != linkFields_.size() || &secondKey_->record() != &second_->record()))
+        return setError(InvalidRecordDeclaration);
+    db_ = primary_.db_;
+    open_ = true;
+
+    std::string secondSchema;
+    if (second_) {
+        if (second_->db_ == db_) {
+            secondSchema = second_->schema_;
+        } else if (primary_.inTransaction()) {
+            close();
+            return setError(FileSystemError, "0", "the joined file is not in the transaction");
+        } else {
+            const std::string alias = "view" + std::to_string(++nextAlias);
+            Query attach(*db_, "ATTACH DATABASE ? AS ?");
+            attach.bind(1, std::string_view(second_->path()));
+            attach.bind(2, std::string_view(alias));
+            if (attach.step() != SQLITE_DONE)
+                return fail(db_->lastFailure());
+            attached_ = alias;
+            secondSchema = alias;
+        }
+    }
+
+    // The filter: parsed now, its names resolved now.
+    std::string filterSql;
+    parameters_.clear();
+    const filter::ParseResult parsed = filter::parse(filter_);
+    if (!parsed.expression && !parsed.error.empty()) {
+        close();
+        return setError(FileSystemError, "0", "invalid filter: " + parsed.error);
+    }
+    if (parsed.expression) {
+        filter::Names names;
+        names.column = [this](std::string_view name) -> std::optional<filter::Column> {
+            if (FieldBase* field = primary_.record().findField(name))
+                return filterColumn(*field, "t0");
+            if (second_)
+                if (FieldBase* field = second_->record().findField(name))
+                    return filterColumn(*field, "t1");
+            return std::nullopt;
+        };
+        names.value = [](std::string_view name) { return boundValue(name); };
+        std::string error;
+        const auto sql = filter::toSql(*parsed.expression, names, &error);
+        if (!sql) {
+            close();
+            return setError(FileSystemError, "0", "invalid filter: " + error);
+        }
+        filterSql = sql->where;
+        parameters_ = sql->parameters;
+    }
+
+    order_ = primary_.order_;
+    primaryFields_.clear();
+    secondFields_.clear();
+    for (FieldBase* field : allFields(primary_.record()))
+        if (projected(field))
+            primaryFields_.push_back(field);
+    if (second_)
+        for (FieldBase* field : allFields(second_->record()))
+            if (projected(field))
+                secondFields_.push_back(field);
+
+    std::string select = std::string("SELECT t0.") + kRecordNumber + ", t0." + kVersion;
+    std::vector<std::string> keyColumns;
+    if (order_) {
+        for (const FieldBase* field : order_->fields()) {
+            select += ", t0." + quoteName(field->name());
+            keyColumns.push_back(keyColumn(*order_, *field, "t0"));
+        }
+    }
+    for (const FieldBase* field : primaryFields_)
+        select += ", t0." + quoteName(field->name());
+    if (second_) {
+        select += std::string(", t1.") + kRecordNumber;
+        for (const FieldBase* field : secondFields_)
+            select += ", t1." + quoteName(field->name());
+    }
+    select += " FROM " + quoteName(primary_.schema_) + "." + quoteName(kRecordsTable) + " AS t0";
+    if (second_) {
+        const std::string secondTable = quoteName(secondSchema) + "." + quoteName(kRecordsTable);
+        std::string match;
+        for (std::size_t i = 0; i < linkFields_.size(); ++i) {
+            if (i)
+                match += " AND ";
+            match += keyColumn(*secondKey_, *secondKey_->fields()[i], "u") + " = t0." + quoteName(linkFields_[i]->name());
+        }
+        select += " LEFT JOIN " + secondTable + " AS t1 ON t1." + kRecordNumber + " = (SELECT u." + kRecordNumber
+            + " FROM " + secondTable + " AS u WHERE " + match + " ORDER BY u." + kRecordNumber + " LIMIT 1)";
+    }
+    selectFrom_ = select;
+
+    std::vector<std::string> conditions;
+    if (order_ && order_->optional())
+        conditions.push_back(optionalCondition(*order_, "t0"));
+    if (!filterSql.empty())
+        conditions.push_back("(" + filterSql + ")");
+    condition_.clear();
+    for (const auto& c : conditions)
+        condition_ += (condition_.empty() ? "" : " AND ") + c;
+    // Only the filter has placeholders in the condition, and the condition
+    // comes first in WHERE: the filter's parameters are bound first.
+    forward_ = navigationSql(selectFrom_, keyColumns, std::string("t0.") + kRecordNumber, condition_, true);
+    backward_ = navigationSql(selectFrom_, keyColumns, std::string("t0.") + kRecordNumber, condition_, false);
+    byRecord_ = selectFrom_ + " WHERE t0." + kRecordNumber + " = ?";
+    cursor_ = Cursor::start();
+    place_ = Place{};
+    // Check now that the statements prepare, so a bad view fails at OPEN.
+    {
+        Query probe(*db_, forward_.first);
+        if (!probe.prepared())
+            return fail(db_->lastFailure());
+    }
+    return setError(NoError);
+}
+
+int View::close()
+{
+    // The connection is the table's: gone when the table was closed first.
+    if (open_ && !attached_.empty() && db_ && db_ == primary_.db_)
+        db_->exec("DETACH DATABASE " + quoteName(attached_));
+    attached_.clear();
+    open_ = false;
+    db_ = nullptr;
+    cursor_ = Cursor::start();
+    return setError(NoError);
+}
+
+int View::readRow(Query& query)
+{
+    int column = 0;
+    const std::int64_t record = query.integer(column++);
+    const std::int64_t version = query.integer(column++);
+    Place place{{}, record};
+    if (order_)
+        for (std::size_t i = 0; i < order_->fields().size(); ++i)
+            place.values.push_back(query.value(column++));
+    for (FieldBase* field : primaryFields_)
+        loadField(*field, query, column++);
+    if (second_) {
+        const bool matched = !query.isNull(column++);
+        for (FieldBase* field : secondFields_) {
+            if (matched)
+                loadField(*field, query, column);
+            else
+                field->clear();
+            ++column;
+        }
+    }
+    primary_.current_ = record;
+    if (primary_.watchArmed_) {
+        primary_.watchArmed_ = false;
+        primary_.watchedRecord_ = record;
+        primary_.watchedVersion_ = version;
+    }
+    place_ = place;
+    cursor_ = Cursor::after(place_);
+    return setError(NoError);
+}
+
+int View::seek(bool forward)
+{
+    if (!open_)
+        return notOpen();
+    const NavigationSql& navigation = forward ? forward_ : backward_;
+    auto bindFilter = [this](Query& query) {
+        int index = 1;
+        for (const auto& value : parameters_)
+            query.bind(index++, value);
+        return index;
+    };
+    if (cursor_.atStart) {
+        Query query(*db_, navigation.first);
+        if (!query.prepared())
+            return setDriverError(db_->lastFailure());
+        bindFilter(query);
+        const int rc = query.step();
+        if (rc == SQLITE_ROW)
+            return readRow(query);
+        return rc == SQLITE_DONE ? setError(RecordNotAvailable) : setDriverError(db_->lastFailure());
+    }
+    const std::size_t n = cursor_.values.size();
+    for (std::size_t s = n + 1; s-- > 0;) {
+        Query query(*db_, navigation.steps[s]);
+        if (!query.prepared())
+            return setDriverError(db_->lastFailure());
+        int index = bindFilter(query);
+        for (std::size_t k = 0; k < s; ++k)
+            query.bind(index++, cursor_.values[k]);
+        if (s == n)
+            query.bind(index, forward ? cursor_.nextFrom : cursor_.previousFrom);
+        else
+            query.bind(index, cursor_.values[s]);
+        const int rc = query.step();
+        if (rc == SQLITE_ROW)
+            return readRow(query);
+        if (rc != SQLITE_DONE)
+            return setDriverError(db_->lastFailure());
+    }
+    return setError(RecordNotAvailable);
+}
+
+int View::next()
+{
+    return seek(true);
+}
+
+int View::previous()
+{
+    return seek(false);
+}
+
+int View::reset(std::string_view position)
+{
+    if (!open_)
+        return notOpen();
+    const auto place = parsePosition(position);
+    if (!place || place->values.size() != (order_ ? order_->fields().size() : 0))
+        return setError(RecordNotAvailable);
+    cursor_ = Cursor::on(*place);
+    return setError(NoError);
+}
+
+int View::reget(std::string_view position)
+{
+    if (!open_)
+        return notOpen();
+    const auto place = parsePosition(position);
+    if (!place)
+        return setError(RecordNotAvailable);
+    Query query(*db_, byRecord_);
+    if (!query.prepared())
+        return setDriverError(db_->lastFailure());
+    query.bind(1, place->record);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW)
+        return readRow(query);
+    return rc == SQLITE_DONE ? setError(RecordNotAvailable) : setDriverError(db_->lastFailure());
+}
+
+int View::watch()
+{
+    return primary_.watch();
+}
+
+std::string View::position() const
+{
+    return positionText(place_);
+}
+
+} // namespace runtime::storage

@@ -1,0 +1,84 @@
+#pragma once
+// Views: a table read in a key order through a filter, optionally joined
+// with a second table.
+//
+//   View view(tableFor<AdressPhone>());
+//   view.setFilter("ADRPHO:AdressNr = CurrentAddress");
+//   view.open(); while (view.next() == 0) ...
+//
+// The order is the last SET key of the primary table before OPEN (file order
+// without one). The filter is parsed at OPEN and turned into SQL with bound
+// parameters, so a selective filter reads only matching records; names that
+// are fields of the view's tables become columns, any other name must be
+// bound with BIND and is read at OPEN. A join takes for every primary record
+// the first record (by record number) of the second table whose key equals
+// the primary's link fields, or a cleared buffer when there is none.
+//
+// Reading fills the record buffers of both tables (only the chosen fields,
+// when fields were chosen) and makes the primary record the table's current
+// record, so PUT and DELETE on the table act on it. Positions name the
+// primary record by the order's key values and its record number.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/storage/navigation.h"
+#include "runtime/storage/table.h"
+
+namespace runtime::storage {
+
+class View {
+public:
+    explicit View(TableFile& primary);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Joins `second` through its key `secondKey`, whose fields are matched
+    // with `linkFields` of the primary record in order.
+    void join(TableFile& second, const Key& secondKey, std::vector<FieldBase*> linkFields);
+    // The fields a read fills, of either table; none chosen means all of both.
+    void project(std::vector<FieldBase*> fields);
+    // Set before every OPEN; blank means no filter.
+    void setFilter(std::string text) { filter_ = std::move(text); }
+
+    int open();
+    int close();
+    int next();
+    int previous();
+    int reset(std::string_view position);
+    int reget(std::string_view position);
+    int watch();
+    std::string position() const;
+    bool isOpen() const { return open_; }
+
+private:
+    int seek(bool forward);
+    int readRow(Query& query);
+    int fail(const DriverFailure& failure);
+    bool projected(const FieldBase* field) const;
+
+    TableFile& primary_;
+    TableFile* second_ = nullptr;
+    const Key* secondKey_ = nullptr;
+    std::vector<FieldBase*> linkFields_;
+    std::vector<FieldBase*> projection_;
+    std::string filter_;
+
+    bool open_ = false;
+    Database* db_ = nullptr;
+    std::string attached_; // alias of the second table attached for this view
+    const Key* order_ = nullptr;
+    std::vector<runtime::Value> parameters_; // of the filter
+    std::string selectFrom_;
+    std::string condition_;
+    NavigationSql forward_, backward_;
+    std::string byRecord_;
+    std::vector<FieldBase*> primaryFields_, secondFields_;
+    Cursor cursor_;
+    Place place_;
+};
+
+} // namespace runtime::storage

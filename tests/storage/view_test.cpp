@@ -1,0 +1,216 @@
+// Views: key order, filters over bound names, a joined second table,
+// positions, and what a bad filter gives.
+
+#include <gtest/gtest.h>
+
+#include "../support/tempdir.h"
+#include "runtime/storage/bind.h"
+#include "runtime/storage/view.h"
+#include "storage_fixtures.h"
+
+namespace {
+using namespace storagetest;
+using Strings = std::vector<std::string>;
+
+struct Phones : Record {
+    Phones() : Record("Phones", "PHO", "PHONES") {}
+    LongField ADRESSNR{this, "ADRESSNR"};
+    StringField NUMMER{this, "NUMMER", 25};
+    Key KEYADRESSNR{this, "KEYADRESSNR", {&ADRESSNR}, Key::Duplicates | Key::Optional};
+};
+
+struct Views : ::testing::Test {
+    testsupport::TempDir dir;
+    People p;
+    TableFile people{p};
+    void SetUp() override
+    {
+        createAndOpen(people);
+        struct Row {
+            const char* name;
+            const char* firma;
+            double rate;
+        } rows[] = {{"Meier", "Kunde", 1.5}, {"Abel", "Lieferant", 2}, {"meier", "Kunde", 0},
+                    {"Zorn", "kunde", 3.25}, {"Berg", "", 10}, {"MEIER", "Kunde", 7}};
+        people.stream();
+        int nr = 0;
+        for (const auto& row : rows) {
+            p.clear();
+            p.NR = ++nr;
+            p.NAME = row.name;
+            p.FIRMA = row.firma;
+            p.RATE = row.rate;
+            ASSERT_EQ(people.add(), NoError);
+        }
+        people.flush();
+        PushBindScope();
+    }
+    void TearDown() override { PopBindScope(); }
+
+    Strings read(View& view, bool forward = true)
+    {
+        Strings names;
+        while ((forward ? view.next() : view.previous()) == NoError)
+            names.push_back(p.NAME.get() + "/" + std::to_string(p.NR.get()));
+        EXPECT_EQ(ERRORCODE(), RecordNotAvailable);
+        return names;
+    }
+};
+
+TEST_F(Views, FilterOverABoundVariableInTheKeyOrderOfTheLastSet)
+{
+    std::string category = "Kunde";
+    BIND("CurrCategory", category);
+    people.set(p.KEYNAME);
+    View view(people);
+    view.setFilter("PEO:Firma = CurrCategory");
+    ASSERT_EQ(view.open(), NoError) << FILEERROR();
+    EXPECT_EQ(read(view), (Strings{"Meier/1", "meier/3", "MEIER/6"}));
+    // The value is taken at OPEN; the filter is set again before every OPEN.
+    view.close();
+    category = "Lieferant";
+    ASSERT_EQ(view.open(), NoError);
+    EXPECT_EQ(read(view, false), (Strings{"Abel/2"}));
+    view.close();
+    view.setFilter("");
+    people.set();
+    ASSERT_EQ(view.open(), NoError);
+    EXPECT_EQ(read(view).size(), 6u);
+}
+
+TEST_F(Views, FilterLanguageInSql)
+{
+    std::int32_t current = 3;
+    BIND("BRW2::Sort1:Reset:PEO:NR", current);
+    struct Case {
+        const char* filter;
+        Strings expected;
+    } cases[] = {
+        {"PEO:NR = BRW2::Sort1:Reset:PEO:NR", {"meier/3"}},
+        {"UPPER(PEO:NAME) = 'MEIER' AND NOT (PEO:NR = 1)", {"meier/3", "MEIER/6"}},
+        {"PEO:RATE >= 3 OR PEO:FIRMA = 'Lieferant'", {"Abel/2", "Berg/5", "MEIER/6", "Zorn/4"}},
+        {"(PEO:FIRMA = 'Kunde' OR PEO:FIRMA = 'kunde') AND PEO:RATE < 2", {"Meier/1", "meier/3"}},
+        {"PEO:FIRMA", {"Abel/2", "Meier/1", "meier/3", "MEIER/6", "Zorn/4"}},
+        {"PEO:NAME = 'Nobody'", {}},
+    };
+    people.set(p.KEYNAME);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        View view(people);
+        view.setFilter(c.filter);
+        ASSERT_EQ(view.open(), NoError) << FILEERROR();
+        EXPECT_EQ(read(view), c.expected);
+    }
+}
+
+TEST_F(Views, BadFiltersFailAtOpen)
+{
+    struct Case {
+        const char* filter;
+    } cases[] = {{"PEO:NAME = "}, {"(PEO:NAME = 'a'"}, {"Unknown = 1"}, {"PEO:NAME = 'x' AND ADR:ORT = 'y'"}, {"'unterminated"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        View view(people);
+        view.setFilter(c.filter);
+        EXPECT_EQ(view.open(), FileSystemError);
+        EXPECT_NE(FILEERROR().find("invalid filter"), std::string::npos) << FILEERROR();
+        EXPECT_FALSE(view.isOpen());
+        EXPECT_EQ(view.next(), FileSystemError);
+    }
+}
+
+TEST_F(Views, PositionResetAndRegetInARunOfEqualKeys)
+{
+    people.set(p.KEYNAME);
+    View view(people);
+    view.setFilter("PEO:FIRMA <> ''");
+    ASSERT_EQ(view.open(), NoError);
+    Strings seen;
+    Strings positions;
+    while (view.next() == NoError) {
+        seen.push_back(p.NAME.get() + "/" + std::to_string(p.NR.get()));
+        positions.push_back(view.position());
+    }
+    ASSERT_EQ(seen, (Strings{"Abel/2", "Meier/1", "meier/3", "MEIER/6", "Zorn/4"}));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(positions[i]);
+        ASSERT_EQ(view.reset(positions[i]), NoError);
+        ASSERT_EQ(view.next(), NoError);
+        EXPECT_EQ(p.NAME.get() + "/" + std::to_string(p.NR.get()), seen[i]);
+        p.clear();
+        ASSERT_EQ(view.reget(positions[i]), NoError);
+        EXPECT_EQ(p.NAME.get() + "/" + std::to_string(p.NR.get()), seen[i]);
+    }
+    // A record deleted meanwhile: RESET continues at its place.
+    ASSERT_EQ(view.reget(positions[2]), NoError);
+    ASSERT_EQ(people.del(), NoError);
+    ASSERT_EQ(view.reset(positions[2]), NoError);
+    EXPECT_EQ(read(view), (Strings{"MEIER/6", "Zorn/4"}));
+    EXPECT_EQ(view.reget(positions[2]), RecordNotAvailable);
+}
+
+TEST_F(Views, ReadRecordIsTheTablesCurrentForPutAndWatch)
+{
+    people.set(p.KEYNAME);
+    View view(people);
+    ASSERT_EQ(view.open(), NoError);
+    ASSERT_EQ(view.watch(), NoError);
+    ASSERT_EQ(view.next(), NoError);
+    EXPECT_EQ(p.NAME.get(), "Abel");
+    Workstation other;
+    other([](TableFile& f, People& q) {
+        ASSERT_EQ(f.open(), NoError);
+        ASSERT_EQ(f.get(2), NoError);
+        q.NAME = "Aaron";
+        ASSERT_EQ(f.put(), NoError);
+    });
+    p.NAME = "Abeling";
+    EXPECT_EQ(people.put(), RecordChangedByAnotherStation);
+    ASSERT_EQ(view.next(), NoError);
+    EXPECT_EQ(p.NAME.get(), "Berg");
+    p.NAME = "Burg";
+    EXPECT_EQ(people.put(), NoError);
+    ASSERT_EQ(people.get(5), NoError);
+    EXPECT_EQ(p.NAME.get(), "Burg");
+}
+
+TEST_F(Views, JoinedSecondTableWithChosenFields)
+{
+    Phones ph;
+    TableFile phones(ph);
+    createAndOpen(phones);
+    struct Row {
+        int address;
+        const char* number;
+    } rows[] = {{6, "0611-6"}, {1, "030-1"}, {1, "030-1b"}, {99, "orphan"}};
+    for (const auto& row : rows) {
+        ph.ADRESSNR = row.address;
+        ph.NUMMER = row.number;
+        ASSERT_EQ(phones.add(), NoError);
+    }
+    std::int32_t wanted = 1;
+    BIND("Wanted", wanted);
+
+    // Each phone with its address's name; an orphan gets a cleared buffer.
+    phones.set(ph.KEYADRESSNR);
+    View byPhone(phones);
+    byPhone.join(people, p.KEYNR, {&ph.ADRESSNR});
+    byPhone.project({&ph.NUMMER, &ph.ADRESSNR, &p.NAME});
+    ASSERT_EQ(byPhone.open(), NoError) << FILEERROR();
+    Strings rowsRead;
+    p.FIRMA = "untouched";
+    while (byPhone.next() == NoError)
+        rowsRead.push_back(ph.NUMMER.get() + ":" + p.NAME.get());
+    EXPECT_EQ(rowsRead, (Strings{"030-1:Meier", "030-1b:Meier", "0611-6:MEIER", "orphan:"}));
+    EXPECT_EQ(p.FIRMA.get(), "untouched"); // not a chosen field
+    byPhone.close();
+
+    // A filter over fields of both tables and a bound value.
+    byPhone.setFilter("PHO:ADRESSNR = Wanted AND PEO:NAME = 'Meier' AND PHO:NUMMER <> '030-1'");
+    ASSERT_EQ(byPhone.open(), NoError) << FILEERROR();
+    ASSERT_EQ(byPhone.next(), NoError);
+    EXPECT_EQ(ph.NUMMER.get(), "030-1b");
+    EXPECT_EQ(byPhone.next(), RecordNotAvailable);
+}
+
+} // namespace

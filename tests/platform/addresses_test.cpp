@@ -58,6 +58,7 @@ TEST(OpenAddress, OnlyWebMailAndTelephoneAddressesReachTheDesktop)
         {"tel:", nullptr},
         {"tel:;rm -rf", nullptr},
         {"tel:abc", nullptr},
+        {"tel:-123", nullptr},
         {"exa mple.de", nullptr},
     };
     for (const auto& c : cases) {

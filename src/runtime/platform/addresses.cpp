@@ -66,19 +66,6 @@ std::string schemeOf(std::string_view text)
     return scheme;
 }
 
-// A telephone number as people write it: digits with + * # ( ) - / . and blanks.
-bool isTelephoneNumber(std::string_view number)
-{
-    bool digit = false;
-    for (char c : number) {
-        if (isAsciiDigit(c))
-            digit = true;
-        else if (std::string_view("+*#()-/. ").find(c) == std::string_view::npos)
-            return false;
-    }
-    return digit;
-}
-
 std::optional<QUrl> webAddress(const QString& text)
 {
     const QUrl url(text, QUrl::TolerantMode);
@@ -89,6 +76,20 @@ std::optional<QUrl> webAddress(const QString& text)
 }
 
 } // namespace
+
+bool isTelephoneNumber(std::string_view number)
+{
+    if (number.empty() || number.front() == '-')
+        return false;
+    bool digit = false;
+    for (char c : number) {
+        if (isAsciiDigit(c))
+            digit = true;
+        else if (std::string_view("+*#()-/. ").find(c) == std::string_view::npos)
+            return false;
+    }
+    return digit;
+}
 
 std::optional<QUrl> checkedAddress(std::string_view raw)
 {

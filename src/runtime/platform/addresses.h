@@ -36,6 +36,10 @@ enum class OpenResult {
 // Blanks around the text (fixed-width fields) are ignored.
 std::optional<QUrl> checkedAddress(std::string_view text);
 
+// A telephone number as people write it: digits with "+", "*", "#", "(",
+// ")", "-", "/", "." and blanks, at least one digit, not starting with "-".
+bool isTelephoneNumber(std::string_view number);
+
 // Checks the address and hands it to the opener. Never throws.
 OpenResult openAddress(std::string_view text);
 

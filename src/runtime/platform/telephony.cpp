@@ -50,20 +50,6 @@ std::string cleaned(std::string_view text, std::size_t limit)
     return text::toUtf8(kept);
 }
 
-bool isTelephoneNumber(std::string_view number)
-{
-    if (number.empty() || number.front() == '-')
-        return false;
-    bool digit = false;
-    for (char c : number) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (std::string_view("+*#()-/. ").find(c) == std::string_view::npos)
-            return false;
-    }
-    return digit;
-}
-
 // "tel:" with the digits and the characters that dial ("+" in front, "*", "#").
 std::string telAddress(std::string_view number)
 {

@@ -234,14 +234,13 @@ std::string Picture::format(const Value& value) const
 {
     switch (kind_) {
     case PictureKind::Text: {
-        const std::u32string chars = toCodePoints(valueToText(value));
-        std::u32string shown = chars.substr(0, static_cast<std::size_t>(width_));
-        shown.resize(static_cast<std::size_t>(width_), U' ');
-        // Invalid bytes would come back as U+FFFD: keep the original bytes when the text fits.
         const std::string original = valueToText(value);
-        if (chars.size() <= static_cast<std::size_t>(width_))
-            return original + std::string(static_cast<std::size_t>(width_) - chars.size(), ' ');
-        return toUtf8(shown);
+        const auto width = static_cast<std::size_t>(width_);
+        const std::size_t count = characterCount(original);
+        // Cut only when needed: decoding would turn stray bytes into U+FFFD.
+        if (count <= width)
+            return original + std::string(width - count, ' ');
+        return toUtf8(toCodePoints(original).substr(0, width));
     }
     case PictureKind::Number: return formatNumber(numberOf(value));
     case PictureKind::Pattern: return formatPattern(numberOf(value));

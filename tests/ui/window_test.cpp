@@ -338,3 +338,57 @@ TEST_F(RuntimeTest, ClosingTheFrameClosesOtherThreadsWindowsFirst)
 
 } // namespace
 } // namespace runtime_test
+
+namespace runtime_test {
+namespace {
+
+TEST_F(RuntimeTest, ControlOperationsOnSingleControlsAndRanges)
+{
+    std::string name = "Meier";
+    WindowDecl decl = buttonWindow("OPS", 4);
+    ControlDecl entry;
+    entry.number = 5;
+    entry.kind = ControlKind::Entry;
+    entry.picture = "@s20";
+    entry.use = name;
+    entry.at = {4, 4, 80, 12};
+    decl.controls.push_back(entry);
+    struct Snapshot {
+        std::vector<bool> hidden;
+        std::string shown;
+        std::string typed;
+    } snapshot;
+    bool done = false;
+    driver.start([&] {
+        Window window(decl);
+        window.open();
+        window.hide(2, 4);
+        window.unhide(3);
+        window.changeControl(5, std::string("Schulze"));
+        window.select(5);
+        PRESSKEY(0x41); // "A" with Shift released: the key types "a"
+        window.setProperty(1, Property::Text, std::string("Neu"));
+        while (window.accept())
+            if (EVENT() == EVENT::OpenWindow)
+                break;
+        for (int n = 1; n <= 4; ++n)
+            snapshot.hidden.push_back(window.control(n)->isHidden());
+        snapshot.shown = runtime::valueToText(window.property(1, Property::Text));
+        done = true;
+        while (window.accept()) {
+        }
+    });
+    ASSERT_TRUE(driver.runUntil([&] { return done; }));
+    EXPECT_EQ(snapshot.hidden, (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(name, "Schulze") << "ChangeControl puts the value into the variable";
+    EXPECT_EQ(snapshot.shown, "Neu");
+    Window* window = driver.window("OPS");
+    auto* edit = qobject_cast<QLineEdit*>(window->control(5)->widget());
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(driver.runUntil([&] { return edit->text().size() > 7; }));
+    EXPECT_EQ(edit->text().left(7), "Schulze");
+    EXPECT_EQ(edit->text().mid(7).toUpper(), "A") << "PRESSKEY typed into the selected control";
+}
+
+} // namespace
+} // namespace runtime_test

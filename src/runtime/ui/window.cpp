@@ -228,6 +228,29 @@ void Window::build()
         top_->setCursor(Qt::WaitCursor);
 }
 
+void Window::fillWindowListOnShow(QMenu* menu)
+{
+    // The open child windows follow the menu's own items, the active one checked.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+        for (QAction* action : menu->actions())
+            if (action->property("korvWindowList").toBool())
+                delete action;
+        if (!mdi_)
+            return;
+        const auto windows = mdi_->subWindowList();
+        if (!windows.isEmpty() && !menu->actions().isEmpty())
+            menu->addSeparator()->setProperty("korvWindowList", true);
+        int n = 0;
+        for (QMdiSubWindow* sub : windows) {
+            QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+            action->setProperty("korvWindowList", true);
+            action->setCheckable(true);
+            action->setChecked(sub == mdi_->activeSubWindow());
+            QObject::connect(action, &QAction::triggered, mdi_, [area = mdi_, sub] { area->setActiveSubWindow(sub); });
+        }
+    });
+}
+
 void Window::buildFrame(QMainWindow* main)
 {
     QToolBar* toolbar = nullptr;
@@ -242,6 +265,8 @@ void Window::buildFrame(QMainWindow* main)
                 qobject_cast<QMenu*>(parent->widget())->addMenu(menu);
             else
                 main->menuBar()->addMenu(menu);
+            if (d.action == StandardAction::WindowList)
+                fillWindowListOnShow(menu);
         } else if (d.kind == ControlKind::MenuItem && control->action()) {
             Control* parent = this->control(d.parent);
             QMenu* menu = parent ? qobject_cast<QMenu*>(parent->widget()) : nullptr;
@@ -829,14 +854,23 @@ int START(std::function<void()> procedure, std::size_t stackSize)
     return Scheduler::instance().start(std::move(procedure), stackSize);
 }
 
+QWidget* Window::keyboardTarget()
+{
+    if (Control* c = control(focused_); c && c->widget())
+        return c->widget();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && top_ && top_->isAncestorOf(focus))
+        return focus;
+    return content_;
+}
+
 void PRESSKEY(int code)
 {
     const auto press = qtKeyFromCode(code);
     if (!press)
         return;
-    QWidget* target = QApplication::focusWidget();
-    if (Window* w = Window::active(); w && w->widget() && (!target || !w->topLevel()->isAncestorOf(target)))
-        target = w->widget();
+    Window* w = Window::active();
+    QWidget* target = w ? w->keyboardTarget() : QApplication::focusWidget();
     if (!target)
         return;
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, press->key, press->modifiers, press->text));

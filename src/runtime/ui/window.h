@@ -34,6 +34,7 @@
 class QWidget;
 class QMainWindow;
 class QMdiArea;
+class QMenu;
 class QTimer;
 class QLabel;
 
@@ -134,6 +135,8 @@ public:
     RuntimeThread* thread() const { return thread_; }
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
     QString statusText(int zone) const;
+    // The widget that takes typed keys: the control given the focus last, else the window.
+    QWidget* keyboardTarget();
 
     // The thread's window that takes events now (its most recently opened one).
     static Window* active();
@@ -149,6 +152,7 @@ private:
     friend class EventFilter;
     void build();
     void buildFrame(QMainWindow* main);
+    void fillWindowListOnShow(QMenu* menu);
     void applyTimer();
     bool takeEvent(QueuedEvent& out);
     bool nextAcceptAllEvent(QueuedEvent& out);

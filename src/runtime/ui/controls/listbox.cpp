@@ -515,6 +515,8 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (dying_)
+            return false;
         const bool onRows =
             watched == table_->viewport() || (frozen_ && watched == frozen_->viewport());
         if (onRows) {

@@ -112,6 +112,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (dying_)
+            return false;
         if (watched == region_ && event->type() == QEvent::MouseButtonRelease && isEnabled()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             EventDetails details;

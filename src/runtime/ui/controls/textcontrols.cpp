@@ -183,6 +183,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (dying_)
+            return false;
         if (watched == edit_ && event->type() == QEvent::FocusOut && edit_->document()->isModified() && !quiet()) {
             edit_->document()->setModified(false);
             queue(EVENT::Accepted);

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6svg6-dev qt6-image-formats-plugins
-  libsqlite3-dev libboost-context-dev libicu-dev libshp-dev
+  libsqlite3-dev libboost-context-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
 )

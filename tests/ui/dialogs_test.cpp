@@ -251,3 +251,65 @@ TEST(HaltDeathTest, EndsTheProcessAtOnce)
 
 } // namespace
 } // namespace runtime_test
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace runtime_test {
+namespace {
+
+template <class T>
+T* visibleTopLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(w); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+// Without a responder the boxes are real widgets, shown without modality
+// while the asking thread waits; clicking answers them.
+TEST(ShownDialogs, MessageBoxAndPopupAreAnsweredByClicking)
+{
+    testsupport::WindowDriver driver;
+    int pressed = 0, chosen = -1;
+    int otherThreadRuns = 0;
+    driver.start([&] {
+        pressed = MESSAGE("Datensatz speichern?", "Frage", MessageIcon::Question, BUTTON::YES | BUTTON::NO, BUTTON::YES);
+        chosen = POPUP("Einfügen|-|~Ändern|Löschen");
+    });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
+    EXPECT_EQ(box->windowTitle(), "Frage");
+    EXPECT_EQ(box->text(), "Datensatz speichern?");
+    EXPECT_FALSE(box->isModal());
+    ASSERT_EQ(box->buttons().size(), 2);
+    EXPECT_EQ(box->defaultButton()->text(), "&Ja");
+
+    // Another thread runs while the box is open.
+    driver.start([&] { ++otherThreadRuns; });
+    ASSERT_TRUE(driver.runUntil([&] { return otherThreadRuns == 1; }));
+    EXPECT_EQ(pressed, 0);
+
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == "&Nein")
+            button->click();
+    ASSERT_TRUE(driver.runUntil([&] { return pressed != 0; }));
+    EXPECT_EQ(pressed, BUTTON::NO);
+
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (menu = visibleTopLevel<QMenu>()) != nullptr; }));
+    QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_FALSE(actions[2]->isEnabled());
+    actions[3]->trigger();
+    menu->hide();
+    ASSERT_TRUE(driver.runUntil([&] { return chosen != -1; }));
+    EXPECT_EQ(chosen, 3) << "\"Löschen\" is the third item: the separator is not counted";
+}
+
+} // namespace
+} // namespace runtime_test

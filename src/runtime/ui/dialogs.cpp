@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "runtime/base/threaddata.h"
+#include "runtime/ui/application.h"
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window.h"
 
@@ -33,10 +34,21 @@ HaltHandler& haltHandler()
     return handler;
 }
 
-// The printer the setup dialog configures, once per process.
+// The printer the setup dialog configures, once per process. It is released
+// at the program's end, while the application object still exists.
 struct PrinterSettings {
-    QPrinter printer;
+    std::unique_ptr<QPrinter> printer;
 };
+
+QPrinter& sharedPrinter()
+{
+    auto& settings = runtime::ProcessData::instance().slot<PrinterSettings>();
+    if (!settings.printer) {
+        settings.printer = std::make_unique<QPrinter>();
+        atProgramEnd([] { runtime::ProcessData::instance().slot<PrinterSettings>().printer.reset(); });
+    }
+    return *settings.printer;
+}
 
 std::string withLineBreaks(std::string text)
 {
@@ -206,8 +218,7 @@ void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
 
 void showPrinterSetup(const std::shared_ptr<PendingDialog>& pending)
 {
-    auto& settings = runtime::ProcessData::instance().slot<PrinterSettings>();
-    auto* dialog = new QPrintDialog(&settings.printer, dialogParent());
+    auto* dialog = new QPrintDialog(&sharedPrinter(), dialogParent());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
     QObject::connect(dialog, &QDialog::finished, [pending](int result) {

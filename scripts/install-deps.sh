@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev libboost-context-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

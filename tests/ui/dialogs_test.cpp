@@ -277,11 +277,15 @@ TEST(ShownDialogs, MessageBoxAndPopupAreAnsweredByClicking)
     int pressed = 0, chosen = -1;
     int otherThreadRuns = 0;
     driver.start([&] {
+        Window window(buttonWindow("ASKING"));
+        window.open();
         pressed = MESSAGE("Datensatz speichern?", "Frage", MessageIcon::Question, BUTTON::YES | BUTTON::NO, BUTTON::YES);
         chosen = POPUP("Einfügen|-|~Ändern|Löschen");
     });
     QMessageBox* box = nullptr;
     ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
+    EXPECT_FALSE(driver.window("ASKING")->topLevel()->isEnabled());
+    EXPECT_TRUE(box->isEnabled()) << "the box takes input while the asking window does not";
     EXPECT_EQ(box->windowTitle(), "Frage");
     EXPECT_EQ(box->text(), "Datensatz speichern?");
     EXPECT_FALSE(box->isModal());

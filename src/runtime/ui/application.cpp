@@ -43,6 +43,9 @@ int runApplication(std::function<void()> mainProgram)
     std::unique_ptr<QApplication> ownApplication;
     if (!QApplication::instance())
         ownApplication = std::make_unique<QApplication>(argc, argv);
+    // The program ends when its main procedure returns, not when its last
+    // window happens to close (a window closes before the next one opens).
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // Loaded here so no fiber ever pays for it on its own stack.
     QFontDatabase::families();

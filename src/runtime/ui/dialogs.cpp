@@ -58,11 +58,19 @@ std::string withLineBreaks(std::string text)
     return text;
 }
 
-QWidget* dialogParent()
+// Dialogs get no parent widget: the asking window is disabled while its
+// thread waits, and a disabled parent would disable the dialog with it.
+// They are shown centred over the asking window instead.
+void showOverAskingWindow(QWidget* dialog)
 {
-    if (Window* w = Window::active())
-        return w->topLevel();
-    return nullptr;
+    dialog->adjustSize();
+    if (Window* w = Window::active(); w && w->topLevel()) {
+        const QRect over = w->topLevel()->frameGeometry();
+        dialog->move(over.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 // Modality per runtime thread: the asking thread's windows take no input
@@ -109,7 +117,7 @@ void showMessageBox(const std::shared_ptr<PendingDialog>& pending)
         break;
     }
     auto* box = new QMessageBox(icon, QString::fromStdString(r.caption), QString::fromStdString(r.text),
-                                QMessageBox::NoButton, dialogParent());
+                                QMessageBox::NoButton);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     static const std::pair<int, QMessageBox::ButtonRole> order[] = {
@@ -149,12 +157,12 @@ void showMessageBox(const std::shared_ptr<PendingDialog>& pending)
         if (!pending->answered())
             pending->answer(escapeAnswer);
     });
-    box->show();
+    showOverAskingWindow(box);
 }
 
 void showPopup(const std::shared_ptr<PendingDialog>& pending)
 {
-    auto* menu = new QMenu(dialogParent());
+    auto* menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     int number = 0;
     for (const PopupItem& item : pending->request().items) {
@@ -196,7 +204,7 @@ QString qtFilter(const std::string& declared)
 void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
 {
     const DialogRequest& r = pending->request();
-    auto* dialog = new QFileDialog(dialogParent(), QString::fromStdString(r.caption),
+    auto* dialog = new QFileDialog(nullptr, QString::fromStdString(r.caption),
                                    QString::fromStdString(r.fileName), qtFilter(r.filter));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
@@ -213,19 +221,19 @@ void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
         if (!pending->answered())
             pending->answer(0);
     });
-    dialog->show();
+    showOverAskingWindow(dialog);
 }
 
 void showPrinterSetup(const std::shared_ptr<PendingDialog>& pending)
 {
-    auto* dialog = new QPrintDialog(&sharedPrinter(), dialogParent());
+    auto* dialog = new QPrintDialog(&sharedPrinter());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
     QObject::connect(dialog, &QDialog::finished, [pending](int result) {
         if (!pending->answered())
             pending->answer(result == QDialog::Accepted ? 1 : 0);
     });
-    dialog->show();
+    showOverAskingWindow(dialog);
 }
 
 // Hands the request to the hook or the screen and waits for its answer.

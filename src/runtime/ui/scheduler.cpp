@@ -250,8 +250,16 @@ void Scheduler::finish(RuntimeThread& thread)
     thread.events_.clear();
     const bool first = !thread.ownedData_;
     if (threadEndHook_) {
+        // The end work runs on the main stack: a failure there must not
+        // escape into the event loop.
         ThreadData::setCurrent(&thread.data());
-        threadEndHook_(thread);
+        try {
+            threadEndHook_(thread);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "end of runtime thread %d: %s\n", thread.number_, e.what());
+        } catch (...) {
+            std::fprintf(stderr, "end of runtime thread %d failed\n", thread.number_);
+        }
         ThreadData::setCurrent(nullptr);
     }
     if (first && firstThreadEndHook_)

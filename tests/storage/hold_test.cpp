@@ -212,6 +212,35 @@ TEST_F(Stations, RecoverLetsTheNextOpenWaitForALockToGo)
     });
 }
 
+TEST_F(Stations, ReadingOnSeesWhatAnotherStationWroteMeanwhile)
+{
+    a([](TableFile& f, People& p) {
+        int nr = 4;
+        for (const char* name : {"Dora", "Emil", "Frieda"}) {
+            p.clear();
+            p.NR = nr++;
+            p.NAME = name;
+            ASSERT_EQ(f.add(), NoError);
+        }
+        f.set(p.KEYNAME);
+        ASSERT_EQ(f.next(), NoError);
+        ASSERT_EQ(f.next(), NoError);
+        EXPECT_EQ(p.NAME.get(), "Berta");
+    });
+    // Between two NEXTs of the first station: one record ahead goes, one is renamed.
+    b([](TableFile& f, People& p) {
+        ASSERT_EQ(f.get(3), NoError); // Clara
+        ASSERT_EQ(f.del(), NoError);
+        ASSERT_EQ(f.get(5), NoError); // Emil
+        p.NAME = "Bruno";
+        ASSERT_EQ(f.put(), NoError);
+    });
+    a([](TableFile& f, People&) {
+        std::vector<std::string> rest = readNames(f);
+        EXPECT_EQ(rest, (std::vector<std::string>{"Bruno", "Dora", "Frieda"}));
+    });
+}
+
 TEST_F(Stations, ShareModesOfOpen)
 {
     a([](TableFile& f, People&) { f.close(); });

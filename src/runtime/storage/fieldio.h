@@ -10,5 +10,7 @@ namespace runtime::storage {
 runtime::Value storedValue(const FieldBase& field);
 // Sets a field from a result column in that form.
 void loadField(FieldBase& field, const Query& query, int column);
+// The same from a value kept in that form.
+void loadField(FieldBase& field, const runtime::Value& value);
 
 } // namespace runtime::storage

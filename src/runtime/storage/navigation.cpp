@@ -106,7 +106,7 @@ NavigationSql navigationSql(const std::string& selectFrom, const std::vector<std
     for (const auto& column : keyColumns)
         order += column + (forward ? ", " : " DESC, ");
     order += recordColumn + (forward ? "" : " DESC");
-    order += " LIMIT 1";
+    order += " LIMIT ?"; // the last placeholder: how many rows to read at once
 
     NavigationSql sql;
     sql.first = selectFrom + (condition.empty() ? "" : " WHERE " + condition) + order;

@@ -64,7 +64,8 @@ struct NavigationSql {
 };
 
 // `selectFrom` is "SELECT ... FROM ..."; `condition` (may be empty) comes
-// first in WHERE so its "?" placeholders are numbered before the seek's.
+// first in WHERE so its "?" placeholders are numbered before the seek's. The
+// last placeholder of every statement is the number of rows to read.
 NavigationSql navigationSql(const std::string& selectFrom, const std::vector<std::string>& keyColumns,
                             const std::string& recordColumn, const std::string& condition, bool forward);
 

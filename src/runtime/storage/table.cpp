@@ -22,6 +22,8 @@ namespace {
 
 // A single write outside a transaction waits this long for another process's commit.
 constexpr int kBusyMilliseconds = 1000;
+// Rows one NEXT or PREVIOUS reads when the one before it was one too: a page.
+constexpr int kReadAhead = 32;
 
 Station& currentStation()
 {
@@ -74,6 +76,23 @@ void loadField(FieldBase& field, const Query& query, int column)
     case FieldType::String:
     case FieldType::CString: static_cast<StringField&>(field) = query.text(column); break;
     case FieldType::Memo: static_cast<MemoField&>(field) = query.text(column); break;
+    }
+}
+
+void loadField(FieldBase& field, const runtime::Value& value)
+{
+    switch (field.type()) {
+    case FieldType::Decimal:
+        static_cast<DecimalField&>(field).setUnits(std::int64_t(runtime::valueToNumber(value)));
+        break;
+    case FieldType::String:
+    case FieldType::CString:
+        if (const auto* text = std::get_if<std::string>(&value))
+            static_cast<StringField&>(field) = *text;
+        else
+            field.setValue(value);
+        break;
+    default: field.setValue(value);
     }
 }
 
@@ -162,6 +181,7 @@ const TableFile::OrderSql& TableFile::orderSql(const Key* key)
 
 int TableFile::open(int mode)
 {
+    moved();
     if (own_)
         return setError(FileAlreadyOpen);
     if (record_.fileName().empty())
@@ -229,6 +249,7 @@ int TableFile::open(int mode)
 
 void TableFile::closeQuietly()
 {
+    moved();
     if (!own_)
         return;
     if (streaming_)
@@ -327,6 +348,7 @@ int TableFile::create()
 
 int TableFile::build()
 {
+    moved();
     if (record_.fileName().empty())
         return setError(FileNotFound);
     if (inTransaction() && own_)
@@ -485,26 +507,31 @@ int TableFile::remove(const std::string& fileName)
 
 int TableFile::set()
 {
+    moved();
     if (!own_)
         return notOpen();
     order_ = nullptr;
     cursor_ = Cursor::start();
+    sequential_ = true; // a SET is followed by a run of NEXTs
     return setError(NoError);
 }
 
 int TableFile::set(const Key& key)
 {
+    moved();
     if (!own_)
         return notOpen();
     if (!belongsTo(key, record_))
         return setError(InvalidRecordDeclaration);
     order_ = &key;
     cursor_ = Cursor::start();
+    sequential_ = true;
     return setError(NoError);
 }
 
 int TableFile::setFrom(const Key& key)
 {
+    moved();
     if (!own_)
         return notOpen();
     if (!belongsTo(key, record_))
@@ -516,6 +543,7 @@ int TableFile::setFrom(const Key& key)
 
 int TableFile::reset(std::string_view position)
 {
+    moved();
     if (!own_)
         return notOpen();
     const auto place = parsePosition(position);
@@ -523,11 +551,13 @@ int TableFile::reset(std::string_view position)
         return setError(RecordNotAvailable);
     order_ = nullptr;
     cursor_ = Cursor::on(*place);
+    sequential_ = true; // a page is read from a reset position
     return setError(NoError);
 }
 
 int TableFile::reset(const Key& key, std::string_view position)
 {
+    moved();
     if (!own_)
         return notOpen();
     if (!belongsTo(key, record_))
@@ -537,6 +567,7 @@ int TableFile::reset(const Key& key, std::string_view position)
         return setError(RecordNotAvailable);
     order_ = &key;
     cursor_ = Cursor::on(*place);
+    sequential_ = true;
     return setError(NoError);
 }
 
@@ -589,19 +620,87 @@ int TableFile::readRecord(std::int64_t record)
     return failed();
 }
 
+std::uint32_t TableFile::changeCounter() const
+{
+    // The file change counter in the database header, which every commit of
+    // any connection raises. Read through SQLite's own descriptor: a second
+    // descriptor on the file would drop SQLite's locks when closed.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_->handle(), schema_.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return 0;
+    unsigned char bytes[4] = {};
+    if (file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
+        return 0;
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
+}
+
+bool TableFile::serveReadAhead(bool forward)
+{
+    if (ahead_.next >= ahead_.rows.size() || ahead_.forward != forward || ahead_.order != order_
+        || holdSeconds_ >= 0 || inTransaction())
+        return false;
+    if (changeCounter() != ahead_.counter) {
+        dropReadAhead();
+        return false;
+    }
+    const auto& row = ahead_.rows[ahead_.next++];
+    std::size_t column = 2;
+    for (FieldBase* field : record_.fields())
+        loadField(*field, row[column++]);
+    for (FieldBase* memo : record_.memos())
+        loadField(*memo, row[column++]);
+    current_ = std::get<std::int64_t>(row[0]);
+    if (watchArmed_) {
+        watchArmed_ = false;
+        watchedRecord_ = current_;
+        watchedVersion_ = std::get<std::int64_t>(row[1]);
+    }
+    cursor_ = Cursor::after(placeOf(order_));
+    bytes_ = recordSize(record_);
+    setError(NoError);
+    return true;
+}
+
 int TableFile::seek(bool forward)
 {
     if (!own_)
         return notOpen();
+    if (serveReadAhead(forward))
+        return NoError;
+    dropReadAhead();
+    // A single read (a locator, the first of a page) asks for one row; the
+    // reads that follow it in the same direction ask for a page at once.
+    const bool readAhead = sequential_ && holdSeconds_ < 0 && !inTransaction();
+    const int limit = readAhead ? kReadAhead : 1;
+    sequential_ = true;
     const OrderSql& sql = orderSql(order_);
     const NavigationSql& navigation = forward ? sql.forward : sql.backward;
+    auto found = [&](Query& query) {
+        const int code = readRow(query);
+        if (code != NoError || !readAhead)
+            return code;
+        ahead_.forward = forward;
+        ahead_.order = order_;
+        ahead_.counter = changeCounter();
+        const int columns = 2 + int(record_.fields().size() + record_.memos().size());
+        while (query.step() == SQLITE_ROW) {
+            std::vector<runtime::Value> row;
+            row.reserve(std::size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                row.push_back(query.value(c));
+            ahead_.rows.push_back(std::move(row));
+        }
+        return code;
+    };
     if (cursor_.atStart) {
         Query query(*db_, navigation.first);
         if (!query.prepared())
             return failed();
+        query.bind(1, std::int64_t(limit));
         const int rc = query.step();
         if (rc == SQLITE_ROW)
-            return readRow(query);
+            return found(query);
         return rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed();
     }
     const std::size_t n = cursor_.values.size();
@@ -613,12 +712,13 @@ int TableFile::seek(bool forward)
         for (std::size_t k = 0; k < s; ++k)
             query.bind(index++, cursor_.values[k]);
         if (s == n)
-            query.bind(index, forward ? cursor_.nextFrom : cursor_.previousFrom);
+            query.bind(index++, forward ? cursor_.nextFrom : cursor_.previousFrom);
         else
-            query.bind(index, cursor_.values[s]);
+            query.bind(index++, cursor_.values[s]);
+        query.bind(index, std::int64_t(limit));
         const int rc = query.step();
         if (rc == SQLITE_ROW)
-            return readRow(query);
+            return found(query);
         if (rc != SQLITE_DONE)
             return failed();
     }
@@ -643,6 +743,7 @@ bool TableFile::eof()
     const OrderSql& sql = orderSql(order_);
     if (cursor_.atStart) {
         Query query(*db_, sql.forward.first);
+        query.bind(1, std::int64_t(1));
         return query.step() != SQLITE_ROW;
     }
     const std::size_t n = cursor_.values.size();
@@ -652,9 +753,10 @@ bool TableFile::eof()
         for (std::size_t k = 0; k < s; ++k)
             query.bind(index++, cursor_.values[k]);
         if (s == n)
-            query.bind(index, cursor_.nextFrom);
+            query.bind(index++, cursor_.nextFrom);
         else
-            query.bind(index, cursor_.values[s]);
+            query.bind(index++, cursor_.values[s]);
+        query.bind(index, std::int64_t(1));
         if (query.step() == SQLITE_ROW)
             return false;
     }
@@ -663,6 +765,7 @@ bool TableFile::eof()
 
 int TableFile::get(std::int64_t pointer)
 {
+    moved();
     if (!own_)
         return notOpen();
     if (pointer == 0) {
@@ -675,6 +778,7 @@ int TableFile::get(std::int64_t pointer)
 
 int TableFile::get(const Key& key)
 {
+    moved();
     if (!own_)
         return notOpen();
     if (!belongsTo(key, record_))
@@ -693,6 +797,7 @@ int TableFile::get(const Key& key)
 
 int TableFile::reget(std::string_view position)
 {
+    moved();
     if (!own_)
         return notOpen();
     const auto place = parsePosition(position);
@@ -767,6 +872,7 @@ void TableFile::bindFields(Query& query, int first) const
 
 int TableFile::put()
 {
+    moved();
     if (!own_)
         return notOpen();
     if (current_ == 0)
@@ -805,6 +911,7 @@ int TableFile::put()
 
 int TableFile::add()
 {
+    moved();
     if (!own_)
         return notOpen();
     if (const int code = checkWrite(false))
@@ -830,6 +937,7 @@ int TableFile::add()
 
 int TableFile::del()
 {
+    moved();
     if (!own_)
         return notOpen();
     if (current_ == 0)
@@ -897,6 +1005,7 @@ int TableFile::unlock()
 
 int TableFile::stream()
 {
+    moved();
     if (!own_)
         return notOpen();
     if (inTransaction() || streaming_)
@@ -910,6 +1019,7 @@ int TableFile::stream()
 
 int TableFile::flush()
 {
+    moved();
     if (!own_)
         return notOpen();
     if (!streaming_)
@@ -925,6 +1035,7 @@ int TableFile::flush()
 
 void TableFile::enterTransaction(Database* db, std::string schema)
 {
+    moved();
     db_ = db;
     schema_ = std::move(schema);
     orderSql_.clear();
@@ -932,6 +1043,7 @@ void TableFile::enterTransaction(Database* db, std::string schema)
 
 void TableFile::leaveTransaction()
 {
+    moved();
     db_ = own_.get();
     schema_ = "main";
     orderSql_.clear();

@@ -143,6 +143,15 @@ private:
     int readRow(Query& query);
     int readRecord(std::int64_t record);
     int seek(bool forward);
+    bool serveReadAhead(bool forward);
+    void dropReadAhead() { ahead_.rows.clear(); ahead_.next = 0; }
+    // Anything but a NEXT or PREVIOUS: rows read ahead are no longer the ones that follow.
+    void moved()
+    {
+        dropReadAhead();
+        sequential_ = false;
+    }
+    std::uint32_t changeCounter() const;
     int checkWrite(bool existing);
     void bindFields(Query& query, int first) const;
 
@@ -168,6 +177,17 @@ private:
     bool streaming_ = false;
     bool lastReadAtEnd_ = false;
     double recoverSeconds_ = 0;
+    // Rows read beyond the one a NEXT or PREVIOUS asked for, served by the
+    // following reads in the same direction while nobody has written the
+    // file (its change counter is unchanged) and the place was not moved.
+    struct ReadAhead {
+        std::vector<std::vector<runtime::Value>> rows;
+        std::size_t next = 0;
+        bool forward = true;
+        const Key* order = nullptr;
+        std::uint32_t counter = 0;
+    } ahead_;
+    bool sequential_ = false; // the last read was a NEXT or PREVIOUS: read ahead on the next one
 };
 
 // The calling thread's table file for record type R, with R's buffer.

@@ -255,7 +255,7 @@ int View::seek(bool forward)
         Query query(*db_, navigation.first);
         if (!query.prepared())
             return setDriverError(db_->lastFailure());
-        bindFilter(query);
+        query.bind(bindFilter(query), std::int64_t(1));
         const int rc = query.step();
         if (rc == SQLITE_ROW)
             return readRow(query);
@@ -270,9 +270,10 @@ int View::seek(bool forward)
         for (std::size_t k = 0; k < s; ++k)
             query.bind(index++, cursor_.values[k]);
         if (s == n)
-            query.bind(index, forward ? cursor_.nextFrom : cursor_.previousFrom);
+            query.bind(index++, forward ? cursor_.nextFrom : cursor_.previousFrom);
         else
-            query.bind(index, cursor_.values[s]);
+            query.bind(index++, cursor_.values[s]);
+        query.bind(index, std::int64_t(1));
         const int rc = query.step();
         if (rc == SQLITE_ROW)
             return readRow(query);

@@ -67,10 +67,10 @@ struct LoadingDateNames : ::testing::Test {
 
 TEST_F(LoadingDateNames, MissingTableShowsTheStopPrompt)
 {
-    program.answers = {ui::BUTTON::IGNORE};
+    program.answer({ui::BUTTON::IGNORE});
     LoadDateNames("German");
     EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Stop: File Not Found"}));
-    EXPECT_EQ(program.shown[0].buttons, ui::BUTTON::ABORT | ui::BUTTON::IGNORE);
+    EXPECT_EQ(program.shown()[0].buttons, ui::BUTTON::ABORT | ui::BUTTON::IGNORE);
     EXPECT_FALSE(program.halted);
     // Going on keeps the names, takes the language, and creates nothing.
     EXPECT_EQ(dateNames().monthNames[0], "Januari");
@@ -81,7 +81,7 @@ TEST_F(LoadingDateNames, MissingTableShowsTheStopPrompt)
 
 TEST_F(LoadingDateNames, AbortAtTheStopPromptEndsTheProgram)
 {
-    program.answers = {ui::BUTTON::ABORT};
+    program.answer({ui::BUTTON::ABORT});
     EXPECT_THROW(LoadDateNames("German"), ui::ProgramHalted);
     EXPECT_TRUE(program.halted);
     EXPECT_EQ(program.exitCode, 0);
@@ -96,7 +96,7 @@ TEST_F(LoadingDateNames, TableLockedByAnotherStationShowsTheStopPrompt)
         ASSERT_EQ(st::tableFor<DATETIME>().open(), 0);
         ASSERT_EQ(st::tableFor<DATETIME>().lock(), 0);
     }
-    program.answers = {ui::BUTTON::IGNORE};
+    program.answer({ui::BUTTON::IGNORE});
     LoadDateNames("German");
     EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Stop: File Is Already Locked"}));
     EXPECT_EQ(dateNames().monthNames[0], "Januari");
@@ -106,7 +106,7 @@ TEST_F(LoadingDateNames, OnlyMonthRecordsLeaveTheDayNames)
 {
     makeDateTime({{"German", 1, 1, "Januar", "Jan"}, {"German", 1, 3, "März", "Mär"}});
     LoadDateNames("German");
-    EXPECT_TRUE(program.shown.empty());
+    EXPECT_TRUE(program.shown().empty());
     EXPECT_EQ(dateNames().monthNames[0], "Januar");
     EXPECT_EQ(dateNames().monthNames[1], "Februari");
     EXPECT_EQ(dateNames().monthAbbreviations[2], "Mär");
@@ -140,7 +140,7 @@ TEST_F(LoadingDateNames, UnknownKindsAreSkippedAndReadingGoesOn)
     EXPECT_EQ(dateNames().monthNames[0], "Januar");
     EXPECT_EQ(dateNames().dayPartNames[0], "Nacht");
     EXPECT_EQ(dateNames().seasonNames, (std::array<std::string, 4>{"winter", "spring", "summer", "autumn"}));
-    EXPECT_TRUE(program.shown.empty());
+    EXPECT_TRUE(program.shown().empty());
 }
 
 TEST_F(LoadingDateNames, AnotherLanguageLoadedLaterMergesOverTheFirst)
@@ -165,7 +165,7 @@ TEST_F(LoadingDateNames, ShippedTablesAreMadeOnceAndNeverOverwritten)
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
 
     LoadDateNames("German");
-    EXPECT_TRUE(program.shown.empty());
+    EXPECT_TRUE(program.shown().empty());
     EXPECT_EQ(dateNames().monthNames[0], "Januar");
     EXPECT_EQ(dateNames().monthNames[2], "März");
     EXPECT_EQ(dateNames().dayNames[0], "Sonntag");

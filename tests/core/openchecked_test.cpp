@@ -147,7 +147,7 @@ TEST_F(GuardedOpening, FreshFolderCreatesEveryTableEmptyWithoutAMessage)
         ReleaseTable(id);
         EXPECT_FALSE(file.isOpen());
     }
-    EXPECT_TRUE(program.shown.empty());
+    EXPECT_TRUE(program.shown().empty());
     EXPECT_FALSE(std::filesystem::exists("DATETIME.TPS"));
     // Names without extension get ".TPS".
     EXPECT_TRUE(std::filesystem::exists("AdrTel.TPS"));
@@ -181,7 +181,7 @@ TEST_F(GuardedOpening, UseCountsOpenOnceAndCloseWithTheLastUser)
     EXPECT_EQ(tables().useCounter(TableId::Adressen), 1);
     EXPECT_TRUE(tables().file(TableId::Adressen).isOpen());
     ReleaseTable(TableId::Adressen);
-    EXPECT_TRUE(program.shown.empty());
+    EXPECT_TRUE(program.shown().empty());
 }
 
 TEST_F(GuardedOpening, AlreadyOpenIsSuccess)
@@ -190,7 +190,7 @@ TEST_F(GuardedOpening, AlreadyOpenIsSuccess)
     OpenChecked(file);
     OpenChecked(file); // 52
     EXPECT_TRUE(file.isOpen());
-    EXPECT_TRUE(program.shown.empty());
+    EXPECT_TRUE(program.shown().empty());
 }
 
 TEST_F(GuardedOpening, CreationThatFailsEndsTheProgram)
@@ -199,12 +199,12 @@ TEST_F(GuardedOpening, CreationThatFailsEndsTheProgram)
     record.setFileName("missing-folder/ANREDE.TPS");
     st::TableFile file(record);
     EXPECT_TRUE(endsProgram([&] { OpenChecked(file); }));
-    ASSERT_EQ(program.shown.size(), 2u);
-    EXPECT_EQ(program.shown[0].caption, "File Creation Error");
-    EXPECT_EQ(program.shown[0].text.rfind("Error: (", 0), 0u);
-    EXPECT_NE(program.shown[0].text.find(") creating missing-folder/ANREDE.TPS.  Press OK to end this application."),
+    ASSERT_EQ(program.shown().size(), 2u);
+    EXPECT_EQ(program.shown()[0].caption, "File Creation Error");
+    EXPECT_EQ(program.shown()[0].text.rfind("Error: (", 0), 0u);
+    EXPECT_NE(program.shown()[0].text.find(") creating missing-folder/ANREDE.TPS.  Press OK to end this application."),
               std::string::npos)
-        << program.shown[0].text;
+        << program.shown()[0].text;
     EXPECT_EQ(program.boxes()[1], "Halt: File Creation Error!");
     EXPECT_EQ(program.exitCode, 0);
 }
@@ -238,12 +238,12 @@ TEST_F(GuardedOpening, DamagedKeysRebuiltWhenTheUserAgrees)
     ASSERT_FALSE(index.empty());
     tamper("ANREDE.TPS", "DROP INDEX \"" + index + "\"");
 
-    program.answers = {ui::BUTTON::YES};
+    program.answer({ui::BUTTON::YES});
     AcquireTable(TableId::Anrede);
     EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Invalid Key: ANREDE.TPS key file is invalid.  Do you want "
                                                          "to rebuild the key?"}));
-    EXPECT_EQ(program.shown[0].icon, ui::MessageIcon::Question);
-    EXPECT_EQ(program.shown[0].defaultButton, ui::BUTTON::YES);
+    EXPECT_EQ(program.shown()[0].icon, ui::MessageIcon::Question);
+    EXPECT_EQ(program.shown()[0].defaultButton, ui::BUTTON::YES);
     EXPECT_FALSE(program.halted);
 
     st::TableFile& file = tables().file(TableId::Anrede);
@@ -260,7 +260,7 @@ TEST_F(GuardedOpening, DamagedKeysNotRebuiltEndTheProgram)
     makeAnrede({"Herr"});
     tamper("ANREDE.TPS", "DROP INDEX \"" + anredeKeyIndex() + "\"");
 
-    program.answers = {ui::BUTTON::NO};
+    program.answer({ui::BUTTON::NO});
     EXPECT_TRUE(endsProgram([&] { AcquireTable(TableId::Anrede); }));
     EXPECT_EQ(program.boxes(), (std::vector<std::string>{
                                    "Invalid Key: ANREDE.TPS key file is invalid.  Do you want to rebuild the key?",
@@ -274,7 +274,7 @@ TEST_F(GuardedOpening, RebuildThatFailsEndsTheProgram)
     tamper("ANREDE.TPS", "DROP INDEX \"" + anredeKeyIndex() + "\"");
     tamper("ANREDE.TPS", "INSERT INTO records SELECT NULL, _version, ANREDE FROM records");
 
-    program.answers = {ui::BUTTON::YES};
+    program.answer({ui::BUTTON::YES});
     EXPECT_TRUE(endsProgram([&] { AcquireTable(TableId::Anrede); }));
     EXPECT_EQ(program.boxes(), (std::vector<std::string>{
                                    "Invalid Key: ANREDE.TPS key file is invalid.  Do you want to rebuild the key?",
@@ -290,7 +290,7 @@ TEST_F(GuardedOpening, LockReleasedWhileRecoveringOpensQuietly)
     ASSERT_TRUE(other.locked());
     AcquireTable(TableId::Anrede);
     EXPECT_TRUE(tables().file(TableId::Anrede).isOpen());
-    EXPECT_TRUE(program.shown.empty());
+    EXPECT_TRUE(program.shown().empty());
 }
 
 TEST_F(GuardedOpening, LockThatStaysEndsTheProgramWithDiskError)
@@ -309,10 +309,10 @@ TEST_F(GuardedOpening, OtherErrorsEndTheProgramWithDiskError)
 {
     std::filesystem::create_directory("TITEL.TPS"); // not a file at all
     EXPECT_TRUE(endsProgram([&] { AcquireTable(TableId::AnredeTitel); }));
-    ASSERT_EQ(program.shown.size(), 2u);
-    EXPECT_EQ(program.shown[0].caption, "File Access Error");
-    EXPECT_EQ(program.shown[0].text.rfind("File (TITEL.TPS) could not be opened.  Error: ", 0), 0u)
-        << program.shown[0].text;
+    ASSERT_EQ(program.shown().size(), 2u);
+    EXPECT_EQ(program.shown()[0].caption, "File Access Error");
+    EXPECT_EQ(program.shown()[0].text.rfind("File (TITEL.TPS) could not be opened.  Error: ", 0), 0u)
+        << program.shown()[0].text;
     EXPECT_EQ(program.boxes()[1], "Halt: Disk Error");
 }
 

@@ -229,7 +229,7 @@ TEST_F(ShowingStockMessages, KeptErrorShownOnceThenTheCurrentError)
                                         "when attempting to delete a record from the file Adressen.",
                                         "Delete Operation Error: An error (File Not Found (2)) was experienced when "
                                         "attempting to delete a record from the file Adressen."}));
-    EXPECT_EQ(program.shown[0].icon, runtime::ui::MessageIcon::Exclamation);
+    EXPECT_EQ(program.shown()[0].icon, runtime::ui::MessageIcon::Exclamation);
     EXPECT_FALSE(program.halted);
 }
 
@@ -251,7 +251,7 @@ TEST_F(ShowingStockMessages, EveryCallClearsTheKeptErrorEvenWithoutPlaceholder)
         EXPECT_EQ(keptError().KeptErrorCode, 0) << number;
     }
     // Number 6 is no message: nothing is shown and nothing pressed.
-    EXPECT_EQ(program.shown.size(), 2u);
+    EXPECT_EQ(program.shown().size(), 2u);
     EXPECT_EQ(ShowStockMessage0(6), 0);
 }
 
@@ -274,7 +274,7 @@ TEST_F(ShowingStockMessages, FatalMessagesEndTheProgram)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         coretest::ScriptedProgram script;
-        script.answers = {c.answer};
+        script.answer({c.answer});
         int returned = -1;
         bool halted = false;
         try {
@@ -285,12 +285,12 @@ TEST_F(ShowingStockMessages, FatalMessagesEndTheProgram)
         EXPECT_EQ(halted, c.halts);
         EXPECT_EQ(script.halted, c.halts);
         if (c.halts) {
-            ASSERT_EQ(script.shown.size(), 2u);
-            EXPECT_EQ(script.shown[1].caption, "Halt");
-            EXPECT_EQ(script.shown[1].text, c.haltText);
+            ASSERT_EQ(script.shown().size(), 2u);
+            EXPECT_EQ(script.shown()[1].caption, "Halt");
+            EXPECT_EQ(script.shown()[1].text, c.haltText);
             EXPECT_EQ(script.exitCode, 0);
         } else {
-            EXPECT_EQ(script.shown.size(), 1u);
+            EXPECT_EQ(script.shown().size(), 1u);
             EXPECT_EQ(returned, c.answer);
         }
     }

@@ -52,7 +52,7 @@ ControlDecl listDecl(TableSource& source, const char* format, std::uint32_t flag
 
 QTableView* tableOf(Control& list)
 {
-    return list.widget()->findChild<QTableView*>();
+    return qobject_cast<QTableView*>(list.widget());
 }
 
 void key(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
@@ -152,9 +152,9 @@ TEST(ControlsList, ColumnsWidthsHeadersAndFixedColumns)
     EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
 
     // The two fixed columns stay in a view of their own that does not scroll sideways.
-    const auto views = list.widget()->findChildren<QTableView*>();
-    ASSERT_EQ(views.size(), 2);
-    QTableView* frozen = views[0] == table ? views[1] : views[0];
+    const auto views = table->findChildren<QTableView*>();
+    ASSERT_EQ(views.size(), 1);
+    QTableView* frozen = views[0];
     EXPECT_FALSE(frozen->isColumnHidden(0));
     EXPECT_FALSE(frozen->isColumnHidden(1));
     EXPECT_TRUE(frozen->isColumnHidden(2));
@@ -164,7 +164,7 @@ TEST(ControlsList, ColumnsWidthsHeadersAndFixedColumns)
     RecordingHost other;
     Control& plain = other.add(listDecl(source, "80L(1)@s20@40R@s30@", 0));
     EXPECT_TRUE(tableOf(plain)->horizontalHeader()->isHidden());
-    EXPECT_EQ(plain.widget()->findChildren<QTableView*>().size(), 1);
+    EXPECT_TRUE(tableOf(plain)->findChildren<QTableView*>().isEmpty());
 }
 
 TEST(ControlsList, PagedListReportsScrollingInsteadOfScrolling)

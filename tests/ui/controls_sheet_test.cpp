@@ -250,7 +250,7 @@ TEST(ControlsDragDrop, DraggingWithTheMouse)
     host.window->show();
     QApplication::processEvents();
 
-    QWidget* viewport = source.widget()->findChild<QTableView*>()->viewport();
+    QWidget* viewport = qobject_cast<QTableView*>(source.widget())->viewport();
     const QPoint start(10, 10);
     const QPoint globalStart = viewport->mapToGlobal(start);
     const QPoint globalEnd = target.widget()->mapToGlobal(QPoint(20, 20));

@@ -171,9 +171,16 @@ TEST(ControlsText, TooltipAndStatusMessage)
         decl.message = c.message;
         Control& entry = host.add(decl);
         EXPECT_EQ(entry.widget()->toolTip().toStdString(), c.tooltip) << c.tip;
+        host.events.clear();
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(entry.widget(), &in);
         EXPECT_EQ(host.status.toStdString(), c.message);
+        ASSERT_EQ(host.events.size(), 1u);
+        EXPECT_EQ(host.events[0].event, EVENT::Selected);
+        // The window coming back to the front selects nothing.
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(entry.widget(), &back);
+        EXPECT_EQ(host.events.size(), 1u);
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(entry.widget(), &out);
         EXPECT_TRUE(host.status.isEmpty());

@@ -186,7 +186,7 @@ TEST_F(ControlsWindow, TheAcceptAllPassStopsAtASpinOutOfRange)
 
 TEST_F(ControlsWindow, ListKeysArriveAsEventsOfTheList)
 {
-    QTableView* table = window->control(ListNo)->widget()->findChild<QTableView*>();
+    QTableView* table = qobject_cast<QTableView*>(window->control(ListNo)->widget());
     ASSERT_NE(table, nullptr);
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(table, &down);

@@ -1,7 +1,6 @@
 #include "runtime/ui/controls/listbox.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -303,6 +302,38 @@ private:
     const ListFormat* format_ = nullptr;
 };
 
+// The table of a list; a paged list keeps its own scroll bar (the program's
+// thumb) at the right edge, inside the table's frame.
+class ListTableView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    void setThumb(QScrollBar* thumb)
+    {
+        thumb_ = thumb;
+        placeThumb();
+    }
+    void placeThumb()
+    {
+        if (!thumb_)
+            return;
+        const int width = thumb_->isHidden() ? 0 : thumb_->sizeHint().width();
+        setViewportMargins(0, 0, width, 0);
+        const int frame = frameWidth();
+        thumb_->setGeometry(this->width() - frame - width, frame, width, height() - 2 * frame);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableView::resizeEvent(event);
+        placeThumb();
+    }
+
+private:
+    QScrollBar* thumb_ = nullptr;
+};
+
 // The list box. With the Immediate flag it shows one page of rows that the
 // program fills itself: scrolling reports scroll events and the scroll bar is
 // the program's thumb (0 to 100); otherwise the view scrolls its rows itself.
@@ -311,17 +342,13 @@ public:
     ListControl(const ControlDecl& decl, ControlHost& host, QWidget* parent)
         : StandardControl(decl, host, parent), paged_(decl.has(Immediate))
     {
-        container_ = new QWidget(parent);
-        auto* layout = new QHBoxLayout(container_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        table_ = new QTableView(container_);
-        layout->addWidget(table_);
-        model_ = new ListModel(container_);
+        table_ = new ListTableView(parent);
+        container_ = table_;
+        model_ = new ListModel(table_);
         header_ = new GroupHeaderView(table_);
         table_->setHorizontalHeader(header_);
         table_->setModel(model_);
-        auto* delegate = new ListDelegate([this](int units) { return indentPixels(units); }, container_);
+        auto* delegate = new ListDelegate([this](int units) { return indentPixels(units); }, table_);
         table_->setItemDelegate(delegate);
         table_->setSelectionBehavior(QAbstractItemView::SelectRows);
         table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -335,11 +362,11 @@ public:
         table_->horizontalHeader()->setHighlightSections(false);
         if (paged_) {
             table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            thumb_ = new QScrollBar(Qt::Vertical, container_);
+            thumb_ = new QScrollBar(Qt::Vertical, table_);
             thumb_->setRange(0, 100);
             thumb_->setPageStep(10);
             thumb_->setFocusPolicy(Qt::NoFocus);
-            layout->addWidget(thumb_);
+            table_->setThumb(thumb_);
             QObject::connect(thumb_, &QScrollBar::actionTriggered, thumb_, [this](int action) { thumbAction(action); });
             QObject::connect(thumb_, &QScrollBar::sliderReleased, thumb_, [this] {
                 if (!quiet())
@@ -349,14 +376,14 @@ public:
         model_->setSource(decl.from);
         setFormat(decl.format);
 
-        QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, container_,
+        QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, table_,
                          [this](const QModelIndex&, const QModelIndex&) {
                              if (!quiet() && !mouseSelecting_)
                                  queue(EVENT::NewSelection);
                          });
-        watch(table_->viewport());
-        adopt(container_, table_);
-        focusProxy();
+        adopt(table_);
+        if (decl_.has(Skip))
+            table_->setFocusPolicy(Qt::ClickFocus);
         display();
     }
 
@@ -414,9 +441,10 @@ public:
         const int number = int(runtime::valueToNumber(value));
         switch (id) {
         case Property::VScroll:
-            if (paged_)
+            if (paged_) {
                 thumb_->setVisible(number != 0);
-            else
+                table_->placeThumb();
+            } else
                 table_->setVerticalScrollBarPolicy(number ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             return;
         case Property::VScrollPos:
@@ -544,8 +572,10 @@ protected:
                 break;
             }
             case QEvent::Resize:
-                if (watched == table_->viewport())
+                if (watched == table_->viewport()) {
+                    table_->placeThumb();
                     updateFrozenGeometry();
+                }
                 break;
             case QEvent::Wheel:
                 if (paged_) {
@@ -568,13 +598,6 @@ protected:
     QSize naturalSize() const override { return QSize(200, 100); }
 
 private:
-    void focusProxy()
-    {
-        container_->setFocusProxy(table_);
-        if (decl_.has(Skip))
-            table_->setFocusPolicy(Qt::ClickFocus);
-    }
-
     int indentPixels(int units) const { return host_.toPixels(DialogRect{0, 0, units, 0}).width(); }
 
     void selectRow(int row)
@@ -639,7 +662,7 @@ private:
 
     bool paged_;
     QPointer<QWidget> container_;
-    QTableView* table_ = nullptr;
+    ListTableView* table_ = nullptr;
     QTableView* frozen_ = nullptr;
     GroupHeaderView* header_ = nullptr;
     GroupHeaderView* frozenHeader_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFont>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -419,9 +420,23 @@ bool StandardControl::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
         host_.setStatusMessage(QString::fromStdString(decl_.message));
+        // The user moved to the control (Tab, mouse, hot key); the window
+        // coming back to the front or a popup closing selects nothing.
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::MouseFocusReason:
+        case Qt::ShortcutFocusReason:
+            if (!quiet())
+                queue(EVENT::Selected);
+            break;
+        default:
+            break;
+        }
         return false;
+    }
     case QEvent::FocusOut:
         host_.setStatusMessage(QString());
         return false;

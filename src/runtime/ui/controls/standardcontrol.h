@@ -9,7 +9,8 @@
 //
 // Input: keys listed in the control's alert slots arrive as EVENT:AlertKey
 // (and do nothing else); lists that alert every key also report each typed
-// character that way. A control only queues events: its variable changes
+// character that way. Gaining the focus from the user (Tab, mouse, hot key)
+// queues EVENT:Selected; any focus shows the control's message text. A control only queues events: its variable changes
 // when the window takes the event (Control::accept).
 
 #include <QColor>

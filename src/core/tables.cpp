@@ -76,13 +76,4 @@ Requests& requests()
     return runtime::ThreadData::current().slot<Requests>();
 }
 
-std::string_view tableLabel(TableId id)
-{
-    static constexpr std::string_view labels[CountedTableCount] = {
-        "AdressKategorie", "Land",       "Anrede",      "AnredeTitel", "Familie",         "AdressEMail",
-        "Ansprechpartner", "LstParam",   "AdressWWW",   "AdressDates", "AdressBank",      "AdressPhone",
-        "AdressFax",       "AdressAddFields", "AdressUser", "AdressAdress", "Adressen"};
-    return labels[int(id)];
-}
-
 } // namespace core

@@ -397,7 +397,4 @@ struct Requests {
 
 Requests& requests();
 
-// Label of a counted table ("Adressen"), for messages and tests.
-std::string_view tableLabel(TableId id);
-
 } // namespace core

@@ -137,7 +137,7 @@ TEST_F(GuardedOpening, FreshFolderCreatesEveryTableEmptyWithoutAMessage)
 {
     for (int i = 0; i < CountedTableCount; ++i) {
         const auto id = TableId(i);
-        SCOPED_TRACE(std::string(tableLabel(id)));
+        SCOPED_TRACE(tables().record(id).label());
         AcquireTable(id);
         st::TableFile& file = tables().file(id);
         EXPECT_TRUE(file.isOpen());

@@ -112,7 +112,6 @@ TEST(TableDeclarations, UseCountersFollowTheDeclarationOrder)
     runtime::ScopedThreadData use(station);
     ASSERT_EQ(CountedTableCount, int(expected.size()));
     for (int i = 0; i < CountedTableCount; ++i) {
-        EXPECT_EQ(tableLabel(TableId(i)), expected[std::size_t(i)]);
         EXPECT_EQ(tables().record(TableId(i)).label(), expected[std::size_t(i)]);
         EXPECT_EQ(&tables().file(TableId(i)).record(), &tables().record(TableId(i)));
     }

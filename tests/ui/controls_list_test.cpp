@@ -208,7 +208,7 @@ TEST(ControlsList, PagedListReportsScrollingInsteadOfScrolling)
     host.events.clear();
     list.setProperty(Property::VScrollPos, std::int64_t(40));
     EXPECT_EQ(runtime::valueToNumber(list.property(Property::VScrollPos)), 40);
-    auto* thumb = list.widget()->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* thumb = host.window->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(thumb, nullptr);
     thumb->triggerAction(QAbstractSlider::SliderPageStepAdd);
     thumb->triggerAction(QAbstractSlider::SliderSingleStepSub);

@@ -302,38 +302,6 @@ private:
     const ListFormat* format_ = nullptr;
 };
 
-// The table of a list; a paged list keeps its own scroll bar (the program's
-// thumb) at the right edge, inside the table's frame.
-class ListTableView : public QTableView {
-public:
-    using QTableView::QTableView;
-
-    void setThumb(QScrollBar* thumb)
-    {
-        thumb_ = thumb;
-        placeThumb();
-    }
-    void placeThumb()
-    {
-        if (!thumb_)
-            return;
-        const int width = thumb_->isHidden() ? 0 : thumb_->sizeHint().width();
-        setViewportMargins(0, 0, width, 0);
-        const int frame = frameWidth();
-        thumb_->setGeometry(this->width() - frame - width, frame, width, height() - 2 * frame);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QTableView::resizeEvent(event);
-        placeThumb();
-    }
-
-private:
-    QScrollBar* thumb_ = nullptr;
-};
-
 // The list box. With the Immediate flag it shows one page of rows that the
 // program fills itself: scrolling reports scroll events and the scroll bar is
 // the program's thumb (0 to 100); otherwise the view scrolls its rows itself.
@@ -342,7 +310,7 @@ public:
     ListControl(const ControlDecl& decl, ControlHost& host, QWidget* parent)
         : StandardControl(decl, host, parent), paged_(decl.has(Immediate))
     {
-        table_ = new ListTableView(parent);
+        table_ = new QTableView(parent);
         container_ = table_;
         model_ = new ListModel(table_);
         header_ = new GroupHeaderView(table_);
@@ -362,11 +330,11 @@ public:
         table_->horizontalHeader()->setHighlightSections(false);
         if (paged_) {
             table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            thumb_ = new QScrollBar(Qt::Vertical, table_);
+            // The thumb stands beside the table, inside the list's place.
+            thumb_ = new QScrollBar(Qt::Vertical, parent);
             thumb_->setRange(0, 100);
             thumb_->setPageStep(10);
             thumb_->setFocusPolicy(Qt::NoFocus);
-            table_->setThumb(thumb_);
             QObject::connect(thumb_, &QScrollBar::actionTriggered, thumb_, [this](int action) { thumbAction(action); });
             QObject::connect(thumb_, &QScrollBar::sliderReleased, thumb_, [this] {
                 if (!quiet())
@@ -393,6 +361,7 @@ public:
         // way out must not reach a half-destroyed control.
         ++quiet_;
         dying_ = true;
+        delete thumb_.data();
         delete container_;
     }
 
@@ -428,7 +397,7 @@ public:
         switch (id) {
         case Property::Items: return std::int64_t(visibleRows());
         case Property::VScroll:
-            return std::int64_t(paged_ ? !thumb_->isHidden() : table_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+            return std::int64_t(paged_ ? thumbWanted_ : table_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
         case Property::VScrollPos: return std::int64_t(paged_ ? thumb_->sliderPosition() : scrolledPercent());
         case Property::IconList: return model_->icon(index);
         case Property::Selected: return std::int64_t(choice());
@@ -442,8 +411,9 @@ public:
         switch (id) {
         case Property::VScroll:
             if (paged_) {
-                thumb_->setVisible(number != 0);
-                table_->placeThumb();
+                thumbWanted_ = number != 0;
+                thumb_->setVisible(thumbWanted_ && !isHidden());
+                place();
             } else
                 table_->setVerticalScrollBarPolicy(number ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             return;
@@ -572,10 +542,8 @@ protected:
                 break;
             }
             case QEvent::Resize:
-                if (watched == table_->viewport()) {
-                    table_->placeThumb();
+                if (watched == table_->viewport())
                     updateFrozenGeometry();
-                }
                 break;
             case QEvent::Wheel:
                 if (paged_) {
@@ -596,6 +564,34 @@ protected:
     }
 
     QSize naturalSize() const override { return QSize(200, 100); }
+
+    void place() override
+    {
+        StandardControl::place();
+        if (!thumb_ || !table_ || !thumbWanted_)
+            return;
+        const QRect whole = table_->geometry();
+        const int width = thumb_->sizeHint().width();
+        table_->setGeometry(whole.adjusted(0, 0, -width, 0));
+        thumb_->setGeometry(whole.right() - width + 1, whole.top(), width, whole.height());
+        thumb_->raise();
+    }
+
+public:
+    void setHidden(bool hidden) override
+    {
+        StandardControl::setHidden(hidden);
+        if (thumb_)
+            thumb_->setVisible(!hidden && thumbWanted_);
+    }
+    void setEnabled(bool enabled) override
+    {
+        StandardControl::setEnabled(enabled);
+        if (thumb_)
+            thumb_->setEnabled(enabled);
+    }
+
+protected:
 
 private:
     int indentPixels(int units) const { return host_.toPixels(DialogRect{0, 0, units, 0}).width(); }
@@ -662,12 +658,13 @@ private:
 
     bool paged_;
     QPointer<QWidget> container_;
-    ListTableView* table_ = nullptr;
+    QTableView* table_ = nullptr;
     QTableView* frozen_ = nullptr;
     GroupHeaderView* header_ = nullptr;
     GroupHeaderView* frozenHeader_ = nullptr;
     ListModel* model_ = nullptr;
-    QScrollBar* thumb_ = nullptr;
+    QPointer<QScrollBar> thumb_;
+    bool thumbWanted_ = true;
     bool mouseSelecting_ = false;
     int wheelRest_ = 0;
     int fixedColumns_ = 0;

@@ -73,7 +73,7 @@ protected:
     // Finishes the set-up: takes the widget over, applies the declared look and
     // places it. Every kind calls it once from its constructor.
     void adopt(QWidget* widget, QWidget* inputWidget = nullptr);
-    void place();
+    virtual void place();
     QWidget* parentWidget() const { return parent_; }
     // Filters the object's events through this control until the control goes.
     void watch(QObject* object);

@@ -76,4 +76,9 @@ Requests& requests()
     return runtime::ThreadData::current().slot<Requests>();
 }
 
+std::string_view tableLabel(TableId id)
+{
+    return tables().record(id).label();
+}
+
 } // namespace core

@@ -397,4 +397,7 @@ struct Requests {
 
 Requests& requests();
 
+// Label of a counted table ("Adressen"), for messages.
+std::string_view tableLabel(TableId id);
+
 } // namespace core

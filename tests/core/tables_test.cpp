@@ -145,3 +145,47 @@ TEST(TableDeclarations, EachThreadHasItsOwnBuffers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LookupTables, KeysRefuseAValueThatDiffersOnlyInCase)
+{
+    testsupport::TempDir dir;
+    coretest::ScriptedProgram program;
+    runtime::ThreadData station;
+    runtime::ScopedThreadData current(station);
+    struct Case {
+        TableId table;
+        const char* field;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {TableId::AdressKategorie, "KATEGORIE", "Kunde", "KUNDE"},
+        {TableId::Anrede, "ANREDE", "Frau", "frau"},
+        {TableId::AnredeTitel, "TITEL", "Dr.", "DR."},
+        {TableId::AdressAddFields, "BESCHREIBUNG", "Geburtstag", "GEBURTSTAG"},
+        {TableId::Land, "LANDESID", "ch", "CH"},
+        {TableId::LstParam, "BUNDESLAND", "Thüringen", "THÜRINGEN"},
+        {TableId::Familie, "SYSID", "1", "1"},
+    };
+    for (const Case& c : cases) {
+        Record& record = tables().record(c.table);
+        SCOPED_TRACE(record.label());
+        TableUse use{c.table};
+        st::TableFile& file = tables().file(c.table);
+        record.clear();
+        record.findField(c.field)->setValue(std::string(c.first));
+        EXPECT_EQ(file.add(), st::NoError);
+        record.clear();
+        record.findField(c.field)->setValue(std::string(c.second));
+        EXPECT_EQ(file.add(), st::CreatesDuplicateKey);
+        // A blank value is left out of the key, however often it comes.
+        record.clear();
+        EXPECT_EQ(file.add(), st::NoError);
+        record.clear();
+        EXPECT_EQ(file.add(), st::NoError);
+    }
+    EXPECT_TRUE(program.shown().empty());
+}
+
+} // namespace

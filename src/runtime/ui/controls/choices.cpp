@@ -279,9 +279,6 @@ public:
         return 0;
     }
 
-protected:
-    bool keyPressed(QKeyEvent*) override { return false; }
-
 private:
     RangeSpinBox* spin_;
     bool changed_ = false;

@@ -1,0 +1,266 @@
+// The application frame: its status bar and timer, its placement, the
+// windows it starts and closing it with windows still open.
+#include "core/mainframe.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "core/forms/procedure.h"
+#include "core/information.h"
+#include "core/openchecked.h"
+#include "core/tables.h"
+#include "frame_fixture.h"
+#include "runtime/platform/addresses.h"
+#include "runtime/text/clock.h"
+#include "runtime/text/dates.h"
+
+namespace {
+
+using namespace core;
+using frametest::FrameTest;
+namespace ui = runtime::ui;
+namespace fc = FrameControl;
+namespace tx = runtime::text;
+
+TEST(FrameTimer, KeepsTheFrameTickingAtLeastOnceASecond)
+{
+    struct Case {
+        int declared;
+        int used;
+    };
+    for (const Case c : {Case{0, 100}, Case{500, 100}, Case{50, 50}, Case{1, 1}, Case{100, 100}, Case{101, 100},
+                         Case{-5, 100}})
+        EXPECT_EQ(FrameTimerInterval(c.declared), c.used) << c.declared;
+}
+
+TEST(FrameStatusTexts, DayNameFollowsTheDayNumberWithSundayAtZero)
+{
+    const char* names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    for (int day = 0; day < 14; ++day)
+        EXPECT_EQ(DayName(day), names[day % 7]) << day;
+    // 28 December 1800, the day numbered 0, was a Sunday.
+    EXPECT_EQ(tx::date(12, 28, 1800), 0);
+    EXPECT_EQ(DayName(tx::date(12, 28, 1800)), "Sunday");
+}
+
+TEST(FrameStatusTexts, ZoneThreeClipsTheNameBeforeTheComma)
+{
+    struct Case {
+        int month, day, year;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12, 11, 2026, "Friday, 11/12/2026"},   // padded name, clipped
+        {12, 9, 2026, "Wednesday, 09/12/2026"}, // a name that fills all nine places
+        {1, 1, 1801, "Thursday, 01/01/1801"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DayAndDateText(tx::date(c.month, c.day, c.year)), c.text);
+    EXPECT_EQ(TimeText(tx::timeOf(9, 5, 7)), "09:05:07");
+}
+
+// Registers test windows with the frame for one test and removes them after it.
+struct Registered {
+    explicit Registered(std::string name, std::function<void()> procedure) : name_(std::move(name))
+    {
+        RegisterFrameWindow(name_, std::move(procedure));
+    }
+    ~Registered() { RegisterFrameWindow(name_, {}); }
+    std::string name_;
+};
+
+ui::WindowDecl childWindow(const std::string& label)
+{
+    ui::WindowDecl decl;
+    decl.label = label;
+    decl.kind = ui::WindowKind::MdiChild;
+    decl.title = label;
+    decl.at = {ui::Default, ui::Default, 160, 80};
+    return decl;
+}
+
+class FrameWindow : public FrameTest {
+protected:
+    // Runs Main on a runtime thread of its own; `ended` is set when it returned.
+    ui::Window* startFrame()
+    {
+        ended = false;
+        driver.start([this] {
+            Main();
+            responseAfter = requests().GlobalResponse;
+            familieUsersAfter = tables().useCounter(TableId::Familie);
+            familieOpenAfter = tables().file(TableId::Familie).isOpen();
+            ended = true;
+        });
+        return driver.waitForWindow("P1$APPFRAME");
+    }
+
+    void quit(ui::Window& frame, int control = fc::Quit)
+    {
+        driver.press(frame, control);
+        ASSERT_TRUE(driver.runUntil([&] { return ended; }));
+    }
+
+    bool ended = false;
+    int responseAfter = -1;
+    int familieUsersAfter = -1;
+    bool familieOpenAfter = true;
+};
+
+TEST_F(FrameWindow, StatusBarShowsDayDateAndTimeAndFollowsTheTimer)
+{
+    tx::ScopedTestClock clock(tx::LocalDateTime{2026, 12, 10, 23, 59, 59, 50});
+    ui::Window* frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->topLevel()->windowTitle().toStdString(), "  Korvindal 2000  V4.0");
+    EXPECT_EQ(number(*frame, ui::Property::Timer), 100);
+    EXPECT_EQ(frame->statusText(DayAndDateZone).toStdString(), "Thursday, 10/12/2026");
+    EXPECT_EQ(frame->statusText(TimeZone).toStdString(), "23:59:59");
+
+    // Past midnight: the next tick writes the new day into zone 3.
+    tx::advanceTestClock(100);
+    frame->fireTimer();
+    ASSERT_TRUE(driver.runUntil([&] { return frame->statusText(TimeZone) == "00:00:00"; }));
+    EXPECT_EQ(frame->statusText(DayAndDateZone).toStdString(), "Friday, 11/12/2026");
+    quit(*frame);
+}
+
+TEST_F(FrameWindow, PlacementSavedUnderMainAndRestoredAndTheOwnerTableReleased)
+{
+    ui::Window* frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    driver.settle();
+    frame->setProperty(0, ui::Property::X, std::int64_t(90));
+    frame->setProperty(0, ui::Property::Y, std::int64_t(60));
+    frame->setProperty(0, ui::Property::Width, std::int64_t(700));
+    frame->setProperty(0, ui::Property::Height, std::int64_t(500));
+    const int x = number(*frame, ui::Property::X);
+    const int y = number(*frame, ui::Property::Y);
+    quit(*frame, fc::QuitButton);
+
+    EXPECT_EQ(setting("Main", "Maximize"), "No");
+    EXPECT_EQ(setting("Main", "XPosit"), std::to_string(x));
+    EXPECT_EQ(setting("Main", "YPosit"), std::to_string(y));
+    EXPECT_EQ(setting("Main", "Width"), "700");
+    EXPECT_EQ(setting("Main", "Height"), "500");
+    EXPECT_EQ(responseAfter, RequestCancelled);
+    EXPECT_EQ(familieUsersAfter, 0);
+    EXPECT_FALSE(familieOpenAfter);
+    EXPECT_TRUE(std::filesystem::exists("FAMILY.TPS"));
+
+    frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    driver.settle();
+    // Setting the position one coordinate at a time moves a window by its
+    // border width today; the restored place stays within that.
+    EXPECT_NEAR(number(*frame, ui::Property::X), x, 8);
+    EXPECT_NEAR(number(*frame, ui::Property::Y), y, 8);
+    EXPECT_EQ(number(*frame, ui::Property::Width), 700);
+    EXPECT_EQ(number(*frame, ui::Property::Height), 500);
+    driver.closeBox(*frame);
+    ASSERT_TRUE(driver.runUntil([&] { return ended; }));
+}
+
+TEST_F(FrameWindow, ClosingTheFrameRunsTheClosingRoutineOfEveryOpenWindow)
+{
+    struct Closing {
+        int thread;
+        int usersAfter;
+    };
+    std::vector<Closing> closings;
+    Registered anrede("BrowseAnrede", [&] {
+        {
+            WindowProcedure procedure(childWindow("ANREDE"), {"BrowseAnrede", {TableId::Anrede}, 0});
+            procedure.OpenProcedureWindow();
+            while (procedure.accept()) {
+            }
+        }
+        closings.push_back({ui::Scheduler::instance().current()->number(), tables().useCounter(TableId::Anrede)});
+    });
+    ui::Window* frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    driver.press(*frame, fc::Salutations);
+    driver.press(*frame, fc::SalutationsButton);
+    driver.press(*frame, fc::About);
+    ASSERT_TRUE(driver.runUntil([&] { return windows("ANREDE").size() == 2 && windows("P1$WINDOW").size() == 1; }));
+    // Each on a thread of its own, and none on the frame's.
+    const std::vector<ui::Window*> lists = windows("ANREDE");
+    EXPECT_NE(lists[0]->thread(), lists[1]->thread());
+    EXPECT_NE(lists[0]->thread(), frame->thread());
+    EXPECT_NE(windows("P1$WINDOW")[0]->thread(), frame->thread());
+
+    quit(*frame);
+    ASSERT_EQ(closings.size(), 2u);
+    for (const Closing& c : closings)
+        EXPECT_EQ(c.usersAfter, 0);
+    EXPECT_FALSE(setting("BrowseAnrede", "Width").empty());
+    EXPECT_FALSE(setting("Main", "Width").empty());
+    EXPECT_TRUE(ui::Scheduler::instance().threads().empty());
+    EXPECT_TRUE(windows("P1$WINDOW").empty());
+}
+
+TEST_F(FrameWindow, ItemsOfWindowsNobodyBuiltYetAreDisabled)
+{
+    Registered titles("BrowseTitel", [] {
+        WindowProcedure procedure(childWindow("TITEL"), {});
+        procedure.OpenProcedureWindow();
+        while (procedure.accept()) {
+        }
+    });
+    const ui::WindowDecl decl = MainWindowDecl();
+    auto disabled = [&](int number) {
+        for (const ui::ControlDecl& c : decl.controls)
+            if (c.number == number)
+                return c.has(ui::Disabled);
+        ADD_FAILURE() << "no control " << number;
+        return false;
+    };
+    for (const FrameStartItem& item : FrameStartItems())
+        EXPECT_EQ(disabled(item.control), !FrameWindowRegistered(item.procedure)) << item.procedure;
+    EXPECT_FALSE(disabled(fc::Titles));
+    EXPECT_FALSE(disabled(fc::TitlesButton));
+    EXPECT_FALSE(disabled(fc::About));
+    EXPECT_FALSE(disabled(fc::InformationButton));
+    EXPECT_TRUE(disabled(fc::Salutations));
+
+    ui::Window* frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    const int threads = ui::Scheduler::instance().runningThreads();
+    driver.press(*frame, fc::Salutations);
+    driver.press(*frame, fc::HelpSearch);
+    driver.settle();
+    EXPECT_EQ(ui::Scheduler::instance().runningThreads(), threads);
+    driver.press(*frame, fc::TitlesButton);
+    EXPECT_NE(driver.waitForWindow("TITEL"), nullptr);
+    quit(*frame);
+}
+
+TEST_F(FrameWindow, HomePageAndHelpWindow)
+{
+    std::vector<std::string> opened;
+    runtime::platform::ScopedAddressOpener opener([&](const QUrl& url) {
+        opened.push_back(url.toString().toStdString());
+        return true;
+    });
+    ui::Window* frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    driver.press(*frame, fc::HomePageButton);
+    ASSERT_TRUE(driver.runUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<std::string>{std::string(HomePageAddress)});
+
+    for (int item : {fc::HelpContents, fc::HelpOnHelp}) {
+        driver.press(*frame, item);
+        ui::Window* help = driver.waitForWindow("HILFE");
+        ASSERT_NE(help, nullptr);
+        EXPECT_NE(help->thread(), frame->thread());
+        driver.press(*help, 2);
+        ASSERT_TRUE(driver.runUntil([&] { return windows("HILFE").empty(); }));
+    }
+    EXPECT_NE(HelpText(HelpTopic::Contents), HelpText(HelpTopic::HelpOnHelp));
+    quit(*frame);
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "../support/driver.h"
 #include "controls_fixture.h"
 #include "runtime/ui/controls/factory.h"
+#include "runtime/ui/resize.h"
 #include "runtime/ui/window.h"
 
 using namespace runtime::ui;
@@ -105,14 +106,21 @@ protected:
     std::vector<Seen> seen;
     Window* window = nullptr;
     bool passDone = false;
+    ResizeService resize;
+    int sized = 0;
 
     void SetUp() override
     {
         driver.start([this] {
             Window w(form.decl());
             w.open();
+            resize.attach(w);
             while (w.accept()) {
                 const int e = w.event();
+                if (e == EVENT::Sized) {
+                    resize.resized(w);
+                    ++sized;
+                }
                 if (e == EVENT::OpenWindow || e == EVENT::GainFocus || e == EVENT::Sized || e == EVENT::Selected)
                     continue;
                 seen.push_back({e, w.field(), e == EVENT::Rejected ? w.details().rejectCode : w.details().keyCode});
@@ -197,4 +205,22 @@ TEST_F(ControlsWindow, ListKeysArriveAsEventsOfTheList)
     EXPECT_EQ(seen[1], (Seen{EVENT::AlertKey, ListNo, 0x42}));
     EXPECT_EQ(window->choice(ListNo), 1);
     EXPECT_GE(runtime::valueToNumber(window->property(ListNo, Property::Items)), 3);
+}
+
+TEST_F(ControlsWindow, ControlsGrowWithTheWindow)
+{
+    QWidget* content = window->widget();
+    QWidget* list = window->control(ListNo)->widget();
+    QWidget* name = window->control(NameNo)->widget();
+    const QSize before = content->size();
+    const QRect listBefore = list->geometry();
+    const int nameHeight = name->height();
+    window->topLevel()->resize(window->topLevel()->size() + before);
+    ASSERT_TRUE(driver.runUntil([&] { return sized > 0; }));
+    ASSERT_EQ(content->size(), before * 2);
+    // Twice the window: the list stands twice as far right and is about twice as large;
+    // the one-line entry keeps its height.
+    EXPECT_NEAR(list->x(), 2 * listBefore.x(), 1);
+    EXPECT_NEAR(list->height(), 2 * (listBefore.height()), 2);
+    EXPECT_EQ(name->height(), nameHeight);
 }

@@ -1,6 +1,7 @@
 #include "runtime/ui/resize.h"
 
 #include "runtime/ui/dialogunits.h"
+#include "runtime/ui/window.h"
 
 namespace runtime::ui {
 
@@ -98,6 +99,23 @@ void setPlace(QWidget* widget, Placeable* placeable, const QRect& rect)
         widget->setGeometry(rect);
 }
 } // namespace
+
+void ResizeService::attach(Window& window)
+{
+    if (QWidget* content = window.widget())
+        setOriginalSize(content->size());
+    std::vector<int> numbers;
+    for (const auto& control : window.controls())
+        if (defaultResizeStrategy(control->kind()) != ResizeStrategy::Fixed)
+            numbers.push_back(control->number());
+    registerControls(window, numbers);
+}
+
+void ResizeService::resized(Window& window)
+{
+    if (QWidget* content = window.widget())
+        resized(content->size());
+}
 
 void ResizeService::controlMoved(int number, QSize current)
 {

@@ -20,6 +20,8 @@
 
 namespace runtime::ui {
 
+class Window;
+
 enum class ResizeStrategy {
     Proportional, // move and size in both directions
     KeepHeight,   // move in both directions, widen, keep the height
@@ -55,6 +57,10 @@ public:
     {
         registerControl(number, widget, defaultResizeStrategy(kind));
     }
+    // Takes the window's client size as the original and registers every
+    // control it has; on EVENT:Sized call resized(window).
+    void attach(Window& window);
+    void resized(Window& window);
     // Registers every control of a window whose controls are numbered in `numbers`.
     void registerControls(ControlHost& host, const std::vector<int>& numbers);
     void unregisterControl(int number) { entries_.erase(number); }

@@ -251,9 +251,6 @@ void runDemo(const QString& screenshot)
     Window window(declareWindow(data));
     window.open();
     ResizeService resize;
-    std::vector<int> numbers;
-    for (const auto& c : window.decl().controls)
-        numbers.push_back(c.number);
 
     auto say = [&](const std::string& text) {
         data.status = text;
@@ -266,8 +263,7 @@ void runDemo(const QString& screenshot)
             window.setProperty(Contacts, Property::IconList, std::string("~exp.ico"), 1);
             window.setProperty(Contacts, Property::VScrollPos, std::int64_t(30));
             window.display();
-            resize.setOriginalSize(window.widget()->size());
-            resize.registerControls(window, numbers);
+            resize.attach(window);
             if (!screenshot.isEmpty()) {
                 QApplication::processEvents();
                 save(window, screenshot);
@@ -277,7 +273,7 @@ void runDemo(const QString& screenshot)
             continue;
         }
         if (event == EVENT::Sized) {
-            resize.resized(window.widget()->size());
+            resize.resized(window);
             if (!screenshot.isEmpty()) {
                 QApplication::processEvents();
                 QString larger = screenshot;

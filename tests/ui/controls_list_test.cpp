@@ -214,6 +214,11 @@ TEST(ControlsList, PagedListReportsScrollingInsteadOfScrolling)
     thumb->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(eventNumbers(host.events), (std::vector<int>{EVENT::PageDown, EVENT::ScrollUp}));
     EXPECT_EQ(runtime::valueToNumber(list.property(Property::VScrollPos)), 40);
+    list.setProperty(Property::VScrollPos, std::int64_t(101));
+    EXPECT_EQ(runtime::valueToNumber(list.property(Property::VScrollPos)), 101);
+    EXPECT_EQ(thumb->value(), 100);
+    thumb->setSliderPosition(55); // the user drags
+    EXPECT_EQ(runtime::valueToNumber(list.property(Property::VScrollPos)), 55);
     list.setProperty(Property::VScroll, std::int64_t(0));
     EXPECT_EQ(runtime::valueToNumber(list.property(Property::VScroll)), 0);
 

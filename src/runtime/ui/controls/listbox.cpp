@@ -398,7 +398,12 @@ public:
         case Property::Items: return std::int64_t(visibleRows());
         case Property::VScroll:
             return std::int64_t(paged_ ? thumbWanted_ : table_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
-        case Property::VScrollPos: return std::int64_t(paged_ ? thumb_->sliderPosition() : scrolledPercent());
+        case Property::VScrollPos:
+            if (!paged_)
+                return std::int64_t(scrolledPercent());
+            // 101 (below the last entry of a thumb table) shows at the bottom and reads back as set.
+            return std::int64_t(thumb_->sliderPosition() == std::min(thumbSet_, 100) ? thumbSet_
+                                                                                    : thumb_->sliderPosition());
         case Property::IconList: return model_->icon(index);
         case Property::Selected: return std::int64_t(choice());
         default: return StandardControl::property(id, index);
@@ -420,7 +425,8 @@ public:
         case Property::VScrollPos:
             if (paged_) {
                 Quiet quiet(*this);
-                thumb_->setValue(std::clamp(number, 0, 100));
+                thumbSet_ = std::clamp(number, 0, 101);
+                thumb_->setValue(std::min(thumbSet_, 100));
             }
             return;
         case Property::IconList:
@@ -665,6 +671,7 @@ private:
     ListModel* model_ = nullptr;
     QPointer<QScrollBar> thumb_;
     bool thumbWanted_ = true;
+    int thumbSet_ = 0;
     bool mouseSelecting_ = false;
     int wheelRest_ = 0;
     int fixedColumns_ = 0;

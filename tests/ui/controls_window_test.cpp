@@ -20,10 +20,9 @@ using controls_test::TableSource;
 
 namespace {
 
-// Builds every control of the windows of one test with the full set of kinds.
+// Windows build every control with the full set of kinds, as the program's do.
 struct StandardControlsInstalled {
     StandardControlsInstalled() { installStandardControls(); }
-    ~StandardControlsInstalled() { setControlFactory({}); }
 };
 
 struct Seen {

@@ -174,6 +174,26 @@ TEST_F(Views, ReadRecordIsTheTablesCurrentForPutAndWatch)
     EXPECT_EQ(p.NAME.get(), "Burg");
 }
 
+TEST_F(Views, ReadingOnSeesWhatAnotherStationWroteMeanwhile)
+{
+    people.set(p.KEYNAME);
+    View view(people);
+    ASSERT_EQ(view.open(), NoError);
+    ASSERT_EQ(view.next(), NoError);
+    ASSERT_EQ(view.next(), NoError);
+    EXPECT_EQ(p.NAME.get(), "Berg");
+    Workstation other;
+    other([](TableFile& f, People& q) {
+        ASSERT_EQ(f.open(), NoError);
+        ASSERT_EQ(f.get(3), NoError); // meier
+        ASSERT_EQ(f.del(), NoError);
+        ASSERT_EQ(f.get(4), NoError); // Zorn
+        q.NAME = "Lang";
+        ASSERT_EQ(f.put(), NoError);
+    });
+    EXPECT_EQ(read(view), (Strings{"Lang/4", "Meier/1", "MEIER/6"}));
+}
+
 TEST_F(Views, JoinedSecondTableWithChosenFields)
 {
     Phones ph;

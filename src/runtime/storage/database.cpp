@@ -20,6 +20,18 @@ int setDriverError(const DriverFailure& failure)
     return setError(FileSystemError, std::to_string(failure.code), failure.text);
 }
 
+std::uint32_t fileChangeCounter(sqlite3* db, const std::string& schema)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, schema.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return 0;
+    unsigned char bytes[4] = {};
+    if (file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
+        return 0;
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
+}
+
 std::string quoteName(std::string_view name)
 {
     std::string quoted = "\"";

@@ -66,6 +66,12 @@ private:
 // SQLite's own code and text. Returns the code.
 int setDriverError(const DriverFailure& failure);
 
+// The file change counter in the header of database `schema` of a
+// connection, which every commit of any connection raises; read through
+// SQLite's own descriptor (a second descriptor on the file would drop
+// SQLite's locks when closed). 0 when it cannot be read.
+std::uint32_t fileChangeCounter(sqlite3* db, const std::string& schema);
+
 // Quotes an SQL identifier.
 std::string quoteName(std::string_view name);
 

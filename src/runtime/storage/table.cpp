@@ -622,17 +622,7 @@ int TableFile::readRecord(std::int64_t record)
 
 std::uint32_t TableFile::changeCounter() const
 {
-    // The file change counter in the database header, which every commit of
-    // any connection raises. Read through SQLite's own descriptor: a second
-    // descriptor on the file would drop SQLite's locks when closed.
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db_->handle(), schema_.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-        || !file->pMethods)
-        return 0;
-    unsigned char bytes[4] = {};
-    if (file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
-        return 0;
-    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
+    return fileChangeCounter(db_->handle(), schema_);
 }
 
 bool TableFile::serveReadAhead(bool forward)

@@ -171,6 +171,9 @@ int View::open()
             + " FROM " + secondTable + " AS u WHERE " + match + " ORDER BY u." + kRecordNumber + " LIMIT 1)";
     }
     selectFrom_ = select;
+    secondSchema_ = secondSchema;
+    columns_ = 2 + int((order_ ? order_->fields().size() : 0) + primaryFields_.size())
+        + (second_ ? 1 + int(secondFields_.size()) : 0);
 
     std::vector<std::string> conditions;
     if (order_ && order_->optional())
@@ -187,6 +190,8 @@ int View::open()
     byRecord_ = selectFrom_ + " WHERE t0." + kRecordNumber + " = ?";
     cursor_ = Cursor::start();
     place_ = Place{};
+    moved();
+    sequential_ = true; // an OPEN is followed by a run of NEXTs
     // Check now that the statements prepare, so a bad view fails at OPEN.
     {
         Query probe(*db_, forward_.first);
@@ -205,30 +210,42 @@ int View::close()
     open_ = false;
     db_ = nullptr;
     cursor_ = Cursor::start();
+    moved();
     return setError(NoError);
 }
 
-int View::readRow(Query& query)
+std::vector<runtime::Value> View::rowOf(const Query& query) const
 {
-    int column = 0;
-    const std::int64_t record = query.integer(column++);
-    const std::int64_t version = query.integer(column++);
+    std::vector<runtime::Value> row;
+    row.reserve(std::size_t(columns_));
+    for (int c = 0; c < columns_; ++c)
+        row.push_back(query.isNull(c) ? runtime::Value() : query.value(c));
+    return row;
+}
+
+int View::readRow(const std::vector<runtime::Value>& row)
+{
+    std::size_t column = 0;
+    const std::int64_t record = std::get<std::int64_t>(row[column++]);
+    const std::int64_t version = std::get<std::int64_t>(row[column++]);
     Place place{{}, record};
     if (order_)
         for (std::size_t i = 0; i < order_->fields().size(); ++i)
-            place.values.push_back(query.value(column++));
+            place.values.push_back(row[column++]);
     for (FieldBase* field : primaryFields_)
-        loadField(*field, query, column++);
+        loadField(*field, row[column++]);
     if (second_) {
-        const bool matched = !query.isNull(column++);
+        // A joined record's number is never 0: 0 stands for "no match".
+        const bool matched = runtime::valueToNumber(row[column++]) != 0;
         for (FieldBase* field : secondFields_) {
             if (matched)
-                loadField(*field, query, column);
+                loadField(*field, row[column]);
             else
                 field->clear();
             ++column;
         }
     }
+    primary_.moved();
     primary_.current_ = record;
     if (primary_.watchArmed_) {
         primary_.watchArmed_ = false;
@@ -240,10 +257,40 @@ int View::readRow(Query& query)
     return setError(NoError);
 }
 
+std::uint32_t View::changeCounters() const
+{
+    std::uint32_t counters = fileChangeCounter(db_->handle(), primary_.schema_);
+    if (second_)
+        counters = counters * 2654435761u + fileChangeCounter(db_->handle(), secondSchema_);
+    return counters;
+}
+
+bool View::serveReadAhead(bool forward)
+{
+    if (aheadNext_ >= ahead_.size() || aheadForward_ != forward)
+        return false;
+    if (changeCounters() != aheadCounters_) {
+        moved();
+        return false;
+    }
+    readRow(ahead_[aheadNext_++]);
+    return true;
+}
+
 int View::seek(bool forward)
 {
     if (!open_)
         return notOpen();
+    if (serveReadAhead(forward))
+        return NoError;
+    // Own writes inside a transaction or stream do not show in the change
+    // counter yet: read one row at a time then.
+    const bool readAhead = sequential_ && !primary_.inTransaction() && !primary_.streaming_
+        && !(second_ && (second_->inTransaction() || second_->streaming_));
+    const int limit = readAhead ? 32 : 1;
+    ahead_.clear();
+    aheadNext_ = 0;
+    sequential_ = true;
     const NavigationSql& navigation = forward ? forward_ : backward_;
     auto bindFilter = [this](Query& query) {
         int index = 1;
@@ -251,14 +298,25 @@ int View::seek(bool forward)
             query.bind(index++, value);
         return index;
     };
+    auto found = [&](Query& query) {
+        const auto first = rowOf(query);
+        if (readAhead) {
+            aheadForward_ = forward;
+            aheadCounters_ = changeCounters();
+            while (query.step() == SQLITE_ROW)
+                ahead_.push_back(rowOf(query));
+        }
+        query.reset();
+        return readRow(first);
+    };
     if (cursor_.atStart) {
         Query query(*db_, navigation.first);
         if (!query.prepared())
             return setDriverError(db_->lastFailure());
-        query.bind(bindFilter(query), std::int64_t(1));
+        query.bind(bindFilter(query), std::int64_t(limit));
         const int rc = query.step();
         if (rc == SQLITE_ROW)
-            return readRow(query);
+            return found(query);
         return rc == SQLITE_DONE ? setError(RecordNotAvailable) : setDriverError(db_->lastFailure());
     }
     const std::size_t n = cursor_.values.size();
@@ -273,10 +331,10 @@ int View::seek(bool forward)
             query.bind(index++, forward ? cursor_.nextFrom : cursor_.previousFrom);
         else
             query.bind(index++, cursor_.values[s]);
-        query.bind(index, std::int64_t(1));
+        query.bind(index, std::int64_t(limit));
         const int rc = query.step();
         if (rc == SQLITE_ROW)
-            return readRow(query);
+            return found(query);
         if (rc != SQLITE_DONE)
             return setDriverError(db_->lastFailure());
     }
@@ -301,6 +359,8 @@ int View::reset(std::string_view position)
     if (!place || place->values.size() != (order_ ? order_->fields().size() : 0))
         return setError(RecordNotAvailable);
     cursor_ = Cursor::on(*place);
+    moved();
+    sequential_ = true; // a page is read from a reset position
     return setError(NoError);
 }
 
@@ -314,10 +374,14 @@ int View::reget(std::string_view position)
     Query query(*db_, byRecord_);
     if (!query.prepared())
         return setDriverError(db_->lastFailure());
+    moved();
     query.bind(1, place->record);
     const int rc = query.step();
-    if (rc == SQLITE_ROW)
-        return readRow(query);
+    if (rc == SQLITE_ROW) {
+        const auto row = rowOf(query);
+        query.reset();
+        return readRow(row);
+    }
     return rc == SQLITE_DONE ? setError(RecordNotAvailable) : setDriverError(db_->lastFailure());
 }
 

@@ -56,7 +56,16 @@ public:
 
 private:
     int seek(bool forward);
-    int readRow(Query& query);
+    int readRow(const std::vector<runtime::Value>& row);
+    std::vector<runtime::Value> rowOf(const Query& query) const;
+    bool serveReadAhead(bool forward);
+    std::uint32_t changeCounters() const;
+    void moved()
+    {
+        ahead_.clear();
+        aheadNext_ = 0;
+        sequential_ = false;
+    }
     int fail(const DriverFailure& failure);
     bool projected(const FieldBase* field) const;
 
@@ -79,6 +88,15 @@ private:
     std::vector<FieldBase*> primaryFields_, secondFields_;
     Cursor cursor_;
     Place place_;
+    std::string secondSchema_;
+    int columns_ = 0;
+    // Rows read beyond the one asked for, as in TableFile: served while the
+    // files' change counters stay as they were and the place did not move.
+    std::vector<std::vector<runtime::Value>> ahead_;
+    std::size_t aheadNext_ = 0;
+    bool aheadForward_ = true;
+    std::uint32_t aheadCounters_ = 0;
+    bool sequential_ = false;
 };
 
 } // namespace runtime::storage

@@ -1,8 +1,7 @@
 #include "runtime_fixture.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QFocusEvent>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -295,12 +294,11 @@ TEST_F(RuntimeTest, FrameCarriesMenuToolbarAndStatusZones)
 
     // The focused control's message text stands in the first status zone.
     QWidget* entry = frame->control(5)->widget();
-    QFocusEvent focusIn(QEvent::FocusIn);
-    QCoreApplication::sendEvent(entry, &focusIn);
-    EXPECT_EQ(frame->statusText(1), "Name eingeben");
-    QFocusEvent focusOut(QEvent::FocusOut);
-    QCoreApplication::sendEvent(entry, &focusOut);
-    EXPECT_EQ(frame->statusText(1), "");
+    QApplication::setActiveWindow(main);
+    entry->setFocus();
+    ASSERT_TRUE(driver.runUntil([&] { return frame->statusText(1) == "Name eingeben"; }));
+    entry->clearFocus();
+    ASSERT_TRUE(driver.runUntil([&] { return frame->statusText(1).isEmpty(); }));
 
     // "B&eenden" closes the frame without program code.
     frame->control(-3)->action()->trigger();

@@ -77,18 +77,6 @@ public:
             if (watched == window_.top_ && window_.open_ && !window_.hasQueued(EVENT::GainFocus))
                 window_.queueEvent(EVENT::GainFocus, 0);
             break;
-        case QEvent::FocusIn:
-            for (const auto& control : window_.controls_)
-                if (control->widget() == watched) {
-                    window_.focused_ = control->number();
-                    window_.setStatusMessage(QString::fromStdString(control->decl().message));
-                }
-            break;
-        case QEvent::FocusOut:
-            for (const auto& control : window_.controls_)
-                if (control->widget() == watched && !control->decl().message.empty())
-                    window_.setStatusMessage(QString());
-            break;
         default:
             break;
         }
@@ -185,6 +173,27 @@ void Window::build()
     if (!decl_.icon.empty())
         top_->setWindowIcon(iconFor(decl_.icon));
     top_->installEventFilter(filter_.get());
+    // The focused control's message text stands in the status bar; focus may
+    // sit in a part of a control's widget (a list inside its frame).
+    QObject::connect(qApp, &QApplication::focusChanged, filter_.get(), [this](QWidget*, QWidget* now) {
+        if (!open_)
+            return;
+        for (const auto& c : controls_) {
+            QWidget* w = c->widget();
+            if (w && now && (w == now || w->isAncestorOf(now))) {
+                focused_ = c->number();
+                setStatusMessage(QString::fromStdString(c->decl().message));
+                return;
+            }
+        }
+        if (focused_ != 0 && (!now || !top_ || !top_->isAncestorOf(now)))
+            setStatusMessage(QString());
+    });
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top_.data()))
+        QObject::connect(sub->mdiArea(), &QMdiArea::subWindowActivated, filter_.get(), [this](QMdiSubWindow* active) {
+            if (open_ && active == top_ && !hasQueued(EVENT::GainFocus))
+                queueEvent(EVENT::GainFocus, 0);
+        });
 
     for (const ControlDecl& controlDecl : decl_.controls) {
         // Controls stand in their tab, option box or group when it has a

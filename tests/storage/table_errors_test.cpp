@@ -1,8 +1,11 @@
 // Opening, creating and rebuilding table files, and the errors that bad
 // files and folders give: every one from a real situation, with its text.
 
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -252,27 +255,78 @@ TEST_F(TableErrors, FieldsKeepTheirTypesWidthsAndMemo)
     EXPECT_EQ(raw.number("SELECT \"GEÄNDERTAM\" FROM records"), 80000);
 }
 
-TEST_F(TableErrors, ReadOnlyFolderReadsButWritesNothing)
+// The superuser writes into read-only folders; a child process that gave up
+// that right sees the folder as everyone else does.
+bool dropFolderOverride()
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write into a read-only folder";
-    makeFile();
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
-    ASSERT_EQ(file.open(), NoError);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+        data[cap / 32].permitted &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// What a station finds in a read-only folder; "" when all is as it should be.
+std::string readOnlyFolderFindings()
+{
+    People p;
+    TableFile file(p);
+    if (file.open() != NoError)
+        return "open: " + std::to_string(ERRORCODE()) + " " + FILEERROR();
     file.set(p.KEYNAME);
-    ASSERT_EQ(file.next(), NoError);
+    if (file.next() != NoError)
+        return "next";
     p.NAME = "Changed";
-    EXPECT_EQ(file.put(), FileSystemError);
-    EXPECT_FALSE(FILEERROR().empty());
+    if (file.put() != FileSystemError || FILEERROR().empty())
+        return "put gave " + std::to_string(ERRORCODE());
+    p.NR = 4;
     p.NAME = "New";
-    EXPECT_EQ(file.add(), FileSystemError);
+    if (file.add() != FileSystemError)
+        return "add gave " + std::to_string(ERRORCODE());
     file.set(p.KEYNAME);
-    EXPECT_EQ(readNames(file), (std::vector<std::string>{"Anna", "Berta", "Clara"}));
+    std::string names;
+    while (file.next() == NoError)
+        names += p.NAME.get() + " ";
+    if (names != "Anna Berta Clara ")
+        return "contents: " + names;
     People other;
     other.setFileName("OTHER.TPS");
     TableFile otherFile(other);
-    EXPECT_EQ(otherFile.create(), FileSystemError);
+    if (otherFile.create() != FileSystemError)
+        return "create gave " + std::to_string(ERRORCODE());
+    return "";
+}
+
+TEST_F(TableErrors, ReadOnlyFolderReadsButWritesNothing)
+{
+    makeFile();
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        runtime::ThreadData data;
+        runtime::ScopedThreadData use(data);
+        const std::string findings = (::geteuid() != 0 || dropFolderOverride()) ? readOnlyFolderFindings()
+                                                                                : "cannot drop the override";
+        (void)!::write(fds[1], findings.data(), findings.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string findings;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        findings.append(buffer, std::size_t(n));
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
     ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(findings, "");
 }
 
 TEST_F(TableErrors, VanishedFolderFailsWritesWith90)

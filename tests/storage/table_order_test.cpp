@@ -49,6 +49,12 @@ TEST_F(TableOrder, OptionalKeysLeaveBlankValuesOut)
     // A key without the attribute keeps the blank name, first.
     file.set(p.KEYNAME);
     EXPECT_EQ(readNames(file), (Strings{"", "A", "B", "C"}));
+    // A number key leaves zero out.
+    file.get(2);
+    p.NR = 7;
+    ASSERT_EQ(file.put(), NoError);
+    file.set(p.KEYNR);
+    EXPECT_EQ(readNames(file), (Strings{"B"}));
 }
 
 TEST_F(TableOrder, UniqueKeyRefusesAValueDifferingOnlyInCase)

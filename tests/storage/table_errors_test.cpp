@@ -345,7 +345,7 @@ TEST_F(TableErrors, VanishedFolderFailsWritesWith90)
     EXPECT_EQ(file.open(), FileNotFound);
 }
 
-TEST_F(TableErrors, RemoveDeletesTheFileAndItsCompanions)
+TEST_F(TableErrors, RemoveBuildAndCreateRefuseAFileOthersHaveOpen)
 {
     makeFile();
     ASSERT_EQ(file.open(), NoError);
@@ -355,6 +355,11 @@ TEST_F(TableErrors, RemoveDeletesTheFileAndItsCompanions)
         runtime::ScopedThreadData use(other);
         EXPECT_EQ(TableFile::remove("PEOPLE.TPS"), FileIsAlreadyLocked);
         EXPECT_EQ(ERROR(), "File Is Already Locked");
+        // Nor rebuilt, nor created anew.
+        People q;
+        TableFile same(q);
+        EXPECT_EQ(same.build(), FileIsAlreadyLocked);
+        EXPECT_EQ(same.create(), FileIsAlreadyLocked);
     }
     file.close();
     EXPECT_EQ(TableFile::remove("PEOPLE.TPS"), NoError);

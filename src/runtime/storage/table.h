@@ -70,11 +70,20 @@ public:
     template <class R>
     R& record() const { return static_cast<R&>(record_); }
 
+    // 2 missing file, 32 locked or denied by another station's share mode,
+    // 46 keys to rebuild, 47 declared differently or not ours, 52 already
+    // open (still usable), 90 with SQLite's code and text otherwise.
     int open(int mode = ReadWrite | DenyNone);
     int share(int mode = ReadWrite | DenyNone) { return open(mode); }
     int close();
+    // CREATE empties an existing table file in one transaction; it refuses
+    // (90) a file that is not a database rather than overwrite it.
     int create();
+    // BUILD copies the rows into a fresh file with every key built anew and
+    // puts it in place of the old one (damaged keys are never read).
     int build();
+    // "Recover=n": the next OPEN waits up to n seconds for another station's
+    // whole-file lock to go; stale super-journals in the folder are removed.
     int send(std::string_view option);
     static int remove(const std::string& fileName);
 
@@ -93,9 +102,13 @@ public:
     int add();
     int del();
 
+    // The next read holds its record, waiting up to `seconds` for another
+    // station's hold (43); the hold lasts until RELEASE, the next held read,
+    // DELETE of the record or CLOSE. Others cannot PUT or DELETE it (43).
     int hold(double seconds = 0);
     int release();
     int watch();
+    // Whole-file lock: other stations get 32 on LOCK, OPEN, LOGOUT and writes.
     int lock(double seconds = 0);
     int unlock();
     int stream();

@@ -314,5 +314,15 @@ TEST_F(RuntimeTest, ShutdownUnwindsWaitingThreadsNewestFirst)
     runtime::ThreadData::current().slot<Counter>().value = 0; // the first thread's data is the program's
 }
 
+TEST_F(RuntimeTest, ShutdownBeforeAThreadRanRunsNothingOfIt)
+{
+    bool ran = false;
+    ASSERT_GT(driver.start([&] { ran = true; }), 0);
+    Scheduler::instance().shutdown();
+    driver.settle(5);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(Scheduler::instance().runningThreads(), 0);
+}
+
 } // namespace
 } // namespace runtime_test

@@ -108,6 +108,9 @@ int Scheduler::create(std::function<void()> procedure, std::size_t stackSize, bo
         std::allocator_arg, context::protected_fixedsize_stack(effectiveStackSize(stackSize)),
         [raw](context::fiber&& back) {
             raw->fiber_->back = std::move(back);
+            // A thread that never ran before the program ended runs nothing.
+            if (raw->unwinding_)
+                return std::move(raw->fiber_->back);
             try {
                 raw->procedure_();
             } catch (const context::detail::forced_unwind&) {
@@ -288,13 +291,17 @@ void Scheduler::shutdown()
         if (thread.finished_)
             continue;
         thread.unwinding_ = true;
-        if (thread.started_) {
-            // Destroying a suspended fiber throws forced_unwind inside it, so
-            // its destructors run on its own stack with its own data current.
+        {
             SwitchGuard use(current_, thread, thread.caughtExceptions_, thread.uncaughtExceptions_);
-            thread.fiber_->self = context::fiber();
-        } else {
-            thread.fiber_->self = context::fiber();
+            if (thread.started_) {
+                // Destroying a suspended fiber throws forced_unwind inside it, so
+                // its destructors run on its own stack with its own data current.
+                thread.fiber_->self = context::fiber();
+            } else {
+                // Entered once, it sees the unwinding and returns at once.
+                thread.started_ = true;
+                thread.fiber_->self = std::move(thread.fiber_->self).resume();
+            }
         }
         finish(thread);
     }

@@ -41,6 +41,20 @@ bool registerKeyCollation(sqlite3* db)
     return sqlite3_create_collation_v2(db, kKeyCollation, SQLITE_UTF8, collator, compare, destroy) == SQLITE_OK;
 }
 
+int compareKeyTexts(std::string_view left, std::string_view right)
+{
+    // A collator per OS thread (ICU forbids sharing one between threads);
+    // runtime threads are fibers of one OS thread and may share it.
+    struct Owned {
+        UCollator* collator = openCollator();
+        ~Owned() { ucol_close(collator); }
+    };
+    static thread_local Owned owned;
+    if (!owned.collator)
+        return left.compare(right);
+    return compare(owned.collator, int(left.size()), left.data(), int(right.size()), right.data());
+}
+
 std::int32_t keyCollationVersion()
 {
     static const std::int32_t version = [] {

@@ -7,6 +7,7 @@
 // with another version may be out of order and must be rebuilt.
 
 #include <cstdint>
+#include <string_view>
 
 struct sqlite3;
 
@@ -17,6 +18,11 @@ inline constexpr const char* kKeyCollation = "german_ci";
 
 // Registers the collation on a connection; false when ICU fails.
 bool registerKeyCollation(sqlite3* db);
+
+// Compares two UTF-8 texts as key columns order them: negative, zero or
+// positive. For code outside SQL that must agree with a view's order (the
+// thumb of a list).
+int compareKeyTexts(std::string_view left, std::string_view right);
 
 // The collator's version as stored in PRAGMA user_version (never 0).
 std::int32_t keyCollationVersion();

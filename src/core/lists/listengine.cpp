@@ -1,0 +1,529 @@
+#include "core/lists/listengine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "core/lists/listflow.h"
+#include "core/stockmessages.h"
+#include "runtime/storage/bind.h"
+#include "runtime/storage/collation.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/navigation.h"
+#include "runtime/ui/window.h"
+
+namespace core::lists {
+
+namespace st = runtime::storage;
+namespace ui = runtime::ui;
+
+// The page's reads go to the storage view; opening, range and failures back
+// to the engine, which knows the order, the filters and the window.
+class ListEngine::StorageView : public PageView {
+public:
+    explicit StorageView(ListEngine& engine) : engine_(engine) {}
+
+    Read next() override { return answer(engine_.view_->next()); }
+    Read previous() override { return answer(engine_.view_->previous()); }
+    std::string position() override { return engine_.view_->position(); }
+    void reset(const std::string& position) override { engine_.view_->reset(position); }
+    void openRangeView() override { engine_.OpenRangeView(); }
+    void openAt(Locate mode) override { engine_.openViewAt(mode); }
+    void restoreRangeValue() override { engine_.RestoreRangeValue(); }
+    void readFailed() override { engine_.readFailed(); }
+
+private:
+    static Read answer(int code)
+    {
+        if (code == st::NoError)
+            return Read::Record;
+        return code == st::RecordNotAvailable ? Read::End : Read::Error;
+    }
+
+    ListEngine& engine_;
+};
+
+namespace {
+
+KeyTable keyTableFor(const SortOrderDecl& order, ThumbKind thumb)
+{
+    if (thumb != ThumbKind::Table || !order.thumbTable || !order.key || order.key->fields().empty())
+        return {};
+    const st::FieldBase& field = *order.key->fields().front();
+    switch (field.type()) {
+    case st::FieldType::String:
+    case st::FieldType::CString:
+        return KeyTable::text(field.size());
+    case st::FieldType::Long:
+    case st::FieldType::Short:
+    case st::FieldType::Byte:
+        return KeyTable::numeric();
+    default:
+        return {};
+    }
+}
+
+// Every field and memo of a record, to put the buffer back after reads that
+// must not disturb it.
+std::vector<runtime::Value> snapshot(const st::Record& record)
+{
+    std::vector<runtime::Value> values;
+    for (const st::FieldBase* field : record.fields())
+        values.push_back(field->value());
+    for (const st::FieldBase* memo : record.memos())
+        values.push_back(memo->value());
+    return values;
+}
+
+void restore(st::Record& record, const std::vector<runtime::Value>& values)
+{
+    std::size_t i = 0;
+    for (st::FieldBase* field : record.fields())
+        field->setValue(values[i++]);
+    for (st::FieldBase* memo : record.memos())
+        memo->setValue(values[i++]);
+}
+
+} // namespace
+
+ListEngine::ListEngine(st::TableFile& table, ListOptions options)
+    : table_(table),
+      record_(table.record()),
+      options_(std::move(options)),
+      view_(std::make_unique<st::View>(table)),
+      pageView_(std::make_unique<StorageView>(*this)),
+      page_(*pageView_, [this] { return BuildListRow(); })
+{
+    assert(!options_.orders.empty());
+    if (!options_.projection.empty())
+        view_->project(options_.projection);
+    for (const SortOrderDecl& order : options_.orders)
+        keyTables_.push_back(keyTableFor(order, options_.thumb));
+}
+
+ListEngine::~ListEngine()
+{
+    view_->close();
+}
+
+void ListEngine::attach(ui::Window& window, std::function<bool()> forceRefresh, std::function<void()> redisplay)
+{
+    window_ = &window;
+    forceRefresh_ = std::move(forceRefresh);
+    redisplay_ = std::move(redisplay);
+    if (!options_.rangeVariable.empty())
+        st::BIND(options_.rangeVariable, runtime::VariableRef([this] { return rangeValue_; },
+                                                              [this](const runtime::Value& v) { rangeValue_ = v; },
+                                                              &rangeValue_));
+}
+
+// ---- Rows ----------------------------------------------------------------
+
+ListRow ListEngine::BuildListRow() const
+{
+    ListRow row;
+    row.columns.reserve(options_.displayFields.size() + options_.derivedColumns.size());
+    for (const st::FieldBase* field : options_.displayFields)
+        row.columns.push_back(field->value());
+    for (const auto& derived : options_.derivedColumns)
+        row.columns.push_back(derived());
+    row.MARK = options_.mark ? options_.mark() : 0;
+    return row;
+}
+
+void ListEngine::RowToRecord(int n)
+{
+    if (n == 0)
+        n = page_.currentChoice();
+    if (n < 1 || n > page_.rowCount())
+        return;
+    const ListRow& row = page_.row(n);
+    for (std::size_t i = 0; i < options_.displayFields.size(); ++i)
+        options_.displayFields[i]->setValue(row.columns[i]);
+}
+
+runtime::Value ListEngine::field(int row, int index) const
+{
+    const ListRow& entry = page_.row(row + 1);
+    const int columns = int(entry.columns.size());
+    if (index >= 0 && index < columns)
+        return entry.columns[std::size_t(index)];
+    if (index == columns)
+        return std::int64_t(entry.MARK);
+    if (index == columns + 1)
+        return page_.rowPosition(row + 1);
+    return std::string();
+}
+
+int ListEngine::visibleRows() const
+{
+    if (!window_)
+        return 1;
+    return std::max(1, int(runtime::valueToNumber(window_->property(options_.listControl, ui::Property::Items))));
+}
+
+// ---- Reading ---------------------------------------------------------------
+
+long ListEngine::PageInRows(long itemsToFill, FillDirection direction)
+{
+    return page_.pageInRows(visibleRows(), itemsToFill, direction);
+}
+
+void ListEngine::StepOneRow(int scrollEvent)
+{
+    page_.stepOneRow(visibleRows(), ScrollEvent(scrollEvent));
+}
+
+void ListEngine::StepOnePage(int scrollEvent)
+{
+    page_.stepOnePage(visibleRows(), ScrollEvent(scrollEvent));
+}
+
+void ListEngine::JumpToListEnd(int scrollEvent)
+{
+    page_.jumpToListEnd(visibleRows(), ScrollEvent(scrollEvent));
+}
+
+void ListEngine::HandleScrollEvent(int event)
+{
+    if (page_.empty() || event < ScrollRowUp || event > ScrollToBottom)
+        return;
+    currentScrollEvent_ = event;
+    switch (event) {
+    case ScrollRowUp:
+    case ScrollRowDown: StepOneRow(event); break;
+    case ScrollPageUp:
+    case ScrollPageDown: StepOnePage(event); break;
+    default: JumpToListEnd(event); break;
+    }
+    if (options_.thumb == ThumbKind::WithoutTable)
+        thumbPosition_ = thumbWithoutTable(page_.pageFull(visibleRows()), page_.lastItemsLeft(), event);
+    selectRowInControl(page_.currentChoice());
+    QueueRowSelected();
+}
+
+void ListEngine::ReloadPage(ReloadMode mode)
+{
+    if (window_)
+        window_->setProperty(0, ui::Property::Cursor, std::int64_t{1});
+    page_.reloadPage(visibleRows(), mode);
+    showPage();
+    if (window_)
+        window_->setProperty(0, ui::Property::Cursor, std::int64_t{0});
+}
+
+// The end of a reload: the selected row into the record buffer and the edit
+// buttons enabled, or with no rows a cleared buffer and the buttons disabled.
+void ListEngine::showPage()
+{
+    if (!page_.empty()) {
+        selectRowInControl(page_.currentChoice());
+        RowToRecord();
+        setEditButtons(true);
+    } else {
+        record_.clear();
+        selectRowInControl(0);
+        setEditButtons(false);
+        // RowSelected does nothing without rows: a scroll bar left from an
+        // earlier page would stay.
+        if (window_)
+            window_->setProperty(options_.listControl, ui::Property::VScroll, std::int64_t{0});
+    }
+}
+
+void ListEngine::PositionList(int locateMode)
+{
+    const auto mode = locateMode == 2 ? PageView::Locate::ByKeyValue : PageView::Locate::ByPosition;
+    if (window_)
+        window_->setProperty(0, ui::Property::Cursor, std::int64_t{1});
+    page_.positionList(visibleRows(), mode);
+    showPage();
+    if (window_)
+        window_->setProperty(0, ui::Property::Cursor, std::int64_t{0});
+    QueueRowSelected();
+}
+
+void ListEngine::openViewAt(PageView::Locate mode)
+{
+    view_->close();
+    // Taken before the order is set: SET must not disturb the buffer's key.
+    std::string position = table_.position(orderKey());
+    if (mode == PageView::Locate::ByKeyValue) {
+        // Any record number below every real one: the first record whose key
+        // is equal or greater.
+        if (auto place = st::parsePosition(position)) {
+            place->record = 0;
+            position = st::positionText(*place);
+        }
+    }
+    if (!setOrderAndFilter())
+        viewOpenFailed();
+    if (view_->open() != st::NoError) {
+        viewOpenFailed();
+        return;
+    }
+    if (view_->reset(position) != st::NoError)
+        viewOpenFailed();
+}
+
+bool ListEngine::setOrderAndFilter()
+{
+    if (options_.rangeOwner)
+        rangeValue_ = options_.rangeOwner->value();
+    std::vector<std::string> parts;
+    for (const std::string& part : {options_.rangeFilter, options_.fixedFilter,
+                                    options_.changingFilter ? options_.changingFilter() : std::string()})
+        if (part.find_first_not_of(' ') != std::string::npos)
+            parts.push_back(part);
+    std::string filter;
+    if (parts.size() == 1)
+        filter = parts.front();
+    else
+        for (const std::string& part : parts)
+            filter += (filter.empty() ? "(" : " AND (") + part + ")";
+    view_->setFilter(filter);
+    return table_.set(orderKey()) == st::NoError;
+}
+
+void ListEngine::OpenRangeView()
+{
+    view_->close();
+    if (!setOrderAndFilter())
+        viewOpenFailed();
+    if (view_->open() != st::NoError)
+        viewOpenFailed();
+}
+
+void ListEngine::viewOpenFailed()
+{
+    ShowStockMessage0(36);
+}
+
+void ListEngine::readFailed()
+{
+    ShowStockMessage1(35, record_.label());
+    if (window_ && !closePosted_) {
+        closePosted_ = true;
+        window_->post(ui::EVENT::CloseWindow);
+    }
+}
+
+void ListEngine::RestoreRangeValue()
+{
+    if (options_.rangeOwner)
+        options_.rangeOwner->setValue(lastRangeValue_);
+}
+
+// ---- Order, selection, thumb ------------------------------------------------
+
+const SortOrderDecl& ListEngine::order() const
+{
+    const int n = std::clamp(sortOrder_, 1, int(options_.orders.size()));
+    return options_.orders[std::size_t(n - 1)];
+}
+
+bool ListEngine::orderHasTable() const
+{
+    return sortOrder_ >= 1 && keyTables_[std::size_t(sortOrder_ - 1)].hasTable();
+}
+
+void ListEngine::CheckListOrder()
+{
+    lastSortOrder_ = sortOrder_;
+    rangeChanged_ = false;
+    if (options_.selectedOrder)
+        sortOrder_ = std::clamp(options_.selectedOrder(), 1, int(options_.orders.size()));
+    else if (sortOrder_ == 0)
+        sortOrder_ = 1;
+    if (options_.rangeOwner)
+        rangeChanged_ = rangeChangedFor(lastSortOrder_, sortOrder_, long(runtime::valueToNumber(lastRangeValue_)),
+                                        long(runtime::valueToNumber(options_.rangeOwner->value())));
+
+    OrderState state;
+    state.lastSortOrder = lastSortOrder_;
+    state.sortOrder = sortOrder_;
+    state.rangeChanged = rangeChanged_;
+    state.forceRefresh = forceRefresh_ && forceRefresh_();
+    state.selectMode = options_.selectMode;
+    const OrderCheck check = lists::CheckListOrder(state);
+    if (check == OrderCheck::KeepPage) {
+        RowToRecord();
+        return;
+    }
+    if (options_.rangeOwner)
+        lastRangeValue_ = options_.rangeOwner->value();
+    FetchSelectedRecord();
+    OpenRangeView();
+    switch (check) {
+    case OrderCheck::LoadFromTop:
+    case OrderCheck::ReloadRange:
+        page_.clear();
+        ReloadPage(ReloadMode::FromTop);
+        QueueRowSelected();
+        break;
+    case OrderCheck::LoadAtCallerValue:
+    case OrderCheck::Relocate:
+        PositionList(2);
+        break;
+    case OrderCheck::KeepPage: break;
+    }
+    RowToRecord();
+    if (!page_.failed())
+        PrepareList();
+}
+
+void ListEngine::FetchSelectedRecord()
+{
+    if (page_.empty())
+        return;
+    if (window_)
+        page_.setCurrentChoice(window_->choice(options_.listControl));
+    view_->watch();
+    view_->reget(page_.rowPosition(page_.currentChoice()));
+}
+
+void ListEngine::QueueRowSelected()
+{
+    if (newSelectionPosted_ || !window_)
+        return;
+    newSelectionPosted_ = true;
+    window_->post(ui::EVENT::NewSelection, options_.listControl);
+}
+
+void ListEngine::RowSelected()
+{
+    newSelectionPosted_ = false;
+    if (page_.empty())
+        return;
+    if (window_)
+        page_.setCurrentChoice(window_->choice(options_.listControl));
+    RowToRecord();
+    if (window_) {
+        const int list = options_.listControl;
+        const bool shown = runtime::valueToNumber(window_->property(list, ui::Property::VScroll)) != 0;
+        if (page_.pageFull(visibleRows())) {
+            if (!shown)
+                window_->setProperty(list, ui::Property::VScroll, std::int64_t{1});
+            computeThumbPosition();
+        } else if (shown) {
+            window_->setProperty(list, ui::Property::VScroll, std::int64_t{0});
+        }
+    }
+    if (redisplay_)
+        redisplay_();
+}
+
+void ListEngine::computeThumbPosition()
+{
+    if (!orderHasTable() || page_.empty())
+        return;
+    // The row's key as the view read it: its position holds the key values.
+    const auto place = st::parsePosition(page_.rowPosition(page_.currentChoice()));
+    if (!place || place->values.empty())
+        return;
+    const KeyTable& table = keyTables_[std::size_t(sortOrder_ - 1)];
+    std::optional<std::uint8_t> position;
+    if (table.kind() == KeyTable::Kind::Text)
+        position = table.thumbPosition(runtime::valueToText(place->values.front()), st::compareKeyTexts);
+    else
+        position = table.thumbPosition(std::int32_t(runtime::valueToNumber(place->values.front())));
+    if (position)
+        thumbPosition_ = *position;
+}
+
+void ListEngine::PrepareList()
+{
+    if (!orderHasTable())
+        return;
+    KeyTable& table = keyTables_[std::size_t(sortOrder_ - 1)];
+    st::FieldBase& keyField = *orderKey().fields().front();
+    // Reading the first and last record must not leave them in the buffer:
+    // it holds the selected record, which the window shows and edits.
+    const std::vector<runtime::Value> saved = snapshot(record_);
+    if (table.kind() == KeyTable::Kind::Text)
+        lists::PrepareList(*pageView_, table, [&] { return runtime::valueToText(keyField.value()); });
+    else
+        lists::PrepareList(*pageView_, table, [&] { return std::int32_t(runtime::valueToNumber(keyField.value())); });
+    restore(record_, saved);
+}
+
+void ListEngine::ThumbDragged()
+{
+    if (!window_)
+        return;
+    const int list = options_.listControl;
+    const int thumb = int(runtime::valueToNumber(window_->property(list, ui::Property::VScrollPos)));
+    const ThumbDrag drag = lists::ThumbDragged(thumb, orderHasTable());
+    switch (drag.action) {
+    case ThumbDragAction::Nothing: break;
+    case ThumbDragAction::ScrollTop: window_->post(ui::EVENT::ScrollTop, list); break;
+    case ThumbDragAction::ScrollBottom: window_->post(ui::EVENT::ScrollBottom, list); break;
+    case ThumbDragAction::LocateEntry: {
+        const KeyTable& table = keyTables_[std::size_t(sortOrder_ - 1)];
+        st::FieldBase& keyField = *orderKey().fields().front();
+        if (table.kind() == KeyTable::Kind::Text)
+            keyField.setValue(table.textEntry(drag.entry));
+        else
+            keyField.setValue(std::int64_t(table.numericEntry(drag.entry)));
+        PositionList(2);
+        break;
+    }
+    }
+}
+
+// ---- Window ----------------------------------------------------------------
+
+void ListEngine::selectRowInControl(int n)
+{
+    if (!window_)
+        return;
+    window_->display(options_.listControl);
+    if (ui::Control* control = window_->control(options_.listControl))
+        control->setChoice(n);
+}
+
+void ListEngine::setEditButtons(bool enabled)
+{
+    if (!window_)
+        return;
+    for (const int button : {options_.changeButton, options_.deleteButton}) {
+        if (button == 0)
+            continue;
+        if (enabled)
+            window_->enable(button);
+        else
+            window_->disable(button);
+    }
+}
+
+void ListEngine::RedisplayStep()
+{
+    CheckListOrder();
+    if (window_)
+        window_->setProperty(options_.listControl, ui::Property::VScrollPos, std::int64_t(thumbPosition_));
+}
+
+bool ListEngine::TakeEvent()
+{
+    if (!window_ || window_->field() != options_.listControl)
+        return false;
+    const int event = window_->event();
+    switch (event) {
+    case ui::EVENT::NewSelection: RowSelected(); return true;
+    case ui::EVENT::ScrollUp:
+    case ui::EVENT::ScrollDown:
+    case ui::EVENT::PageUp:
+    case ui::EVENT::PageDown:
+    case ui::EVENT::ScrollTop:
+    case ui::EVENT::ScrollBottom: HandleScrollEvent(event); return true;
+    case ui::EVENT::ScrollDrag: ThumbDragged(); return true;
+    default: return false;
+    }
+}
+
+void SyncAllLists(std::initializer_list<ListEngine*> lists)
+{
+    for (ListEngine* list : lists)
+        list->FetchSelectedRecord();
+}
+
+} // namespace core::lists

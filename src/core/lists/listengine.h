@@ -1,0 +1,204 @@
+#pragma once
+// The list page engine: one paged list of a window over a real storage view.
+//
+// Every list of the program is an instance of ListEngine with options: its
+// table and display fields, one sort order or several (sort tabs), a range
+// over an owning record, a fixed or changing filter, a thumb table or none,
+// select mode. The paging rules live in RowPage (rowpage.h) and the thumb
+// scales in thumbscale.h; this class reads through a storage View, builds the
+// rows from the record buffer, shows them in the window's list control and
+// wires the list's events.
+//
+// A window procedure uses it so:
+//
+//     ListEngine list(tableFor<Anrede>(), options);        // before the window
+//     decl.controls[...].from = &list;                     // the list box shows its rows
+//     WindowProcedure procedure(decl, ...);
+//     list.attach(procedure.window(), [&] { return procedure.ForceRefresh; },
+//                 [&] { procedure.RedisplayWindow(); });
+//     procedure.checkLists = [&] { list.RedisplayStep(); };
+//     procedure.syncLists = [&] { SyncAllLists({&list}); };
+//     procedure.OpenProcedureWindow();
+//     while (procedure.accept()) { if (list.TakeEvent()) continue; ... }
+//
+// Invariants:
+//  - At most one page of rows is held: memory and reading effort depend on
+//    the page size only; no routine counts the table's records.
+//  - A row finds its record only through its stored view position.
+//  - The page size is asked of the list control at every fill.
+//  - After a read error (stock message 35) the page reads no more: the
+//    window is closing.
+//  - The engine runs on the thread of its window; the table file is that
+//    thread's.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/lists/rowpage.h"
+#include "core/lists/thumbscale.h"
+#include "runtime/storage/record.h"
+#include "runtime/storage/table.h"
+#include "runtime/storage/view.h"
+#include "runtime/ui/control.h"
+
+namespace runtime::ui {
+class Window;
+}
+
+namespace core::lists {
+
+// One entry of the row queue: the display and derived columns in the order
+// declared, and the mark. The view position is kept beside it by the page.
+struct ListRow {
+    std::vector<runtime::Value> columns;
+    std::uint8_t MARK = 0;
+};
+
+// What the thumb of a list does.
+enum class ThumbKind {
+    Table,        // a table of 100 key values per order whose first key field is text or a number
+    WithoutTable, // 0, 50 or 100 from the page after each scroll; dragging jumps to the ends only
+};
+
+struct SortOrderDecl {
+    const runtime::storage::Key* key = nullptr;
+    bool thumbTable = true; // false: dragging between the ends does nothing in this order
+};
+
+struct ListOptions {
+    std::string label = "BRW1"; // the list's label, for the names of its columns and its range variable
+    int listControl = 0;        // the list box (declared with the Immediate flag)
+    int changeButton = 0;       // enabled while rows exist; 0: none
+    int deleteButton = 0;
+    // Display columns: copies of these fields, RowToRecord copies them back.
+    std::vector<runtime::storage::FieldBase*> displayFields;
+    // Derived columns, computed from the record buffer when a row is built.
+    std::vector<std::function<runtime::Value()>> derivedColumns;
+    // Lists that show marks: the mark of the record just read.
+    std::function<std::uint8_t()> mark;
+    // One entry: one sort order. Several: sort tabs, chosen by selectedOrder.
+    std::vector<SortOrderDecl> orders;
+    std::function<int()> selectedOrder; // 1..orders.size(); empty: always 1
+    // Range: the records of the owning record. Before every OPEN the bound
+    // range variable `rangeVariable` takes the owner's value and `rangeFilter`
+    // (which names it) is given to the view.
+    runtime::storage::FieldBase* rangeOwner = nullptr;
+    std::string rangeVariable;
+    std::string rangeFilter;
+    std::string fixedFilter;                   // given before every OPEN
+    std::function<std::string()> changingFilter; // asked before every OPEN
+    ThumbKind thumb = ThumbKind::Table;
+    bool selectMode = false; // the window was started with request 4
+    // Fields the view reads; empty: every field (forms need the whole record anyway).
+    std::vector<runtime::storage::FieldBase*> projection;
+};
+
+class ListEngine : public runtime::ui::ListSource {
+public:
+    ListEngine(runtime::storage::TableFile& table, ListOptions options);
+    ~ListEngine() override;
+    ListEngine(const ListEngine&) = delete;
+    ListEngine& operator=(const ListEngine&) = delete;
+
+    // Ties the engine to its window once the window exists. `forceRefresh`
+    // reads the window's ForceRefresh; `redisplay` is the window's
+    // RedisplayWindow (RowSelected runs it).
+    void attach(runtime::ui::Window& window, std::function<bool()> forceRefresh, std::function<void()> redisplay);
+
+    // ---- The routines --------------------------------------------------
+    // The row of the record just read (display and derived columns, mark).
+    ListRow BuildListRow() const;
+    // The display columns of row `n` (default: the selected row) back into the record buffer.
+    void RowToRecord(int n = 0);
+    // The mode values the routines read are their arguments here.
+    long PageInRows(long itemsToFill, FillDirection direction);
+    void StepOneRow(int scrollEvent);
+    void StepOnePage(int scrollEvent);
+    void JumpToListEnd(int scrollEvent);
+    void HandleScrollEvent(int event);
+    void ReloadPage(ReloadMode mode);
+    void PositionList(int locateMode);
+    void OpenRangeView();
+    void CheckListOrder();
+    void RestoreRangeValue();
+    void FetchSelectedRecord();
+    void QueueRowSelected();
+    void RowSelected();
+    void PrepareList();
+    void ThumbDragged();
+
+    // The list's part of RedisplayWindow: CheckListOrder, then the thumb.
+    void RedisplayStep();
+    // Step 12 for the list's own events: EVENT:NewSelection, the six scroll
+    // events and EVENT:ScrollDrag of the list control. True when the event
+    // was the list's and has been handled.
+    bool TakeEvent();
+
+    // ---- State, for the window procedure and for tests ---------------
+    int RecordsInQueue() const { return page_.rowCount(); }
+    int CurrentChoice() const { return page_.currentChoice(); }
+    int SortOrder() const { return sortOrder_; }
+    std::uint8_t ThumbPosition() const { return thumbPosition_; }
+    long ItemsToFill() const { return page_.lastItemsLeft(); }
+    bool failed() const { return page_.failed(); }
+    const ListRow& row(int n) const { return page_.row(n); }
+    const std::string& rowPosition(int n) const { return page_.rowPosition(n); }
+    const KeyTable& keyTable(int order) const { return keyTables_.at(std::size_t(order - 1)); }
+    int visibleRows() const;
+    runtime::storage::View& view() { return *view_; }
+    // Removes a deleted record's row; the next ReloadPage(AroundSelection)
+    // selects the row that took its place.
+    void removeRow(int n) { page_.removeRow(n); }
+
+    // ListSource: the display and derived columns, then MARK, then POSITION.
+    int rowCount() const override { return page_.rowCount(); }
+    runtime::Value field(int row, int index) const override;
+
+private:
+    class StorageView;
+
+    const SortOrderDecl& order() const;
+    const runtime::storage::Key& orderKey() const { return *order().key; }
+    bool orderHasTable() const;
+    // Sets the order's key, the range variable and the filter; false when the key cannot be set.
+    bool setOrderAndFilter();
+    void openViewAt(PageView::Locate mode);
+    void viewOpenFailed();
+    void readFailed();
+    void showPage();
+    void selectRowInControl(int n);
+    void setEditButtons(bool enabled);
+    void computeThumbPosition();
+
+    runtime::storage::TableFile& table_;
+    runtime::storage::Record& record_;
+    ListOptions options_;
+    std::unique_ptr<runtime::storage::View> view_;
+    std::unique_ptr<StorageView> pageView_;
+    RowPage<ListRow> page_;
+    std::vector<KeyTable> keyTables_;
+
+    runtime::ui::Window* window_ = nullptr;
+    std::function<bool()> forceRefresh_;
+    std::function<void()> redisplay_;
+
+    int sortOrder_ = 0;
+    int lastSortOrder_ = 0;
+    bool rangeChanged_ = false;
+    runtime::Value lastRangeValue_ = std::int64_t{0};
+    runtime::Value rangeValue_ = std::int64_t{0}; // the bound range variable
+    bool newSelectionPosted_ = false;
+    std::uint8_t thumbPosition_ = 0;
+    int currentScrollEvent_ = 0;
+    bool closePosted_ = false;
+};
+
+// FetchSelectedRecord of every list of a window (button handlers run it first).
+void SyncAllLists(std::initializer_list<ListEngine*> lists);
+
+} // namespace core::lists

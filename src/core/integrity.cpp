@@ -1,0 +1,472 @@
+#include "core/integrity.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include <unicode/ucol.h>
+
+#include "core/openchecked.h"
+#include "core/stockmessages.h"
+#include "runtime/base/threaddata.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/table.h"
+
+namespace core {
+namespace {
+
+namespace st = runtime::storage;
+using runtime::Value;
+using st::FieldBase;
+using st::TableFile;
+
+enum class OnDelete { Clear, Delete, Keep };
+
+struct Relation {
+    TableId parent;
+    const char* parentField;
+    TableId child;
+    const char* childField;
+    const char* childKey;
+    OnDelete onDelete;
+};
+
+constexpr Relation kRelations[] = {
+#define KORV_RELATION_ENTRY(P, PFIELD, C, CFIELD, CKEY, ONDELETE) \
+    {TableId::P, #PFIELD, TableId::C, #CFIELD, #CKEY, OnDelete::ONDELETE},
+    KORV_RELATIONS(KORV_RELATION_ENTRY)
+#undef KORV_RELATION_ENTRY
+};
+
+struct Member {
+    TableId table;
+    const char* updateKey; // "File": the place in the file
+    const char* deleteKey;
+    bool hasDelete;
+};
+
+constexpr Member kMembers[] = {
+#define KORV_MEMBER_ENTRY(T, UPDATEKEY, DELETEKEY, HASDELETE) \
+    {TableId::T, #UPDATEKEY, #DELETEKEY, std::string_view(#HASDELETE) == "Yes"},
+    KORV_MEMBERS(KORV_MEMBER_ENTRY)
+#undef KORV_MEMBER_ENTRY
+};
+
+// Every transaction names its relation tables in this one order, so two
+// stations never wait for each other's files crosswise.
+constexpr TableId kRelationOrder[] = {
+    TableId::AdressAdress, TableId::AdressBank, TableId::AdressDates, TableId::AdressEMail, TableId::AdressFax,
+    TableId::AdressPhone,  TableId::AdressUser, TableId::AdressWWW,   TableId::Adressen,    TableId::Ansprechpartner,
+};
+
+constexpr double kTransactionWaitSeconds = 2;
+constexpr std::uint8_t kCollisionMessage38 = 1;
+
+const Member* memberOf(TableId table)
+{
+    for (const Member& member : kMembers)
+        if (member.table == table)
+            return &member;
+    return nullptr;
+}
+
+const Relation* relationOf(TableId parent, TableId child)
+{
+    for (const Relation& relation : kRelations)
+        if (relation.parent == parent && relation.child == child)
+            return &relation;
+    return nullptr;
+}
+
+bool isParent(TableId table)
+{
+    for (const Relation& relation : kRelations)
+        if (relation.parent == table)
+            return true;
+    return false;
+}
+
+std::string label(TableId table)
+{
+    return std::string(tableLabel(table));
+}
+
+FieldBase& fieldOf(TableId table, const char* name)
+{
+    FieldBase* field = tables().record(table).findField(name);
+    assert(field && "a relation names a field its table does not declare");
+    return *field;
+}
+
+const st::Key& keyOf(TableId table, const char* name)
+{
+    const st::Key* key = tables().record(table).findKey(name);
+    assert(key && "a relation names a key its table does not declare");
+    return *key;
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+// Values as the program compares them: texts blank-padded, letter case counts.
+bool sameValue(const Value& left, const Value& right)
+{
+    if (runtime::valueIsText(left) && runtime::valueIsText(right))
+        return withoutTrailingBlanks(std::get<std::string>(left)) == withoutTrailingBlanks(std::get<std::string>(right));
+    return runtime::valueToNumber(left) == runtime::valueToNumber(right);
+}
+
+// Tells whether two values fall into one run of a key: the key columns
+// compare texts German, at secondary strength (letter case ignored, accents
+// counted).
+class KeyRun {
+public:
+    explicit KeyRun(const st::Key& key)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        if (key.ignoresCase()) {
+            collator_ = ucol_open("de", &status);
+            if (U_FAILURE(status))
+                collator_ = nullptr;
+            else
+                ucol_setStrength(collator_, UCOL_SECONDARY);
+        }
+    }
+    ~KeyRun()
+    {
+        if (collator_)
+            ucol_close(collator_);
+    }
+    KeyRun(const KeyRun&) = delete;
+    KeyRun& operator=(const KeyRun&) = delete;
+
+    bool same(const Value& left, const Value& right) const
+    {
+        if (!collator_ || !runtime::valueIsText(left) || !runtime::valueIsText(right))
+            return sameValue(left, right);
+        const std::string_view a = withoutTrailingBlanks(std::get<std::string>(left));
+        const std::string_view b = withoutTrailingBlanks(std::get<std::string>(right));
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult order =
+            ucol_strcollUTF8(collator_, a.data(), std::int32_t(a.size()), b.data(), std::int32_t(b.size()), &status);
+        return U_SUCCESS(status) ? order == UCOL_EQUAL : a == b;
+    }
+
+private:
+    UCollator* collator_ = nullptr;
+};
+
+runtime::VariableRef oldKeyOf(TableId parent)
+{
+    OldKeys& keys = oldKeys();
+    switch (parent) {
+    case TableId::AnredeTitel: return keys.OldKeyAnredeTitel;
+    case TableId::Anrede: return keys.OldKeyAnrede;
+    case TableId::AdressKategorie: return keys.OldKeyAdressKategorie;
+    case TableId::Adressen: return keys.OldKeyAdressen;
+    case TableId::AdressAddFields: return keys.OldKeyAdressAddFields;
+    default: break;
+    }
+    assert(false && "a parent table without an old key value");
+    return {};
+}
+
+void openRelationFiles(const std::vector<TableId>& relations)
+{
+    for (TableId table : relations)
+        AcquireTable(table);
+}
+
+// LOGOUT over the table and its relation tables, in that order.
+int startTransaction(TableId table, const std::vector<TableId>& relations)
+{
+    Tables& t = tables();
+    std::vector<TableFile*> files{&t.file(table)};
+    for (TableId relation : relations)
+        files.push_back(&t.file(relation));
+    return st::LOGOUT(kTransactionWaitSeconds, files);
+}
+
+// A COMMIT that fails leaves nothing written (the storage layer rolls it
+// back), so it must not be reported as success.
+bool committed()
+{
+    if (st::COMMIT() == st::NoError)
+        return true;
+    KeepLastError();
+    return false;
+}
+
+// Reads the run of the relation's child key that holds `value` and hands
+// every record whose field equals `value` exactly to `act`. Records of the
+// run that hold the value in other letter case are passed over, not taken
+// for the end of the run: stopping there would leave the exact ones behind
+// with a value that no longer exists.
+std::int32_t walkRun(const Relation& relation, const Value& value, const std::function<std::int32_t()>& act)
+{
+    Tables& t = tables();
+    TableFile& file = t.file(relation.child);
+    FieldBase& field = fieldOf(relation.child, relation.childField);
+    const st::Key& key = keyOf(relation.child, relation.childKey);
+    const KeyRun run(key);
+    t.record(relation.child).clear();
+    field.setValue(value);
+    file.setFrom(key);
+    for (;;) {
+        const int code = file.next();
+        if (code == st::RecordNotAvailable)
+            return ActionDone;
+        if (code != st::NoError) {
+            KeepLastError();
+            ShowStockMessage1(35, label(relation.child));
+            return ActionFailed;
+        }
+        const Value read = field.value();
+        if (!run.same(read, value))
+            return ActionDone;
+        if (!sameValue(read, value))
+            continue;
+        if (const std::int32_t result = act(); result != ActionDone)
+            return result;
+    }
+}
+
+std::int32_t cascadeKey(const Relation& relation)
+{
+    const Value oldValue = oldKeyOf(relation.parent).get();
+    const Value newValue = fieldOf(relation.parent, relation.parentField).value();
+    TableFile& file = tables().file(relation.child);
+    FieldBase& field = fieldOf(relation.child, relation.childField);
+    return walkRun(relation, oldValue, [&]() -> std::int32_t {
+        CaptureOldKey(relation.child);
+        field.setValue(newValue);
+        if (file.put() != st::NoError) {
+            KeepLastError();
+            ShowStockMessage1(15, label(relation.child));
+            return ActionFailed;
+        }
+        return ActionDone;
+    });
+}
+
+std::int32_t clearKey(const Relation& relation)
+{
+    const Value deleted = fieldOf(relation.parent, relation.parentField).value();
+    TableFile& file = tables().file(relation.child);
+    FieldBase& field = fieldOf(relation.child, relation.childField);
+    return walkRun(relation, deleted, [&]() -> std::int32_t {
+        CaptureOldKey(relation.child);
+        field.clear();
+        if (file.put() != st::NoError) {
+            KeepLastError();
+            ShowStockMessage1(15, label(relation.child));
+            return ActionFailed;
+        }
+        return ActionDone;
+    });
+}
+
+std::int32_t cascadeDelete(const Relation& relation)
+{
+    const Value parentKey = fieldOf(relation.parent, relation.parentField).value();
+    TableFile& file = tables().file(relation.child);
+    return walkRun(relation, parentKey, [&]() -> std::int32_t {
+        if (file.del() != st::NoError) {
+            KeepLastError();
+            ShowStockMessage1(17, label(relation.child));
+            return ActionFailed;
+        }
+        return ActionDone;
+    });
+}
+
+} // namespace
+
+OldKeys& oldKeys()
+{
+    return runtime::ThreadData::current().slot<OldKeys>();
+}
+
+std::vector<TableId> relationTables(TableId table)
+{
+    // Children, and their children in turn (a title reaches the address
+    // entries through the addresses).
+    std::vector<TableId> reached;
+    std::vector<TableId> pending{table};
+    while (!pending.empty()) {
+        const TableId parent = pending.back();
+        pending.pop_back();
+        for (const Relation& relation : kRelations)
+            if (relation.parent == parent && std::find(reached.begin(), reached.end(), relation.child) == reached.end()) {
+                reached.push_back(relation.child);
+                pending.push_back(relation.child);
+            }
+    }
+    std::vector<TableId> ordered;
+    for (TableId candidate : kRelationOrder)
+        if (candidate != table && std::find(reached.begin(), reached.end(), candidate) != reached.end())
+            ordered.push_back(candidate);
+    return ordered;
+}
+
+void CloseRelationFiles(TableId table)
+{
+    for (TableId relation : relationTables(table))
+        ReleaseTable(relation);
+}
+
+void CaptureOldKey(TableId table)
+{
+    for (const Relation& relation : kRelations)
+        if (relation.parent == table) {
+            oldKeyOf(table).set(fieldOf(table, relation.parentField).value());
+            return;
+        }
+}
+
+std::int32_t UpdateRelated(TableId table, std::uint8_t flag)
+{
+    const Member* member = memberOf(table);
+    assert(member && "no update function for this table");
+    if (!member)
+        return UpdateFailed;
+    Tables& t = tables();
+    TableFile& file = t.file(table);
+    const std::string tableLabel = label(table);
+    const std::vector<TableId> relations = relationTables(table);
+
+    openRelationFiles(relations);
+    if (startTransaction(table, relations) != st::NoError) {
+        KeepLastError();
+        ShowStockMessage(34, "Update", tableLabel);
+        CloseRelationFiles(table);
+        return UpdateFailed;
+    }
+
+    // Belongs to this call alone: a message box below lets other windows
+    // run, and they may write the same table meanwhile.
+    const bool inFileOrder = std::strcmp(member->updateKey, "File") == 0;
+    const st::Key* positionKey = inFileOrder ? nullptr : &keyOf(table, member->updateKey);
+    const std::string SavedRecordPosition = positionKey ? file.position(*positionKey) : file.position();
+
+    if (file.put() != st::NoError) {
+        KeepLastError();
+        if (keptError().KeptErrorCode == st::RecordChangedByAnotherStation) {
+            if (flag == kCollisionMessage38)
+                ShowStockMessage0(38);
+            else
+                ShowStockMessage1(15, "Record Changed by Another Station");
+            file.watch();
+            if (positionKey)
+                file.reget(*positionKey, SavedRecordPosition);
+            else
+                file.reget(SavedRecordPosition);
+            CloseRelationFiles(table);
+            return UpdateChangedElsewhere;
+        }
+        ShowStockMessage1(15, tableLabel);
+        CloseRelationFiles(table);
+        return UpdateFailed;
+    }
+
+    if (isParent(table)) {
+        for (const Relation& relation : kRelations) {
+            if (relation.parent != table)
+                continue;
+            FieldBase& parentField = fieldOf(table, relation.parentField);
+            if (sameValue(parentField.value(), oldKeyOf(table).get()))
+                continue;
+            if (cascadeKey(relation) != ActionDone) {
+                st::ROLLBACK();
+                fieldOf(relation.child, relation.childField).setValue(parentField.value());
+                CloseRelationFiles(table);
+                return UpdateFailed;
+            }
+        }
+    }
+
+    if (!committed()) {
+        ShowStockMessage1(15, tableLabel);
+        CloseRelationFiles(table);
+        return UpdateFailed;
+    }
+    CloseRelationFiles(table);
+    return UpdateWritten;
+}
+
+std::int32_t DeleteRelated(TableId table)
+{
+    const Member* member = memberOf(table);
+    assert(member && member->hasDelete && "no delete function for this table");
+    if (!member || !member->hasDelete)
+        return ActionFailed;
+    Tables& t = tables();
+    TableFile& file = t.file(table);
+    const std::string tableLabel = label(table);
+    const st::Key& positionKey = keyOf(table, member->deleteKey);
+    const std::string position = file.position(positionKey);
+    const std::vector<TableId> relations = relationTables(table);
+
+    openRelationFiles(relations);
+    if (startTransaction(table, relations) != st::NoError) {
+        KeepLastError();
+        ShowStockMessage(34, "Delete", tableLabel);
+        CloseRelationFiles(table);
+        return ActionFailed;
+    }
+    // The transaction works on the stored version of the record.
+    file.reget(positionKey, position);
+
+    for (const Relation& relation : kRelations) {
+        if (relation.parent != table || relation.onDelete == OnDelete::Keep)
+            continue;
+        const std::int32_t result = relation.onDelete == OnDelete::Clear ? clearKey(relation) : cascadeDelete(relation);
+        if (result != ActionDone) {
+            st::ROLLBACK();
+            CloseRelationFiles(table);
+            return ActionFailed;
+        }
+    }
+
+    if (file.del() != st::NoError) {
+        KeepLastError();
+        ShowStockMessage1(17, tableLabel);
+        CloseRelationFiles(table);
+        return ActionFailed;
+    }
+    if (!committed()) {
+        ShowStockMessage1(17, tableLabel);
+        CloseRelationFiles(table);
+        return ActionFailed;
+    }
+    CloseRelationFiles(table);
+    return ActionDone;
+}
+
+std::int32_t CascadeKey(TableId parent, TableId child)
+{
+    const Relation* relation = relationOf(parent, child);
+    assert(relation);
+    return relation ? cascadeKey(*relation) : ActionFailed;
+}
+
+std::int32_t ClearKey(TableId parent, TableId child)
+{
+    const Relation* relation = relationOf(parent, child);
+    assert(relation && relation->onDelete == OnDelete::Clear);
+    return relation ? clearKey(*relation) : ActionFailed;
+}
+
+std::int32_t CascadeDelete(TableId parent, TableId child)
+{
+    const Relation* relation = relationOf(parent, child);
+    assert(relation && relation->onDelete == OnDelete::Delete);
+    return relation ? cascadeDelete(*relation) : ActionFailed;
+}
+
+} // namespace core

@@ -202,6 +202,44 @@ TEST_F(FrameWindow, ClosingTheFrameRunsTheClosingRoutineOfEveryOpenWindow)
     EXPECT_TRUE(windows("P1$WINDOW").empty());
 }
 
+// A window that refuses to close keeps the frame open until the frame's
+// next event; the frame then goes on as it was, maximised again.
+TEST_F(FrameWindow, AWindowRefusingToCloseKeepsTheFrameOpenAsItWas)
+{
+    int refusals = 1;
+    Registered stubborn("BrowseTitel", [&] {
+        WindowProcedure procedure(childWindow("STUBBORN"), {});
+        procedure.OpenProcedureWindow();
+        while (procedure.accept())
+            if (procedure.window().event() == ui::EVENT::CloseDown && refusals > 0) {
+                --refusals;
+                procedure.cycle();
+            }
+    });
+    tx::ScopedTestClock clock(tx::LocalDateTime{2026, 12, 11, 8, 0, 0, 0});
+    ui::Window* frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    driver.press(*frame, fc::Titles);
+    ASSERT_NE(driver.waitForWindow("STUBBORN"), nullptr);
+    frame->setProperty(0, ui::Property::Maximize, std::int64_t(1));
+    driver.settle();
+    ASSERT_EQ(number(*frame, ui::Property::Maximize), 1);
+
+    driver.press(*frame, fc::Quit);
+    ASSERT_TRUE(driver.runUntil([&] { return refusals == 0; }));
+    driver.settle();
+    tx::advanceTestClock(100);
+    frame->fireTimer();
+    ASSERT_TRUE(driver.runUntil([&] { return frame->statusText(TimeZone) == "08:00:01"; }));
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(windows("STUBBORN").size(), 1u);
+    EXPECT_EQ(number(*frame, ui::Property::Maximize), 1);
+
+    quit(*frame);
+    EXPECT_TRUE(windows("STUBBORN").empty());
+    EXPECT_EQ(setting("Main", "Maximize"), "Yes");
+}
+
 TEST_F(FrameWindow, ItemsOfWindowsNobodyBuiltYetAreDisabled)
 {
     Registered titles("BrowseTitel", [] {

@@ -329,6 +329,8 @@ TEST_F(RuntimeTest, ClosingTheFrameClosesOtherThreadsWindowsFirst)
     ASSERT_NE(child, nullptr);
     ASSERT_NE(driver.waitForWindow("CHILD1"), nullptr);
     EXPECT_NE(child->topLevel(), child->widget()) << "an MDI child stands in the frame";
+    EXPECT_EQ(child->widget()->size(), child->toPixels(child->decl().at).size())
+        << "the sub-window is sized around the declared client area";
     driver.closeBox(*driver.window("P1$APPFRAME"));
     ASSERT_TRUE(driver.runUntil([&] { return closed.size() == 3; }));
     EXPECT_EQ(closed, (std::vector<std::string>{"CHILD2", "CHILD1", "frame"}));

@@ -53,6 +53,14 @@ bool isMenuOrToolbar(ControlKind kind)
 
 } // namespace
 
+// The window's client area: its declared size is its size hint, so the
+// window system (an MDI sub-window, a window of its own) sizes around it.
+class WindowContent : public QWidget {
+public:
+    QSize sizeHint() const override { return declared.isValid() ? declared : QWidget::sizeHint(); }
+    QSize declared;
+};
+
 // Turns what the user does to the window itself into runtime events.
 class Window::EventFilter : public QObject {
 public:
@@ -146,7 +154,11 @@ void Window::build()
         content_ = main;
         parentForControls = main;
     } else {
-        auto* content = new QWidget;
+        auto* content = new WindowContent;
+        if (decl_.at.width > 0 && decl_.at.height > 0) {
+            content_ = content; // toPixels converts through the content's font
+            content->declared = toPixels(decl_.at).size();
+        }
         content_ = content;
         Window* frameWindow = decl_.kind == WindowKind::MdiChild ? openFrame : nullptr;
         if (frameWindow && frameWindow->mdi_) {
@@ -226,6 +238,8 @@ void Window::build()
             top_->resize(size.size());
         else
             content_->resize(size.size());
+        if (top_ != content_)
+            top_->adjustSize(); // the sub-window around its content
     }
     if (decl_.at.x != Default && decl_.at.y != Default)
         top_->move(size.topLeft());

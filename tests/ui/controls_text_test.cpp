@@ -210,6 +210,10 @@ TEST(ControlsText, PromptStringAndText)
     day = 4;
     shown.display();
     EXPECT_EQ(qobject_cast<QLabel*>(shown.widget())->text(), "01.01.1801");
+    // Once the control after it exists, the prompt's hot key leads there.
+    host.control(1)->display();
+    EXPECT_EQ(label.text(), "&Name:");
+    EXPECT_EQ(label.buddy(), shown.widget());
 
     std::string notes = "Zeile 1\nZeile 2";
     ControlDecl text;

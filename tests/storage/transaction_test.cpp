@@ -175,6 +175,10 @@ TEST_F(Transactions, RefusedTransactionsLeaveNothingActive)
     EXPECT_EQ(LOGOUT(2, {mine.files[1].get()}), FileSystemError);
     EXPECT_TRUE(transactionActive());
     EXPECT_EQ(COMMIT(), NoError);
+    // Another thread's table cannot join this thread's transaction.
+    EXPECT_EQ(LOGOUT(2, {mine.files[1].get(), other.files[2].get()}), FileSystemError);
+    EXPECT_EQ(FILEERROR(), "file of another thread");
+    EXPECT_FALSE(transactionActive());
 }
 
 TEST_F(Transactions, AFailedLogoutWaitsThenLeavesNothingLocked)

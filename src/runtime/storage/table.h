@@ -132,6 +132,7 @@ public:
     void enterTransaction(Database* db, std::string schema);
     void leaveTransaction();
     bool inTransaction() const { return db_ != own_.get(); }
+    const Station* station() const { return station_; }
     Database* ownDatabase() const { return own_.get(); }
     LockFile& lockFile() { return locks_; }
 

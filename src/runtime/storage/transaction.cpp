@@ -63,9 +63,12 @@ int LOGOUT(double seconds, std::vector<TableFile*> tables)
     tables.erase(std::remove(tables.begin(), tables.end(), nullptr), tables.end());
     if (tables.empty() || tables.size() > kMostFilesInTransaction)
         return setError(FileSystemError, "0", "a transaction takes 1 to 11 files");
-    for (TableFile* table : tables)
+    for (TableFile* table : tables) {
         if (!table->isOpen())
             return setError(FileSystemError, "0", "file is not open");
+        if (table->station() != &station)
+            return setError(FileSystemError, "0", "file of another thread");
+    }
     std::sort(tables.begin(), tables.end(), [](TableFile* a, TableFile* b) { return a->path() < b->path(); });
     for (std::size_t i = 1; i < tables.size(); ++i)
         if (tables[i]->path() == tables[i - 1]->path())

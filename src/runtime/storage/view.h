@@ -18,6 +18,9 @@
 // when fields were chosen) and makes the primary record the table's current
 // record, so PUT and DELETE on the table act on it. Positions name the
 // primary record by the order's key values and its record number.
+//
+// A view reads through the connection its table had at OPEN: opened before
+// a LOGOUT, it does not see that transaction's writes until COMMIT.
 
 #include <cstdint>
 #include <string>

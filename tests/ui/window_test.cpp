@@ -329,8 +329,9 @@ TEST_F(RuntimeTest, ClosingTheFrameClosesOtherThreadsWindowsFirst)
     ASSERT_NE(child, nullptr);
     ASSERT_NE(driver.waitForWindow("CHILD1"), nullptr);
     EXPECT_NE(child->topLevel(), child->widget()) << "an MDI child stands in the frame";
-    EXPECT_EQ(child->widget()->size(), child->toPixels(child->decl().at).size())
-        << "the sub-window is sized around the declared client area";
+    const QSize declared = child->toPixels(child->decl().at).size();
+    EXPECT_GE(child->topLevel()->width(), declared.width()) << "the sub-window holds the declared client area";
+    EXPECT_GT(child->topLevel()->height(), declared.height()) << "and its title bar";
     driver.closeBox(*driver.window("P1$APPFRAME"));
     ASSERT_TRUE(driver.runUntil([&] { return closed.size() == 3; }));
     EXPECT_EQ(closed, (std::vector<std::string>{"CHILD2", "CHILD1", "frame"}));

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 #include "runtime/storage/collation.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/filter.h"
@@ -111,6 +113,20 @@ int Database::configureSchema(std::string_view schema)
 void Database::setBusyTimeout(int milliseconds)
 {
     sqlite3_busy_timeout(db_, milliseconds);
+}
+
+void Database::setBusyDeadline(std::chrono::steady_clock::time_point deadline)
+{
+    deadline_ = deadline;
+    sqlite3_busy_handler(
+        db_,
+        [](void* self, int) -> int {
+            if (std::chrono::steady_clock::now() >= static_cast<Database*>(self)->deadline_)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return 1;
+        },
+        this);
 }
 
 void Database::forgetStatements()

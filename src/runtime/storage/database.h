@@ -10,6 +10,7 @@
 //    stays open between two operations (an open read would block other
 //    stations' commits).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ public:
     // Applies journal mode and synchronous to one schema ("main" or an alias).
     int configureSchema(std::string_view schema);
     void setBusyTimeout(int milliseconds);
+    // Waits for other connections' locks until `deadline` at the latest, over
+    // all the locks one statement takes (a timeout would count per lock).
+    void setBusyDeadline(std::chrono::steady_clock::time_point deadline);
     void forgetStatements();
 
     DriverFailure lastFailure() const;
@@ -59,6 +63,7 @@ private:
     sqlite3* db_;
     std::string path_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 // Sets the thread's error for a driver failure: a unique key conflict is 40,

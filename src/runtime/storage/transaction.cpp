@@ -77,7 +77,8 @@ int LOGOUT(double seconds, std::vector<TableFile*> tables)
         table->flush();
 
     seconds = std::max(0.0, seconds);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     auto remaining = [&] {
         return std::max(0.0, std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count());
     };
@@ -103,7 +104,7 @@ int LOGOUT(double seconds, std::vector<TableFile*> tables)
         if (db->configureSchema(alias) != SQLITE_OK)
             return setDriverError(db->lastFailure());
     }
-    db->setBusyTimeout(int(std::ceil(remaining() * 1000)));
+    db->setBusyDeadline(deadline);
     if (db->exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return setDriverError(db->lastFailure()); // closing the connection releases every lock taken so far
     // COMMIT waits for readers of other stations as long as single writes do.

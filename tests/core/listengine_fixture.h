@@ -90,6 +90,19 @@ public:
         ASSERT_EQ(runtime::storage::COMMIT(), 0);
     }
 
+    // Changes every record for which `match` holds.
+    void change(const std::function<bool(const R&)>& match, const std::function<void(R&)>& modify)
+    {
+        runtime::ScopedThreadData use(data_);
+        runtime::storage::TableFile& file = runtime::storage::tableFor<R>();
+        file.set();
+        while (file.next() == 0)
+            if (match(file.template record<R>())) {
+                modify(file.template record<R>());
+                EXPECT_EQ(file.put(), 0);
+            }
+    }
+
     // Deletes every record for which `match` holds; returns how many.
     int remove(const std::function<bool(const R&)>& match)
     {

@@ -352,6 +352,7 @@ void ListEngine::CheckListOrder()
     if (options_.rangeOwner)
         lastRangeValue_ = options_.rangeOwner->value();
     FetchSelectedRecord();
+    const std::int64_t selectedRecord = page_.empty() ? 0 : recordNumberOf(page_.currentChoice());
     OpenRangeView();
     switch (check) {
     case OrderCheck::LoadFromTop:
@@ -361,14 +362,31 @@ void ListEngine::CheckListOrder()
         QueueRowSelected();
         break;
     case OrderCheck::LoadAtCallerValue:
+        PositionList(2);
+        break;
     case OrderCheck::Relocate:
         PositionList(2);
+        // The page starts at the first record with the selected record's key
+        // value; among equal keys the selection stays on the record the user
+        // chose rather than jumping to the first of them.
+        for (int n = 1; selectedRecord != 0 && n <= page_.rowCount(); ++n)
+            if (recordNumberOf(n) == selectedRecord) {
+                page_.setCurrentChoice(n);
+                selectRowInControl(n);
+                break;
+            }
         break;
     case OrderCheck::KeepPage: break;
     }
     RowToRecord();
     if (!page_.failed())
         PrepareList();
+}
+
+std::int64_t ListEngine::recordNumberOf(int n) const
+{
+    const auto place = st::parsePosition(page_.rowPosition(n));
+    return place ? place->record : 0;
 }
 
 void ListEngine::FetchSelectedRecord()

@@ -174,6 +174,8 @@ private:
     void selectRowInControl(int n);
     void setEditButtons(bool enabled);
     void computeThumbPosition();
+    // The record number in row n's position (it names the record in every order).
+    std::int64_t recordNumberOf(int n) const;
 
     runtime::storage::TableFile& table_;
     runtime::storage::Record& record_;

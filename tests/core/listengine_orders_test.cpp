@@ -1,0 +1,302 @@
+// Orders, thumbs and ranges of a list over real table files: the address
+// table in its name order (duplicates) and number order, and the phone
+// numbers of one address as a list with a range.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "listengine_fixture.h"
+
+namespace {
+using namespace core;
+using namespace core::lists;
+using namespace listtest;
+namespace ui = runtime::ui;
+
+struct AddressList : ListWindowTest {
+    std::unique_ptr<Station<Adressen>> station = std::make_unique<Station<Adressen>>();
+    int order = 1; // the sort tab the list's window has selected
+
+    // Name order (1) and number order (2), the number shown beside the name.
+    void openList()
+    {
+        open(
+            [this] {
+                Adressen& adr = tables().ADR;
+                ListOptions options;
+                options.displayFields = {&adr.NAME, &adr.ADRESSNR};
+                options.orders = {{&adr.KEYNAME}, {&adr.KEYADRESSNR}};
+                options.selectedOrder = [this] { return order; };
+                return options;
+            },
+            TableId::Adressen);
+    }
+    // Addresses numbered from..to with names from `name`.
+    void add(int from, int to, std::function<std::string(int)> name)
+    {
+        station->add(from, to, [&](Adressen& r, int i) {
+            r.ADRESSNR = i;
+            r.NAME = name(i);
+        });
+    }
+
+    std::string name(int n) { return runtime::valueToText(list().field(n - 1, 0)); }
+    int number(int n) { return int(runtime::valueToNumber(list().field(n - 1, 1))); }
+    int selectedNumber() { return number(list().CurrentChoice()); }
+    int thumb() { return int(runtime::valueToNumber(run.window->property(kList, ui::Property::VScrollPos))); }
+};
+
+// Names of three letters after "B", in ascending order: BAAX, BAAY, ... as i grows.
+std::string letters(int i)
+{
+    return std::string{'B', char('A' + i / 26 / 26 % 26), char('A' + i / 26 % 26), char('A' + i % 26)};
+}
+
+TEST_F(AddressList, ForcedRefreshInDuplicateKeysStartsAtTheFirstEqualKeyAndKeepsTheSelection)
+{
+    // Adler 1-2, Meier 3-6, then enough others to fill pages.
+    add(1, 40, [](int i) { return i <= 2 ? std::string("Adler") : i <= 6 ? std::string("Meier") : "Z" + letters(i); });
+    openList();
+    const int rows = list().visibleRows();
+    ASSERT_GE(rows, 4);
+    post(ui::EVENT::ScrollDown, kList, 4);
+    ASSERT_EQ(selectedNumber(), 5);
+    regainFocus();
+    EXPECT_EQ(name(1), "Meier");
+    EXPECT_EQ(number(1), 3);
+    EXPECT_EQ(selectedNumber(), 5);
+    EXPECT_EQ(choice(), 3);
+    EXPECT_EQ(list().RecordsInQueue(), rows);
+    // Locating a name in any case finds it: keys ignore letter case.
+    act([](ListEngine& engine) {
+        tables().ADR.NAME = "MEIER";
+        engine.PositionList(2);
+    });
+    EXPECT_EQ(number(1), 3);
+    EXPECT_EQ(selectedNumber(), 3);
+}
+
+TEST_F(AddressList, AnotherSortTabRelocatesAtTheSelectedRecord)
+{
+    // Names run opposite to the numbers.
+    add(1, 60, [](int i) { return letters(100 - i); });
+    openList();
+    EXPECT_EQ(number(1), 60);
+    post(ui::EVENT::ScrollDown, kList, 2);
+    ASSERT_EQ(selectedNumber(), 58);
+    order = 2;
+    post(ui::EVENT::NewSelection);
+    EXPECT_EQ(list().SortOrder(), 2);
+    // Only 58 to 60 follow: the page is completed upward.
+    EXPECT_EQ(number(1), 60 - list().visibleRows() + 1);
+    EXPECT_EQ(selectedNumber(), 58);
+    post(ui::EVENT::ScrollDown);
+    EXPECT_EQ(selectedNumber(), 59);
+}
+
+TEST_F(AddressList, TextThumbTableRunsFromTheFirstToTheLastKey)
+{
+    const int count = 60;
+    add(1, count, letters);
+    openList();
+    const int rows = list().visibleRows();
+    const KeyTable& table = list().keyTable(1);
+    ASSERT_EQ(table.kind(), KeyTable::Kind::Text);
+    EXPECT_EQ(table.textEntry(1), letters(1));
+    // A high key shorter than the key width runs on in the alphabet's last letter.
+    EXPECT_EQ(table.textEntry(100).substr(0, 4), letters(count));
+    EXPECT_GT(table.textEntry(100).size(), 4u);
+    EXPECT_TRUE(list().keyTable(2).kind() == KeyTable::Kind::Numeric);
+    // The first row stands at 0, the last record at 100.
+    EXPECT_EQ(list().ThumbPosition(), 0);
+    EXPECT_EQ(thumb(), 0);
+    post(ui::EVENT::ScrollBottom);
+    EXPECT_EQ(list().ThumbPosition(), 100);
+    EXPECT_EQ(thumb(), 100);
+
+    struct Drag {
+        int thumb;
+        int firstNumber; // 0: computed from entry 50
+        int selectedRow; // 0: the last row
+    };
+    // 50: the page starts at the first record whose key is not below entry 50.
+    int atEntry50 = 0;
+    for (int i = 1; i <= count && atEntry50 == 0; ++i)
+        if (letters(i) >= table.textEntry(50))
+            atEntry50 = i;
+    ASSERT_GT(atEntry50, 1);
+    ASSERT_LT(atEntry50, count - rows);
+    for (const Drag& drag : {Drag{50, atEntry50, 1}, Drag{0, 1, 1}, Drag{100, count - rows + 1, 0}, Drag{1, 1, 1}}) {
+        SCOPED_TRACE(drag.thumb);
+        dragThumbTo(drag.thumb);
+        EXPECT_EQ(number(1), drag.firstNumber);
+        EXPECT_EQ(list().CurrentChoice(), drag.selectedRow ? drag.selectedRow : list().RecordsInQueue());
+        EXPECT_EQ(list().RecordsInQueue(), rows);
+    }
+}
+
+TEST_F(AddressList, NumericThumbTableOfKeysOneToHundred)
+{
+    add(1, 100, letters);
+    order = 2;
+    openList();
+    const KeyTable& table = list().keyTable(2);
+    for (int n : {1, 2, 50, 99, 100})
+        EXPECT_EQ(table.numericEntry(n), n);
+    dragThumbTo(50);
+    EXPECT_EQ(number(1), 50);
+    EXPECT_EQ(selectedNumber(), 50);
+    EXPECT_EQ(list().ThumbPosition(), 50);
+    post(ui::EVENT::ScrollDown);
+    EXPECT_EQ(list().ThumbPosition(), 51);
+}
+
+TEST_F(AddressList, ThumbTableIsRebuiltWhenAnotherStationAddsBeyondTheEnds)
+{
+    add(1, 30, letters);
+    order = 2;
+    openList();
+    EXPECT_EQ(list().keyTable(2).numericEntry(100), 30);
+    add(1000, 1000, letters);
+    regainFocus();
+    EXPECT_EQ(list().keyTable(2).numericEntry(100), 1000);
+    EXPECT_EQ(list().keyTable(2).numericEntry(1), 1);
+}
+
+// The record buffer holds the selected record after the thumb table read
+// the first and the last one.
+TEST_F(AddressList, BuildingTheThumbTableLeavesTheSelectedRecordInTheBuffer)
+{
+    add(1, 40, letters);
+    openList();
+    post(ui::EVENT::ScrollDown, kList, 2);
+    std::string buffered;
+    int bufferedNumber = 0;
+    regainFocus();
+    act([&](ListEngine&) {
+        buffered = tables().ADR.NAME.get();
+        bufferedNumber = tables().ADR.ADRESSNR;
+    });
+    EXPECT_EQ(bufferedNumber, selectedNumber());
+    EXPECT_EQ(buffered, letters(bufferedNumber));
+}
+
+// The frame fetches the selected record before a button acts: the whole
+// stored record, watched, so a change elsewhere shows up when it is written.
+TEST_F(AddressList, ButtonsActOnTheWholeStoredRecordUnderWatch)
+{
+    station->add(1, 5, [](Adressen& r, int i) {
+        r.ADRESSNR = i;
+        r.NAME = letters(i);
+        r.ORT = "Ort " + std::to_string(i);
+    });
+    openList();
+    post(ui::EVENT::ScrollDown);
+    std::string town;
+    int written = -1;
+    // A button: the frame has fetched the record before the handler runs.
+    act([&](ListEngine&) { town = tables().ADR.ORT.get(); });
+    EXPECT_EQ(town, "Ort 2");
+    // Another station changes the record while this one edits it: the write is refused.
+    act([&](ListEngine&) {
+        station->change([](const Adressen& r) { return r.ADRESSNR == 2; }, [](Adressen& r) { r.ORT = "Elsewhere"; });
+        tables().ADR.ORT = "Mine";
+        written = tables().file(TableId::Adressen).put();
+    });
+    EXPECT_EQ(written, runtime::storage::RecordChangedByAnotherStation);
+}
+
+struct PhoneList : ListWindowTest {
+    int owner = 1; // ADR:ADRESSNR of the list's window
+
+    void openList()
+    {
+        Station<AdressPhone> phones;
+        phones.add(1, 3, [](AdressPhone& r, int i) {
+            r.ADRESSNR = 1;
+            r.NUMMER = "1-" + std::to_string(i);
+        });
+        phones.add(1, 40, [](AdressPhone& r, int i) {
+            r.ADRESSNR = 2;
+            r.NUMMER = "2-" + std::to_string(i);
+        });
+        open(
+            [] {
+                AdressPhone& pho = tables().ADRPHO;
+                ListOptions options;
+                options.label = "BRW2";
+                options.displayFields = {&pho.NUMMER, &pho.ADRESSNR};
+                options.orders = {{&pho.KEYADRESSNR}};
+                options.rangeOwner = &tables().ADR.ADRESSNR;
+                options.rangeVariable = "BRW2::Sort1:Reset:ADR:AdressNr";
+                options.rangeFilter = "ADRPHO:AdressNr = BRW2::Sort1:Reset:ADR:AdressNr";
+                options.thumb = ThumbKind::WithoutTable;
+                return options;
+            },
+            TableId::AdressPhone, [this] { tables().ADR.ADRESSNR = owner; });
+    }
+    // The window's address changes (its main list selected another one).
+    void showAddress(int number)
+    {
+        act([number](ListEngine&) { tables().ADR.ADRESSNR = number; });
+        post(ui::EVENT::NewSelection);
+    }
+    std::string phone(int n) { return runtime::valueToText(list().field(n - 1, 0)); }
+};
+
+TEST_F(PhoneList, ShowsOnlyTheOwnersRecordsAndFollowsTheOwner)
+{
+    openList();
+    ASSERT_EQ(list().RecordsInQueue(), 3);
+    EXPECT_EQ(phone(1), "1-1");
+    EXPECT_EQ(phone(3), "1-3");
+    post(ui::EVENT::ScrollBottom);
+    EXPECT_EQ(phone(list().CurrentChoice()), "1-3");
+
+    showAddress(2);
+    const int rows = list().visibleRows();
+    ASSERT_EQ(list().RecordsInQueue(), rows);
+    EXPECT_EQ(phone(1), "2-1");
+    EXPECT_EQ(list().CurrentChoice(), 1);
+    EXPECT_TRUE(enabled(kDelete));
+
+    showAddress(3);
+    EXPECT_EQ(list().RecordsInQueue(), 0);
+    EXPECT_FALSE(enabled(kChange));
+    EXPECT_FALSE(enabled(kDelete));
+    int restored = 0;
+    act([&](ListEngine&) { restored = tables().ADR.ADRESSNR; });
+    EXPECT_EQ(restored, 3);
+}
+
+TEST_F(PhoneList, ThumbWithoutTableShowsTheEndsAndDragsOnlyToThem)
+{
+    owner = 2;
+    openList();
+    const int rows = list().visibleRows();
+    ASSERT_LT(2 * rows, 40);
+    // 50 while whole pages are read; at an end of the data 0 or 100.
+    const struct {
+        int event;
+        int thumb;
+    } steps[] = {{ui::EVENT::PageDown, 50}, {ui::EVENT::ScrollBottom, 50}, {ui::EVENT::ScrollDown, 100},
+                 {ui::EVENT::PageUp, 50},   {ui::EVENT::ScrollTop, 50},    {ui::EVENT::ScrollUp, 0}};
+    for (const auto& step : steps) {
+        post(step.event);
+        EXPECT_EQ(list().ThumbPosition(), step.thumb) << step.event;
+    }
+    EXPECT_EQ(phone(1), "2-1");
+    // Between the ends nothing happens; at the ends the first or last page.
+    post(ui::EVENT::PageDown);
+    const std::string before = phone(1);
+    dragThumbTo(50);
+    EXPECT_EQ(phone(1), before);
+    dragThumbTo(100);
+    EXPECT_EQ(phone(list().RecordsInQueue()), "2-40");
+    dragThumbTo(0);
+    EXPECT_EQ(phone(1), "2-1");
+    EXPECT_EQ(list().ThumbPosition(), 50);
+}
+
+} // namespace

@@ -60,9 +60,7 @@ TableSchema schemaFor(const Record& record)
             first = false;
             sql += keyColumn(*key, *field);
         }
-        // A unique key stays unique on its values alone; the others end with the record number.
-        if (!key->unique())
-            sql += std::string(", ") + kRecordNumber;
+        // SQLite ends every index with the record number: ties keep their order.
         sql += ")";
         if (key->optional())
             sql += " WHERE " + optionalCondition(*key);

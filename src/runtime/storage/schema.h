@@ -5,8 +5,9 @@
 // reused), the write counter "_version" that WATCH compares, then one column
 // per field and memo under the field's original name. Every key is one index
 // whose text columns carry the German collation unless the key is declared
-// case-sensitive; the record number closes every index, so keys with
-// duplicates keep a stable order. An optional key is a partial index without
+// case-sensitive; SQLite closes every index with the record number, so keys
+// with duplicates keep a stable order and a seek by (key, record number) is
+// one index search. An optional key is a partial index without
 // the records whose key fields are all blank or zero. The collator's version
 // is kept in PRAGMA user_version.
 

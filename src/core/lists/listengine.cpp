@@ -157,7 +157,7 @@ runtime::Value ListEngine::field(int row, int index) const
 int ListEngine::visibleRows() const
 {
     if (!window_)
-        return 1;
+        return std::max(1, options_.headlessRows);
     return std::max(1, int(runtime::valueToNumber(window_->property(options_.listControl, ui::Property::Items))));
 }
 
@@ -466,15 +466,29 @@ void ListEngine::PrepareList()
 
 void ListEngine::ThumbDragged()
 {
-    if (!window_)
-        return;
+    if (window_)
+        ThumbDraggedTo(int(runtime::valueToNumber(window_->property(options_.listControl, ui::Property::VScrollPos))));
+}
+
+void ListEngine::ThumbDraggedTo(int thumb)
+{
     const int list = options_.listControl;
-    const int thumb = int(runtime::valueToNumber(window_->property(list, ui::Property::VScrollPos)));
     const ThumbDrag drag = lists::ThumbDragged(thumb, orderHasTable());
     switch (drag.action) {
     case ThumbDragAction::Nothing: break;
-    case ThumbDragAction::ScrollTop: window_->post(ui::EVENT::ScrollTop, list); break;
-    case ThumbDragAction::ScrollBottom: window_->post(ui::EVENT::ScrollBottom, list); break;
+    // Without a window the scroll event is carried out at once.
+    case ThumbDragAction::ScrollTop:
+        if (window_)
+            window_->post(ui::EVENT::ScrollTop, list);
+        else
+            HandleScrollEvent(ScrollToTop);
+        break;
+    case ThumbDragAction::ScrollBottom:
+        if (window_)
+            window_->post(ui::EVENT::ScrollBottom, list);
+        else
+            HandleScrollEvent(ScrollToBottom);
+        break;
     case ThumbDragAction::LocateEntry: {
         const KeyTable& table = keyTables_[std::size_t(sortOrder_ - 1)];
         st::FieldBase& keyField = *orderKey().fields().front();

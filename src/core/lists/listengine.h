@@ -94,6 +94,8 @@ struct ListOptions {
     std::function<std::string()> changingFilter; // asked before every OPEN
     ThumbKind thumb = ThumbKind::Table;
     bool selectMode = false; // the window was started with request 4
+    // Rows of the page while no window is attached (tools and benchmarks).
+    int headlessRows = 25;
     // Fields the view reads; empty: every field (forms need the whole record anyway).
     std::vector<runtime::storage::FieldBase*> projection;
 };
@@ -130,7 +132,12 @@ public:
     void QueueRowSelected();
     void RowSelected();
     void PrepareList();
+    // On EVENT:ScrollDrag: the thumb position is read from the list control.
     void ThumbDragged();
+    void ThumbDraggedTo(int thumb);
+    // Selects row n as the list control would (headless use; a window's
+    // selection comes from its control).
+    void SelectRow(int n) { page_.setCurrentChoice(n); }
 
     // The list's part of RedisplayWindow: CheckListOrder, then the thumb.
     void RedisplayStep();

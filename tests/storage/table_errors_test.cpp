@@ -248,7 +248,8 @@ TEST_F(TableErrors, FieldsKeepTheirTypesWidthsAndMemo)
     EXPECT_EQ(p.CODE.get(), "ab\"c'd");
     EXPECT_EQ(p.GEAENDERTAM.get(), 80000);
     EXPECT_EQ(p.NOTIZEN.get(), "Zeile 1\nZeile 2  ");
-    EXPECT_GT(file.bytes(), 0);
+    // After a read BYTES is the declared record's size (DECIMAL(7) packs into 4 bytes).
+    EXPECT_EQ(file.bytes(), 4 + 20 + 20 + 10 + 2 + 1 + 8 + 4 + 6 + 4);
     // The stored column keeps the original spelling of the field name.
     file.close();
     RawDatabase raw("PEOPLE.TPS");

@@ -14,6 +14,7 @@
 #include "core/tables.h"
 #include "frame_fixture.h"
 #include "runtime/platform/addresses.h"
+#include "runtime/text/characters.h"
 #include "runtime/text/clock.h"
 #include "runtime/text/dates.h"
 
@@ -238,6 +239,38 @@ TEST_F(FrameWindow, AWindowRefusingToCloseKeepsTheFrameOpenAsItWas)
     quit(*frame);
     EXPECT_TRUE(windows("STUBBORN").empty());
     EXPECT_EQ(setting("Main", "Maximize"), "Yes");
+}
+
+// Each window the frame starts has its own record buffers and table states:
+// the second copy of a list sees nothing of what the first one loaded.
+TEST_F(FrameWindow, TwoCopiesOfOneWindowHaveTheirOwnBuffersAndTables)
+{
+    struct Seen {
+        std::string name;
+        bool open;
+    };
+    std::vector<Seen> atStart;
+    Registered addresses("BrowseAdressen", [&] {
+        atStart.push_back({std::string(runtime::text::clip(runtime::valueToText(tables().ANR.ANREDE.value()))),
+                           tables().file(TableId::Anrede).isOpen()});
+        WindowProcedure procedure(childWindow("ADRESSEN"), {"Adressen", {TableId::Anrede}, 0});
+        procedure.OpenProcedureWindow();
+        tables().ANR.ANREDE = "Frau";
+        while (procedure.accept()) {
+        }
+    });
+    ui::Window* frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    driver.press(*frame, fc::StandardTable);
+    ASSERT_TRUE(driver.runUntil([&] { return windows("ADRESSEN").size() == 1; }));
+    driver.press(*frame, fc::AddressesButton);
+    ASSERT_TRUE(driver.runUntil([&] { return windows("ADRESSEN").size() == 2; }));
+    ASSERT_EQ(atStart.size(), 2u);
+    for (const Seen& seen : atStart) {
+        EXPECT_EQ(seen.name, "");
+        EXPECT_FALSE(seen.open);
+    }
+    quit(*frame);
 }
 
 TEST_F(FrameWindow, ItemsOfWindowsNobodyBuiltYetAreDisabled)

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <QTimer>
+
 #include "runtime/base/threaddata.h"
 #include "runtime/ui/dialogs.h"
 
@@ -312,6 +314,37 @@ TEST_F(RuntimeTest, ShutdownUnwindsWaitingThreadsNewestFirst)
     EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(Scheduler::instance().runningThreads(), 0);
     runtime::ThreadData::current().slot<Counter>().value = 0; // the first thread's data is the program's
+}
+
+TEST_F(RuntimeTest, ThreadsThatKeepEachOtherBusyLeaveTurnsToTheWindowSystem)
+{
+    // Two threads post to each other without end; the window system's own
+    // events (a zero timer here) must still come through between rounds.
+    constexpr int Ping = 0x402;
+    bool stop = false;
+    int exchanges = 0;
+    std::vector<int> numbers(2);
+    for (int i = 0; i < 2; ++i)
+        numbers[i] = driver.start([&, i] {
+            Window window(buttonWindow("PING" + std::to_string(i)));
+            window.open();
+            while (window.accept()) {
+                if (stop)
+                    break;
+                if (EVENT() == Ping) {
+                    ++exchanges;
+                    POST(Ping, 0, numbers[1 - i]);
+                }
+            }
+        });
+    Window* first = driver.waitForWindow("PING0");
+    ASSERT_TRUE(first && driver.waitForWindow("PING1"));
+    driver.post(*first, Ping);
+    ASSERT_TRUE(driver.runUntil([&] { return exchanges > 10; }));
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    EXPECT_TRUE(driver.runUntil([&] { return timerFired; }));
+    stop = true;
 }
 
 TEST_F(RuntimeTest, ShutdownBeforeAThreadRanRunsNothingOfIt)

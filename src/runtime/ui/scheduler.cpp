@@ -173,13 +173,28 @@ void Scheduler::schedule()
     QCoreApplication::postEvent(dispatcher_.get(), new QEvent(DispatchEventType));
 }
 
+bool Scheduler::anyReady() const
+{
+    return std::any_of(threads_.begin(), threads_.end(), [](const auto& t) {
+        return !t->finished_ && (!t->started_ || (t->waitingFor_ && t->waitingFor_()));
+    });
+}
+
 void Scheduler::dispatch()
 {
     dispatchPosted_ = false;
     if (dispatching_ || current_)
         return;
     dispatching_ = true;
-    for (;;) {
+    // One round at most: threads that keep each other busy must still let
+    // the window system paint and take input between rounds.
+    const std::size_t round = threads_.size();
+    for (std::size_t resumed = 0;; ++resumed) {
+        if (resumed >= round) {
+            if (anyReady())
+                schedule();
+            break;
+        }
         RuntimeThread* next = nullptr;
         const std::size_t count = threads_.size();
         for (std::size_t i = 0; i < count && !next; ++i) {

@@ -132,6 +132,7 @@ private:
     void resume(RuntimeThread& thread);
     void finish(RuntimeThread& thread);
     void reap();
+    bool anyReady() const;
 
     std::vector<std::unique_ptr<RuntimeThread>> threads_;
     RuntimeThread* current_ = nullptr;

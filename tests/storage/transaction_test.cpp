@@ -14,6 +14,7 @@
 
 #include "../support/tempdir.h"
 #include "storage_fixtures.h"
+#include "write_fault.h"
 
 namespace {
 using namespace storagetest;
@@ -210,6 +211,53 @@ TEST_F(Transactions, AFailedLogoutWaitsThenLeavesNothingLocked)
     ScopedThreadData use(mine.data);
     ASSERT_EQ(LOGOUT(0.2, mine.all()), NoError);
     EXPECT_EQ(COMMIT(), NoError);
+}
+
+TEST_F(Transactions, AWriteFailingInsideCommitLeavesAllOrNothingAndNothingLocked)
+{
+    WriteFault fault; // the transaction's connection writes through it
+    std::string before = "start";
+    // The commit's writes, failed one at a time: the super-journal, the
+    // journals naming it, the files themselves; spread over all of them.
+    int rolledBack = 0;
+    for (int n = 0;; n += 1 + n / 4) {
+        SCOPED_TRACE(::testing::Message() << "failing write " << n);
+        const std::string name = "try" + std::to_string(n);
+        int code;
+        {
+            ScopedThreadData use(mine.data);
+            ASSERT_EQ(LOGOUT(2, mine.all()), NoError) << FILEERROR();
+            for (int i = 0; i < kFiles; ++i) {
+                ASSERT_EQ(mine.files[i]->get(1), NoError);
+                mine.records[i].NAME = name;
+                ASSERT_EQ(mine.files[i]->put(), NoError);
+            }
+            fault.failAfter(n);
+            code = COMMIT();
+            EXPECT_FALSE(transactionActive());
+        }
+        const bool struck = fault.struck();
+        fault.failAfter(-1);
+        const auto contents = other.contents();
+        const std::string after = contents.front().first;
+        for (const auto& entry : contents)
+            ASSERT_EQ(entry.first, after);
+        EXPECT_TRUE(after == before || after == name) << after;
+        // A failure is never reported as success.
+        if (after != name)
+            EXPECT_EQ(code, FileSystemError);
+        if (!struck) {
+            EXPECT_EQ(code, NoError);
+            EXPECT_EQ(after, name);
+            RecordProperty("writes", n);
+            break;
+        }
+        if (after == before)
+            ++rolledBack;
+        before = after;
+    }
+    EXPECT_GT(rolledBack, 0);
+    RecordProperty("rolledBack", rolledBack);
 }
 
 TEST_F(Transactions, EndOfThreadCommitsAndClosesNewestFirst)

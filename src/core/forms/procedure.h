@@ -72,7 +72,7 @@ public:
 
     // What an instance adds to the common steps.
     std::function<void()> bindNames;  // more names for filters, after the tables' fields
-    std::function<void()> setUp;      // window-specific set-up once the window stands
+    std::function<void()> setUp;      // the window's own set-up once it stands
     std::function<void()> checkLists; // lists: order, position and thumb, before DISPLAY
     std::function<void()> syncLists;  // lists: re-read the records behind the selected rows
 

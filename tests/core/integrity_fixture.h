@@ -54,6 +54,8 @@ struct TableFixture : ::testing::Test {
     // Adds one record to `table` from this station, leaving its use count as it was.
     void add(TableId table, const FieldValues& values)
     {
+        // A runtime thread that ran meanwhile leaves the first thread's data current.
+        runtime::ScopedThreadData use(station);
         AcquireTable(table);
         Record& record = t.record(table);
         record.clear();

@@ -1,0 +1,542 @@
+#include "core/forms/recordform.h"
+
+#include <algorithm>
+#include <cassert>
+#include <map>
+
+#include "core/integrity.h"
+#include "core/openchecked.h"
+#include "core/stockmessages.h"
+#include "runtime/base/threaddata.h"
+#include "runtime/storage/bind.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/table.h"
+#include "runtime/storage/view.h"
+#include "runtime/ui/control.h"
+#include "runtime/ui/keycodes.h"
+
+namespace core {
+
+namespace ui = runtime::ui;
+namespace st = runtime::storage;
+using runtime::Value;
+
+namespace {
+
+std::vector<Value> fieldValues(const std::vector<st::FieldBase*>& fields)
+{
+    std::vector<Value> values;
+    values.reserve(fields.size());
+    for (const st::FieldBase* field : fields)
+        values.push_back(field->value());
+    return values;
+}
+
+void setFieldValues(const std::vector<st::FieldBase*>& fields, const std::vector<Value>& values)
+{
+    for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i)
+        fields[i]->setValue(values[i]);
+}
+
+std::string withoutTrailingBlanks(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// The histories of all forms of the process, by procedure name; a form that
+// has an entry has cleared its copy at its first start.
+struct FormHistories {
+    std::map<std::string, std::vector<Value>> records;
+};
+
+} // namespace
+
+// One drop list's entries, shown by its control.
+class RecordForm::DropQueue : public ui::ListSource {
+public:
+    std::vector<std::string> entries;
+    int rowCount() const override { return int(entries.size()); }
+    Value field(int row, int) const override
+    {
+        return row >= 0 && row < int(entries.size()) ? Value(entries[std::size_t(row)]) : Value(std::string());
+    }
+};
+
+std::vector<Value>& HistoryRecord(const std::string& form, const Record& record)
+{
+    auto& records = runtime::ProcessData::instance().slot<FormHistories>().records;
+    auto found = records.find(form);
+    if (found == records.end()) {
+        std::vector<Value> blank;
+        for (const st::FieldBase* field : record.fields())
+            blank.push_back(field->isText() ? Value(std::string()) : field->type() == st::FieldType::Real
+                                                                        || field->type() == st::FieldType::Decimal
+                                                                    ? Value(0.0)
+                                                                    : Value(std::int64_t{0}));
+        found = records.emplace(form, std::move(blank)).first;
+    }
+    return found->second;
+}
+
+std::int32_t CallForm(std::int32_t request, const std::function<void()>& form)
+{
+    Requests& values = requests();
+    values.GlobalRequest = request;
+    values.NavigationRequest = 0;
+    form();
+    return values.GlobalResponse;
+}
+
+RecordForm::RecordForm(ui::WindowDecl window, RecordFormDecl decl) : decl_(std::move(decl))
+{
+    for (const DropListDecl& drop : decl_.dropLists) {
+        dropQueues_.push_back(std::make_unique<DropQueue>());
+        for (ui::ControlDecl& control : window.controls)
+            if (control.number == drop.control)
+                control.from = dropQueues_.back().get();
+    }
+    // Tables are acquired by the form itself: priming and a delete at open
+    // come between the tables and the window, and may end the form before
+    // its window ever opens.
+    procedure_ = std::make_unique<WindowProcedure>(std::move(window),
+                                                   ProcedureDecl{decl_.section, {}, decl_.firstControl});
+}
+
+RecordForm::~RecordForm()
+{
+    if (procedure_ && !procedure_->closed()) {
+        procedure_->CloseProcedureWindow();
+    }
+    releaseTables();
+}
+
+Record& RecordForm::record() const
+{
+    return tables().record(decl_.table);
+}
+
+st::TableFile& RecordForm::file() const
+{
+    return tables().file(decl_.table);
+}
+
+const std::vector<std::string>& RecordForm::dropQueue(std::size_t dropList) const
+{
+    return dropQueues_.at(dropList)->entries;
+}
+
+void RecordForm::takeSavedRecord()
+{
+    savedRecord_ = fieldValues(record().fields());
+    savedMemo_ = fieldValues(record().memos());
+}
+
+void RecordForm::restoreSavedRecord()
+{
+    setFieldValues(record().fields(), savedRecord_);
+    setFieldValues(record().memos(), savedMemo_);
+}
+
+bool RecordForm::recordChanged() const
+{
+    return fieldValues(record().fields()) != savedRecord_ || fieldValues(record().memos()) != savedMemo_;
+}
+
+void RecordForm::releaseTables()
+{
+    for (TableId id : acquired_)
+        ReleaseTable(id);
+    acquired_.clear();
+}
+
+void RecordForm::run(const std::function<void(RecordForm&)>& formEvent)
+{
+    WindowProcedure& p = *procedure_;
+    HistoryRecord(decl_.section, record());
+
+    std::vector<TableId> wanted{decl_.table};
+    wanted.insert(wanted.end(), decl_.otherTables.begin(), decl_.otherTables.end());
+    for (TableId id : wanted) {
+        AcquireTable(id);
+        acquired_.push_back(id);
+        st::BIND(tables().record(id));
+    }
+    CaptureOldKey(decl_.table);
+    takeSavedRecord();
+
+    if (p.LocalRequest == InsertRecord) {
+        p.LocalResponse = RequestCompleted;
+        if (decl_.numberField.empty())
+            PrimeNewRecord();
+        else
+            PrimeAutoNumber();
+        if (p.LocalResponse == RequestCancelled) {
+            p.CloseProcedureWindow();
+            releaseTables();
+            return;
+        }
+        p.LocalResponse = RequestCancelled;
+    }
+    if (p.LocalRequest == DeleteRecord && decl_.deleteVariant != DeleteVariant::FormShown) {
+        deleteAtOpen();
+        p.CloseProcedureWindow();
+        releaseTables();
+        return;
+    }
+
+    p.OpenProcedureWindow();
+    prepareWindow();
+    setTitle();
+    if (closeAtOpen_)
+        window().post(ui::EVENT::CloseWindow);
+
+    while (p.accept())
+        handle(formEvent);
+    releaseTables();
+}
+
+void RecordForm::prepareWindow()
+{
+    ui::Window& w = window();
+    if (procedure_->LocalRequest == DeleteRecord) {
+        if (decl_.saveButton)
+            w.setProperty(decl_.saveButton, ui::Property::Tip, std::string("Datensatz löschen !"));
+        if (decl_.dataSheet)
+            w.disable(decl_.dataSheet);
+        if (decl_.deleteImage)
+            w.unhide(decl_.deleteImage);
+    }
+    for (const DataControlDecl& data : decl_.dataControls)
+        w.setProperty(data.control, ui::Property::Alert, std::int64_t(ui::KeyCodes::HistoryKey), HistoryAlertSlot);
+    if (w.control(HistoryButton))
+        w.enable(HistoryButton);
+}
+
+void RecordForm::setTitle()
+{
+    switch (procedure_->LocalRequest) {
+    case InsertRecord: actionMessage_ = decl_.insertTitle; break;
+    case ChangeRecord: actionMessage_ = decl_.changeTitle; break;
+    case DeleteRecord: actionMessage_ = decl_.deleteTitle; break;
+    default: actionMessage_.clear(); break;
+    }
+    std::string title = actionMessage_;
+    if (decl_.identifier) {
+        if (procedure_->LocalRequest == InsertRecord)
+            title += "  (New)";
+        else if (procedure_->LocalRequest == ChangeRecord || procedure_->LocalRequest == DeleteRecord)
+            title += "  (" + withoutTrailingBlanks(decl_.identifier()) + ")";
+    }
+    window().setProperty(0, ui::Property::Title, title);
+}
+
+void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
+{
+    ui::Window& w = window();
+    const int event = w.event();
+    const int field = w.field();
+    switch (event) {
+    case ui::EVENT::AlertKey:
+        if (w.details().keyCode == ui::KeyCodes::HistoryKey) {
+            RestoreFromHistory(field);
+            return;
+        }
+        break;
+    case ui::EVENT::CloseWindow:
+    case ui::EVENT::CloseDown:
+        DropPrimedRecord();
+        return;
+    case ui::EVENT::OpenWindow:
+        for (std::size_t i = 0; i < decl_.dropLists.size(); ++i)
+            LoadDropQueue(i);
+        // The frame gave the first redisplay before the lists were loaded.
+        procedure_->RedisplayWindow();
+        return;
+    case ui::EVENT::Completed:
+        savePath();
+        return;
+    case ui::EVENT::Accepted:
+        if (field != 0 && field == decl_.saveButton) {
+            if (procedure_->OpeningRequest == InsertRecord || procedure_->OpeningRequest == ChangeRecord)
+                w.select();
+            else
+                w.post(ui::EVENT::Completed);
+            return;
+        }
+        if (field != 0 && field == decl_.cancelButton) {
+            procedure_->LocalResponse = RequestCancelled;
+            w.post(ui::EVENT::CloseWindow);
+            return;
+        }
+        if (field == HistoryButton) {
+            RestoreFromHistory(focusedControl());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (formEvent)
+        formEvent(*this);
+    if (event == ui::EVENT::Accepted || event == ui::EVENT::NewSelection || event == ui::EVENT::TabChanging
+        || event == ui::EVENT::Selected)
+        procedure_->RedisplayWindow();
+}
+
+int RecordForm::focusedControl()
+{
+    QWidget* target = window().keyboardTarget();
+    for (const auto& control : window().controls())
+        if (control->widget() && control->widget() == target)
+            return control->number();
+    return 0;
+}
+
+void RecordForm::stayInForm()
+{
+    procedure_->RedisplayWindow();
+    if (decl_.firstControl)
+        window().select(decl_.firstControl);
+}
+
+void RecordForm::setWaitCursor(bool wait)
+{
+    if (window().isOpen())
+        window().setProperty(0, ui::Property::Cursor, std::int64_t(wait ? 1 : 0));
+}
+
+void RecordForm::savePath()
+{
+    HistoryRecord(decl_.section, record()) = fieldValues(record().fields());
+    switch (procedure_->LocalRequest) {
+    case InsertRecord: saveInsert(); break;
+    case ChangeRecord: saveChange(); break;
+    case DeleteRecord: saveDelete(); break;
+    default: break;
+    }
+}
+
+void RecordForm::saveInsert()
+{
+    const int code = decl_.numberField.empty() ? file().add() : file().put();
+    if (code == st::NoError) {
+        procedure_->LocalResponse = RequestCompleted;
+        window().post(ui::EVENT::CloseWindow);
+        return;
+    }
+    if (code == st::CreatesDuplicateKey && !decl_.uniqueKeys.empty()) {
+        for (const UniqueKeyDecl& unique : decl_.uniqueKeys) {
+            const st::Key* key = record().findKey(unique.key);
+            if (key && file().duplicate(*key)) {
+                ShowStockMessage1(24, unique.name);
+                break;
+            }
+        }
+        if (decl_.firstControl)
+            window().select(decl_.firstControl);
+        return;
+    }
+    ShowStockMessage0(14);
+    if (decl_.firstControl)
+        window().select(decl_.firstControl);
+}
+
+void RecordForm::saveChange()
+{
+    for (;;) {
+        procedure_->LocalResponse = RequestCancelled;
+        setWaitCursor(true);
+        const std::int32_t result = recordChanged() ? UpdateRelated(decl_.table, 1) : UpdateWritten;
+        setWaitCursor(false);
+        if (result == UpdateWritten) {
+            procedure_->LocalResponse = RequestCompleted;
+            window().post(ui::EVENT::CloseWindow);
+            return;
+        }
+        if (result == UpdateChangedElsewhere) {
+            // The window now shows the other station's record; the user's
+            // own values wait in the history copy.
+            stayInForm();
+            return;
+        }
+        const std::int32_t answer = ShowStockMessage0(16);
+        if (answer == ButtonYes)
+            continue;
+        if (answer == ButtonNo)
+            window().post(ui::EVENT::CloseWindow);
+        else
+            stayInForm();
+        return;
+    }
+}
+
+void RecordForm::saveDelete()
+{
+    for (;;) {
+        procedure_->LocalResponse = RequestCancelled;
+        setWaitCursor(true);
+        const std::int32_t result = DeleteRelated(decl_.table);
+        setWaitCursor(false);
+        if (result == ActionDone) {
+            procedure_->LocalResponse = RequestCompleted;
+            window().post(ui::EVENT::CloseWindow);
+            return;
+        }
+        const std::int32_t answer = ShowStockMessage0(18);
+        if (answer == ButtonYes)
+            continue;
+        if (answer == ButtonNo)
+            window().post(ui::EVENT::CloseWindow);
+        else
+            stayInForm();
+        return;
+    }
+}
+
+void RecordForm::deleteAtOpen()
+{
+    if (decl_.deleteVariant == DeleteVariant::AtOpenConfirmed && ShowStockMessage0(32) != ButtonOk) {
+        procedure_->LocalResponse = RequestCancelled;
+        return;
+    }
+    for (;;) {
+        procedure_->LocalResponse = RequestCancelled;
+        if (DeleteRelated(decl_.table) == ActionDone) {
+            procedure_->LocalResponse = RequestCompleted;
+            return;
+        }
+        if (ShowStockMessage0(18) != ButtonYes)
+            return;
+    }
+}
+
+void RecordForm::PrimeNewRecord()
+{
+    restoreSavedRecord();
+    if (decl_.prime)
+        decl_.prime();
+    takeSavedRecord();
+}
+
+void RecordForm::PrimeAutoNumber()
+{
+    restoreSavedRecord();
+    if (decl_.prime)
+        decl_.prime();
+    takeSavedRecord();
+
+    st::FieldBase* number = record().findField(decl_.numberField);
+    const st::Key* key = record().findKey(decl_.numberKey);
+    assert(number && key && "an auto-numbered form names its number field and key");
+    if (!number || !key)
+        return;
+    int attempts = 0;
+    for (;;) {
+        file().set(*key);
+        const int read = file().previous();
+        if (read != st::NoError && read != st::RecordNotAvailable) {
+            ShowStockMessage1(35, tableLabel(decl_.table));
+            // The window opens and closes at once; nothing was added.
+            closeAtOpen_ = true;
+            return;
+        }
+        const double next = read == st::RecordNotAvailable ? 1 : runtime::valueToNumber(number->value()) + 1;
+        restoreSavedRecord();
+        number->setValue(std::int64_t(next));
+        takeSavedRecord();
+        if (file().add() == st::NoError) {
+            primedPointer_ = file().pointer();
+            return;
+        }
+        if (++attempts < 3)
+            continue;
+        if (ShowStockMessage0(25) == ButtonRetry) {
+            attempts = 0;
+            continue;
+        }
+        procedure_->LocalResponse = RequestCancelled;
+        return;
+    }
+}
+
+void RecordForm::DropPrimedRecord()
+{
+    if (decl_.numberField.empty() || primedPointer_ == 0)
+        return;
+    if (procedure_->OpeningRequest != InsertRecord || procedure_->LocalResponse != RequestCancelled)
+        return;
+    // By its record number: a form called meanwhile may have moved the
+    // table's current record, and the wrong record must never go.
+    if (file().get(primedPointer_) == st::NoError)
+        file().del();
+    primedPointer_ = 0;
+}
+
+void RecordForm::RestoreFromHistory(int control)
+{
+    const std::vector<Value>& history = HistoryRecord(decl_.section, record());
+    for (const DataControlDecl& data : decl_.dataControls) {
+        if (data.control != control)
+            continue;
+        const auto& fields = record().fields();
+        for (std::size_t i = 0; i < fields.size() && i < history.size(); ++i)
+            if (fields[i] == record().findField(data.field))
+                fields[i]->setValue(history[i]);
+        break;
+    }
+    procedure_->RedisplayWindow();
+}
+
+void RecordForm::LoadDropQueue(std::size_t index)
+{
+    const DropListDecl& drop = decl_.dropLists.at(index);
+    DropQueue& queue = *dropQueues_.at(index);
+    queue.entries.clear();
+    Tables& t = tables();
+    st::TableFile& lookup = t.file(drop.lookup);
+    const st::Key* key = drop.key.empty() ? nullptr : t.record(drop.lookup).findKey(drop.key);
+    if (key)
+        lookup.set(*key);
+    else
+        lookup.set();
+    st::FieldBase* shown = t.record(drop.lookup).findField(drop.field);
+    {
+        st::View view(lookup);
+        view.setFilter(drop.filter);
+        if (view.open() != st::NoError)
+            ShowStockMessage0(36);
+        for (;;) {
+            const int code = view.next();
+            if (code == st::RecordNotAvailable)
+                break;
+            if (code != st::NoError) {
+                ShowStockMessage1(35, tableLabel(drop.lookup));
+                window().post(ui::EVENT::CloseWindow);
+                return;
+            }
+            queue.entries.push_back(shown ? withoutTrailingBlanks(runtime::valueToText(shown->value())) : std::string());
+        }
+        view.close();
+    }
+    if (!key)
+        std::sort(queue.entries.begin(), queue.entries.end());
+
+    ui::Control* control = window().isOpen() ? window().control(drop.control) : nullptr;
+    if (queue.entries.empty()) {
+        drop.formField.set(std::string());
+    } else if (control) {
+        const std::string current = withoutTrailingBlanks(runtime::valueToText(drop.formField.get()));
+        int selected = 0;
+        if (!current.empty())
+            for (std::size_t i = 0; i < queue.entries.size(); ++i)
+                if (queue.entries[i] == current) {
+                    selected = int(i) + 1;
+                    break;
+                }
+        control->display();
+        control->setChoice(selected);
+    }
+}
+
+} // namespace core

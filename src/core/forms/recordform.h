@@ -1,0 +1,157 @@
+#pragma once
+// The record form engine: every update form is a small instance of it.
+//
+//     void UpdateAnredeTitel()
+//     {
+//         RecordFormDecl form;
+//         form.section = "UpdateAnredeTitel";
+//         form.table = TableId::AnredeTitel;
+//         ... titles, unique keys, controls ...
+//         RecordForm(titleWindow(), std::move(form)).run();
+//     }
+//
+// The caller sets GlobalRequest (1 insert, 2 change, 3 delete) and calls the
+// form on its own thread; the form edits the record in the thread's buffer of
+// its table, writes inserts itself, changes through the table's update
+// function and deletes through its delete function, and hands back
+// GlobalResponse (1 completed, 2 cancelled).
+//
+// Invariants:
+//  - LocalResponse becomes 1 only after a successful write or delete, or a
+//    change that changed nothing; every other way out hands back 2.
+//  - A record added for an auto-numbered insert is deleted again unless the
+//    insert completed, however the form closes.
+//  - The history copy of a form exists once per process and is shared by all
+//    runtime threads; it is blank until the form's first save anywhere.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/forms/procedure.h"
+#include "core/tables.h"
+#include "runtime/base/variable.h"
+#include "runtime/ui/window.h"
+
+namespace core {
+
+enum class DeleteVariant {
+    FormShown,       // the window shows the record; the save button deletes
+    AtOpenConfirmed, // deleted before the window opens, after message 32
+    AtOpenUnasked,   // deleted before the window opens, without a question
+};
+
+// A unique key of the form's table and the name message 24 shows for it.
+struct UniqueKeyDecl {
+    std::string key;
+    std::string name;
+};
+
+// A data control and the field of the form's table it edits (for the history key).
+struct DataControlDecl {
+    int control = 0;
+    std::string field;
+};
+
+struct DropListDecl {
+    int control = 0;              // the drop list
+    TableId lookup{};             // the table it lists
+    std::string key;              // read in this key's order; empty: file order, sorted afterwards
+    std::string field;            // the lookup field each entry shows
+    runtime::VariableRef formField; // the form's field the list selects
+    std::string filter;           // view filter; empty: none
+};
+
+struct RecordFormDecl {
+    std::string section;               // the procedure's name: placement section, history owner
+    TableId table{};
+    std::vector<TableId> otherTables;  // lookup tables of the drop lists, acquired after the table
+    int firstControl = 0;              // the first field of the form
+    std::string insertTitle, changeTitle, deleteTitle;
+    std::function<std::string()> identifier; // appended to a change or delete title; empty: none
+    std::vector<UniqueKeyDecl> uniqueKeys;   // in declaration order
+    std::string numberField;           // auto-numbered forms: the number field ...
+    std::string numberKey;             // ... and the key on it
+    std::function<void()> prime;       // the form's own primed values of a new record
+    DeleteVariant deleteVariant = DeleteVariant::FormShown;
+    int saveButton = 0;
+    int cancelButton = 0;
+    int dataSheet = 0;                 // disabled for a delete; 0 none
+    int deleteImage = 0;               // shown for a delete; 0 none
+    std::vector<DataControlDecl> dataControls;
+    std::vector<DropListDecl> dropLists;
+};
+
+// The browse toolbar's history button; accepted, it acts as the history key.
+inline constexpr int HistoryButton = 2011;
+// The alert slot the history key takes on every data control.
+inline constexpr int HistoryAlertSlot = 255;
+
+class RecordForm {
+public:
+    RecordForm(runtime::ui::WindowDecl window, RecordFormDecl decl);
+    ~RecordForm();
+    RecordForm(const RecordForm&) = delete;
+    RecordForm& operator=(const RecordForm&) = delete;
+
+    // Runs the form to its end. `formEvent` sees every event the engine does
+    // not handle itself (the form's own controls).
+    void run(const std::function<void(RecordForm&)>& formEvent = {});
+
+    WindowProcedure& procedure() { return *procedure_; }
+    runtime::ui::Window& window() { return procedure_->window(); }
+    const RecordFormDecl& decl() const { return decl_; }
+    const std::string& ActionMessage() const { return actionMessage_; }
+
+    // The routines of every form.
+    void PrimeNewRecord();
+    void PrimeAutoNumber();
+    void DropPrimedRecord();
+    void RestoreFromHistory(int control);
+    void LoadDropQueue(std::size_t dropList);
+
+    // The entries of a drop list as last loaded.
+    const std::vector<std::string>& dropQueue(std::size_t dropList) const;
+
+private:
+    class DropQueue;
+    Record& record() const;
+    runtime::storage::TableFile& file() const;
+    void takeSavedRecord();
+    void restoreSavedRecord();
+    bool recordChanged() const;
+    void setTitle();
+    void prepareWindow();
+    void handle(const std::function<void(RecordForm&)>& formEvent);
+    void savePath();
+    void saveInsert();
+    void saveChange();
+    void saveDelete();
+    void deleteAtOpen();
+    void stayInForm();
+    void setWaitCursor(bool wait);
+    int focusedControl();
+    void releaseTables();
+
+    RecordFormDecl decl_;
+    std::unique_ptr<WindowProcedure> procedure_;
+    std::vector<std::unique_ptr<DropQueue>> dropQueues_;
+    std::vector<TableId> acquired_;
+    std::string actionMessage_;
+    std::vector<runtime::Value> savedRecord_;
+    std::vector<runtime::Value> savedMemo_;
+    std::int64_t primedPointer_ = 0; // the record PrimeAutoNumber added; 0 none
+    bool closeAtOpen_ = false;
+};
+
+// The process-wide copy of a form's record as it was last submitted, field
+// by field (memos are not kept); blank before the form's first save.
+std::vector<runtime::Value>& HistoryRecord(const std::string& form, const Record& record);
+
+// Calls another form on this thread with `request`; its answer. The calling
+// form's own request and response are untouched.
+std::int32_t CallForm(std::int32_t request, const std::function<void()>& form);
+
+} // namespace core

@@ -1,0 +1,419 @@
+// The record form engine on a small address form over real table files,
+// driven the way the runtime drives windows.
+#include "core/forms/recordform.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../support/driver.h"
+#include "core/datenames.h"
+#include "core/shippedtables.h"
+#include "integrity_fixture.h"
+#include "runtime/ui/events.h"
+#include "runtime/ui/keycodes.h"
+
+namespace integritytest {
+namespace {
+
+namespace ui = runtime::ui;
+
+constexpr int kName = 1;
+constexpr int kInternId = 2;
+constexpr int kNotes = 3;
+constexpr int kSave = 10;
+constexpr int kCancel = 11;
+const char* const kLabel = "ADRFORM";
+
+struct FormOptions {
+    bool autoNumber = true;
+    DeleteVariant deleteVariant = DeleteVariant::FormShown;
+};
+
+// A small address form: name, the unique id, the notes memo, save and cancel.
+void UpdateTestAddress(const FormOptions& options)
+{
+    Tables& t = tables();
+    ui::WindowDecl window;
+    window.label = kLabel;
+    window.kind = ui::WindowKind::Normal;
+    window.at = {ui::Default, ui::Default, 200, 120};
+    auto control = [&](int number, ui::ControlKind kind, runtime::VariableRef use, ui::DialogRect at) {
+        ui::ControlDecl decl;
+        decl.number = number;
+        decl.kind = kind;
+        decl.use = use;
+        decl.at = at;
+        decl.text = kind == ui::ControlKind::Button ? (number == kSave ? "Speichern" : "Abbrechen") : "";
+        decl.picture = kind == ui::ControlKind::Entry ? "@s30" : "";
+        window.controls.push_back(decl);
+    };
+    control(kName, ui::ControlKind::Entry, t.ADR.NAME, {4, 4, 120, 12});
+    control(kInternId, ui::ControlKind::Entry, t.ADR.INTERNID, {4, 20, 120, 12});
+    control(kNotes, ui::ControlKind::Text, t.ADR.NOTIZEN, {4, 36, 120, 40});
+    control(kSave, ui::ControlKind::Button, {}, {4, 100, 50, 14});
+    control(kCancel, ui::ControlKind::Button, {}, {60, 100, 50, 14});
+
+    RecordFormDecl form;
+    form.section = "UpdateTestAddress";
+    form.table = TableId::Adressen;
+    form.firstControl = kName;
+    form.insertTitle = "Adresse erfassen";
+    form.changeTitle = "Adresse ändern";
+    form.deleteTitle = "Adresse löschen ?";
+    form.identifier = [&t] { return t.ADR.NAME.get(); };
+    form.uniqueKeys = {{"KEYADRESSNR", "ADR:KEYADRESSNR"}, {"KEYFREMDID", "ADR:KEYFREMDID"}};
+    if (options.autoNumber) {
+        form.numberField = "ADRESSNR";
+        form.numberKey = "KEYADRESSNR";
+    }
+    form.deleteVariant = options.deleteVariant;
+    form.saveButton = kSave;
+    form.cancelButton = kCancel;
+    form.dataControls = {{kName, "NAME"}, {kInternId, "INTERNID"}};
+    RecordForm(std::move(window), std::move(form)).run();
+}
+
+std::filesystem::path shippedDataDir()
+{
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+}
+
+struct RecordForms : TableFixture {
+    core::DateNameStore savedNames = core::dateNames();
+    testsupport::WindowDriver driver;
+    // What the calling thread saw when the form returned.
+    int response = -1;
+    std::string title;
+    bool done = false;
+
+    RecordForms() { core::makeShippedTables(shippedDataDir().string(), dir.path().string()); }
+    ~RecordForms() override { core::dateNames() = savedNames; }
+
+    // Calls the form on a runtime thread with `request`, after `prepare`
+    // (run on that thread, with the address table open as a list has it).
+    void call(int request, const FormOptions& options = {}, std::function<void(Tables&)> prepare = {})
+    {
+        done = false;
+        driver.start([=, this] {
+            AcquireTable(TableId::Adressen);
+            if (prepare)
+                prepare(tables());
+            response = CallForm(request, [&] { UpdateTestAddress(options); });
+            ReleaseTable(TableId::Adressen);
+            done = true;
+        });
+    }
+    ui::Window* form()
+    {
+        ui::Window* window = driver.waitForWindow(kLabel);
+        if (window) {
+            driver.settle();
+            title = runtime::valueToText(window->property(0, ui::Property::Title));
+        }
+        return window;
+    }
+    bool finished() { return driver.runUntil([this] { return done; }); }
+    static std::string shown(ui::Window& window, int control)
+    {
+        QWidget* widget = window.control(control)->widget();
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            return edit->text().toStdString();
+        if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
+            return text->toPlainText().toStdString();
+        return {};
+    }
+    // Reads address `number` into the calling thread's buffer, watched, as a list does.
+    static std::function<void(Tables&)> readAddress(std::int32_t number)
+    {
+        return [number](Tables& t) {
+            t.ADR.ADRESSNR = number;
+            t.file(TableId::Adressen).watch();
+            ASSERT_EQ(t.file(TableId::Adressen).get(t.ADR.KEYADRESSNR), 0);
+        };
+    }
+};
+
+TEST_F(RecordForms, AnAutoNumberedInsertStoresTheNextNumberAtOnceAndDropsItWhenCancelled)
+{
+    const struct {
+        const char* what;
+        std::vector<std::int64_t> existing;
+        const char* expectedNumber;
+        int close; // kSave, kCancel or 0 for the close box
+        int response;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"empty table, saved", {}, "1", kSave, RequestCompleted, {"1"}},
+        {"highest 41, saved", {7, 41}, "42", kSave, RequestCompleted, {"7", "41", "42"}},
+        {"cancelled", {7, 41}, "42", kCancel, RequestCancelled, {"7", "41"}},
+        {"closed with the close box", {7, 41}, "42", 0, RequestCancelled, {"7", "41"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(st::TableFile::remove("ADRESSEN.TPS"), st::FileIsAlreadyLocked);
+        for (std::int64_t number : c.existing)
+            add(TableId::Adressen, {{"ADRESSNR", number}});
+        call(InsertRecord);
+        ui::Window* window = form();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(title, "Adresse erfassen  (New)");
+        // The record exists while the form is open.
+        auto numbers = column(TableId::Adressen, "ADRESSNR");
+        EXPECT_NE(std::find(numbers.begin(), numbers.end(), c.expectedNumber), numbers.end());
+        driver.type(*window, kName, "Neu");
+        if (c.close)
+            driver.press(*window, c.close);
+        else
+            driver.closeBox(*window);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(response, c.response);
+        EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), c.left);
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(RecordForms, ThreeFailedNumbersAskAndCancelEndsTheFormWithoutAWindow)
+{
+    // The caller's prepared record carries an id that exists: every ADD fails.
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(1)}, {"INTERNID", "X1"}});
+    responder.script(ButtonRetry);
+    responder.script(ButtonCancel);
+    call(InsertRecord, {}, [](Tables& t) {
+        t.ADR.clear();
+        t.ADR.INTERNID = "X1";
+    });
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCancelled);
+    EXPECT_EQ(driver.window(kLabel), nullptr);
+    ASSERT_EQ(boxes().size(), 2u);
+    for (const std::string& box : boxes())
+        EXPECT_EQ(box, "Auto Increment Error: Attempts to automatically number this record have failed.  Error: "
+                       "Creates Duplicate Key (40).");
+    EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"1"});
+}
+
+TEST_F(RecordForms, ADuplicateOnTheSecondUniqueKeyNamesThatKeyAndKeepsTheFormOpen)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(1)}, {"INTERNID", "X1"}});
+    FormOptions plain;
+    plain.autoNumber = false;
+    call(InsertRecord, plain, [](Tables& t) {
+        t.ADR.clear();
+        t.ADR.ADRESSNR = 2;
+    });
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    driver.type(*window, kInternId, "x1");
+    driver.press(*window, kSave);
+    ASSERT_TRUE(driver.runUntil([&] { return !boxes().empty(); }));
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "Duplicate Key Error: Adding this record creates a duplicate entry for the key:ADR:KEYFREMDID"});
+    driver.settle();
+    EXPECT_FALSE(done);
+    driver.type(*window, kInternId, "X2");
+    driver.press(*window, kSave);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCompleted);
+    EXPECT_EQ(column(TableId::Adressen, "INTERNID"), (std::vector<std::string>{"X1", "X2"}));
+}
+
+TEST_F(RecordForms, AChangeThatChangesNothingWritesNothingAndCompletes)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"NAME", "Alt"}});
+    // Another station holds the address: any write would fail.
+    OtherStation other;
+    other([](Tables& o) {
+        ASSERT_EQ(o.file(TableId::Adressen).open(SharedOpenMode), 0);
+        o.ADR.ADRESSNR = 5;
+        o.file(TableId::Adressen).hold(0);
+        ASSERT_EQ(o.file(TableId::Adressen).get(o.ADR.KEYADRESSNR), 0);
+    });
+    call(ChangeRecord, {}, readAddress(5));
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(title, "Adresse ändern  (Alt)");
+    driver.press(*window, kSave);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCompleted);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(RecordForms, AChangeOfTheMemoAloneIsWritten)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"NAME", "Alt"}});
+    call(ChangeRecord, {}, readAddress(5));
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    driver.type(*window, kNotes, "Neue Notiz");
+    driver.press(*window, kSave);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCompleted);
+    EXPECT_EQ(column(TableId::Adressen, "NAME"), std::vector<std::string>{"Alt"});
+    const auto rows = contents(TableId::Adressen);
+    ASSERT_EQ(rows.size(), 1u);
+    runtime::ThreadData observer;
+    runtime::ScopedThreadData use(observer);
+    Tables& o = tables();
+    ASSERT_EQ(o.file(TableId::Adressen).open(SharedOpenMode), 0);
+    o.file(TableId::Adressen).set();
+    ASSERT_EQ(o.file(TableId::Adressen).next(), 0);
+    EXPECT_EQ(o.ADR.NOTIZEN.get(), "Neue Notiz");
+    o.file(TableId::Adressen).close();
+}
+
+TEST_F(RecordForms, ACollisionShowsTheOtherValuesAndTheHistoryKeyBringsTheUsersBack)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(3)}, {"NAME", "Erst"}, {"INTERNID", "A"}});
+    call(ChangeRecord, {}, readAddress(3));
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    driver.type(*window, kName, "Meins");
+    driver.type(*window, kInternId, "B");
+    // Meanwhile another workstation saves the same address.
+    OtherStation other;
+    other([](Tables& o) {
+        st::TableFile& file = o.file(TableId::Adressen);
+        ASSERT_EQ(file.open(SharedOpenMode), 0);
+        o.ADR.ADRESSNR = 3;
+        ASSERT_EQ(file.get(o.ADR.KEYADRESSNR), 0);
+        o.ADR.NAME = "Deins";
+        o.ADR.INTERNID = "C";
+        ASSERT_EQ(file.put(), 0);
+        file.close();
+    });
+    driver.press(*window, kSave);
+    ASSERT_TRUE(driver.runUntil([&] { return !boxes().empty(); }));
+    driver.settle();
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "Record Was Not Updated: This record was changed by another station. Those changes will "
+                           "now be displayed. Use the Ditto Button or Ctrl+' to recall your changes."});
+    EXPECT_FALSE(done);
+    EXPECT_EQ(shown(*window, kName), "Deins");
+    EXPECT_EQ(shown(*window, kInternId), "C");
+
+    // Field by field: only the name comes back.
+    ui::EventDetails history;
+    history.keyCode = ui::KeyCodes::HistoryKey;
+    driver.post(*window, ui::EVENT::AlertKey, kName, history);
+    driver.settle();
+    EXPECT_EQ(shown(*window, kName), "Meins");
+    EXPECT_EQ(shown(*window, kInternId), "C");
+
+    driver.press(*window, kSave);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCompleted);
+    EXPECT_EQ(column(TableId::Adressen, "NAME"), std::vector<std::string>{"Meins"});
+    EXPECT_EQ(column(TableId::Adressen, "INTERNID"), std::vector<std::string>{"C"});
+}
+
+TEST_F(RecordForms, TheHistoryKeyBeforeAnySaveBlanksTheField)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(3)}, {"NAME", "Erst"}});
+    call(ChangeRecord, {}, readAddress(3));
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    // Another test of this process may have saved this form already; the
+    // copy is then the one it left.
+    const std::vector<runtime::Value>& copy = HistoryRecord("UpdateTestAddress", tables().ADR);
+    const std::string expected = runtime::valueToText(copy[std::size_t(std::distance(
+        tables().ADR.fields().begin(),
+        std::find(tables().ADR.fields().begin(), tables().ADR.fields().end(), tables().ADR.findField("NAME"))))]);
+    ui::EventDetails history;
+    history.keyCode = ui::KeyCodes::HistoryKey;
+    driver.post(*window, ui::EVENT::AlertKey, kName, history);
+    driver.settle();
+    EXPECT_EQ(shown(*window, kName), expected);
+    driver.press(*window, kCancel);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCancelled);
+}
+
+TEST_F(RecordForms, DeleteAtOpenAsksFirstAndDeletesOnlyWhenConfirmed)
+{
+    const struct {
+        const char* what;
+        DeleteVariant variant;
+        int answer;
+        int response;
+        std::vector<std::string> left;
+        std::size_t boxes;
+    } cases[] = {
+        {"confirmed", DeleteVariant::AtOpenConfirmed, ButtonOk, RequestCompleted, {"6"}, 1},
+        {"refused", DeleteVariant::AtOpenConfirmed, ButtonCancel, RequestCancelled, {"5", "6"}, 1},
+        {"without a question", DeleteVariant::AtOpenUnasked, 0, RequestCompleted, {"6"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(st::TableFile::remove("ADRESSEN.TPS"), st::FileIsAlreadyLocked);
+        add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}});
+        add(TableId::Adressen, {{"ADRESSNR", std::int64_t(6)}});
+        const std::size_t before = boxes().size();
+        if (c.answer)
+            responder.script(c.answer);
+        FormOptions options;
+        options.deleteVariant = c.variant;
+        call(DeleteRecord, options, readAddress(5));
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(driver.window(kLabel), nullptr);
+        EXPECT_EQ(response, c.response);
+        EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), c.left);
+        ASSERT_EQ(boxes().size(), before + c.boxes);
+        if (c.boxes)
+            EXPECT_EQ(responder.asked().back().caption, "Confirm Delete");
+    }
+}
+
+TEST_F(RecordForms, ADeleteShownInTheFormAsksAgainWhenItFails)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"NAME", "Weg"}});
+    OtherStation other;
+    other([](Tables& o) {
+        ASSERT_EQ(o.file(TableId::Adressen).open(SharedOpenMode), 0);
+        o.ADR.ADRESSNR = 5;
+        o.file(TableId::Adressen).hold(0);
+        ASSERT_EQ(o.file(TableId::Adressen).get(o.ADR.KEYADRESSNR), 0);
+    });
+    responder.script(ButtonOk);  // message 17
+    responder.script(ButtonYes); // message 18: try again
+    responder.script(ButtonOk);  // message 17
+    responder.script(ButtonNo);  // message 18: give up
+    call(DeleteRecord, {}, readAddress(5));
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(title, "Adresse löschen ?  (Weg)");
+    EXPECT_EQ(runtime::valueToText(window->property(kSave, ui::Property::Tip)), "Datensatz löschen !");
+    driver.press(*window, kSave);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCancelled);
+    std::vector<std::string> captions;
+    for (const auto& box : responder.asked())
+        captions.push_back(box.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Delete Operation Error", "Record Update Error",
+                                                  "Delete Operation Error", "Record Update Error"}));
+    EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"5"});
+}
+
+TEST_F(RecordForms, AnUnknownRequestShowsNoTitleAndSavesNothing)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"NAME", "Alt"}});
+    call(SelectRecord, {}, readAddress(5));
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(title, "");
+    driver.type(*window, kName, "Anders");
+    driver.press(*window, kSave);
+    driver.settle();
+    EXPECT_FALSE(done);
+    driver.press(*window, kCancel);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCancelled);
+    EXPECT_EQ(column(TableId::Adressen, "NAME"), std::vector<std::string>{"Alt"});
+}
+
+} // namespace
+} // namespace integritytest

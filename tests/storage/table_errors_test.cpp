@@ -16,6 +16,7 @@
 #include "../support/tempdir.h"
 #include "runtime/storage/collation.h"
 #include "storage_fixtures.h"
+#include "write_fault.h"
 
 namespace {
 using namespace storagetest;
@@ -328,6 +329,39 @@ TEST_F(TableErrors, ReadOnlyFolderReadsButWritesNothing)
     ::waitpid(child, nullptr, 0);
     ::chmod(dir.path().c_str(), 0700);
     EXPECT_EQ(findings, "");
+}
+
+TEST_F(TableErrors, AFailedWriteIsReportedAndChangesNothing)
+{
+    makeFile();
+    WriteFault fault; // before OPEN: the table's connection writes through it
+    ASSERT_EQ(file.open(), NoError);
+    for (int n : {0, 1, 2, 3}) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(file.get(2), NoError);
+        p.NAME = "Changed";
+        fault.failAfter(n);
+        const int code = file.put();
+        const std::string driverCode = FILEERRORCODE();
+        const bool struck = fault.struck();
+        fault.failAfter(-1);
+        if (n == 0)
+            EXPECT_TRUE(struck); // a PUT writes at least once
+        ASSERT_EQ(file.get(2), NoError);
+        if (struck) {
+            EXPECT_EQ(code, FileSystemError);
+            EXPECT_EQ(driverCode, std::to_string(SQLITE_IOERR_WRITE));
+            EXPECT_EQ(p.NAME.get(), "Berta");
+        } else {
+            EXPECT_EQ(code, NoError);
+            EXPECT_EQ(p.NAME.get(), "Changed");
+            p.NAME = "Berta";
+            ASSERT_EQ(file.put(), NoError);
+        }
+    }
+    // Nothing stays locked: the next write goes through.
+    p.NAME = "Bertha";
+    EXPECT_EQ(file.put(), NoError);
 }
 
 TEST_F(TableErrors, VanishedFolderFailsWritesWith90)

@@ -21,6 +21,8 @@
 //    separate: PUT and DELETE leave the place where it was, so NEXT continues
 //    after the record's former place. GET and REGET also set the place.
 //  - A failed read leaves the record buffer unchanged.
+//  - Rows read ahead by a NEXT or PREVIOUS are served only while the file's
+//    change counter is unchanged and nothing moved the place in between.
 
 #include <cstdint>
 #include <memory>
@@ -117,6 +119,8 @@ public:
     std::string position() const;
     std::string position(const Key& key) const;
     std::int64_t pointer() const { return current_; }
+    // True when another record than the current one has the buffer's value
+    // in this unique key (false for keys with duplicates and blank optional values).
     bool duplicate(const Key& key);
     bool eof();
     std::string name() const;

@@ -17,6 +17,7 @@ namespace ui = runtime::ui;
 struct AddressList : ListWindowTest {
     std::unique_ptr<Station<Adressen>> station = std::make_unique<Station<Adressen>>();
     int order = 1; // the sort tab the list's window has selected
+    std::function<void(ListOptions&)> adjust;
 
     // Name order (1) and number order (2), the number shown beside the name.
     void openList()
@@ -28,6 +29,8 @@ struct AddressList : ListWindowTest {
                 options.displayFields = {&adr.NAME, &adr.ADRESSNR};
                 options.orders = {{&adr.KEYNAME}, {&adr.KEYADRESSNR}};
                 options.selectedOrder = [this] { return order; };
+                if (adjust)
+                    adjust(options);
                 return options;
             },
             TableId::Adressen);
@@ -205,6 +208,39 @@ TEST_F(AddressList, ButtonsActOnTheWholeStoredRecordUnderWatch)
         written = tables().file(TableId::Adressen).put();
     });
     EXPECT_EQ(written, runtime::storage::RecordChangedByAnotherStation);
+}
+
+TEST_F(AddressList, FixedAndChangingFiltersApplyAtEveryOpening)
+{
+    station->add(1, 40, [](Adressen& r, int i) {
+        r.ADRESSNR = i;
+        r.NAME = letters(i);
+        r.ORT = i % 2 ? "Köln" : "Bonn";
+    });
+    std::string town;
+    adjust = [&](ListOptions& options) {
+        options.fixedFilter = "ADR:ADRESSNR > 5";
+        options.changingFilter = [&] { return town.empty() ? std::string() : "ADR:ORT = '" + town + "'"; };
+    };
+    openList();
+    const int rows = list().visibleRows();
+    ASSERT_EQ(number(1), 6);
+    EXPECT_EQ(number(rows), 5 + rows);
+    // The category changes: the next opening of the view filters by it too.
+    town = "Köln";
+    regainFocus();
+    ASSERT_EQ(list().RecordsInQueue(), rows);
+    EXPECT_EQ(number(1), 7);
+    for (int n = 1; n <= rows; ++n)
+        EXPECT_EQ(number(n), 5 + 2 * n);
+    post(ui::EVENT::ScrollBottom);
+    EXPECT_EQ(selectedNumber(), 39);
+    post(ui::EVENT::ScrollTop);
+    EXPECT_EQ(selectedNumber(), 7);
+    town.clear();
+    regainFocus();
+    EXPECT_EQ(number(1), 7);
+    EXPECT_EQ(number(2), 8);
 }
 
 struct PhoneList : ListWindowTest {

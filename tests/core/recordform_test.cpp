@@ -2,6 +2,7 @@
 // driven the way the runtime drives windows.
 #include "core/forms/recordform.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -16,6 +17,7 @@
 #include "integrity_fixture.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/keycodes.h"
+#include "runtime/ui/scheduler.h"
 
 namespace integritytest {
 namespace {
@@ -25,6 +27,7 @@ namespace ui = runtime::ui;
 constexpr int kName = 1;
 constexpr int kInternId = 2;
 constexpr int kNotes = 3;
+constexpr int kCategory = 4;
 constexpr int kSave = 10;
 constexpr int kCancel = 11;
 const char* const kLabel = "ADRFORM";
@@ -32,6 +35,7 @@ const char* const kLabel = "ADRFORM";
 struct FormOptions {
     bool autoNumber = true;
     DeleteVariant deleteVariant = DeleteVariant::FormShown;
+    bool categoryList = false;
 };
 
 // A small address form: name, the unique id, the notes memo, save and cancel.
@@ -55,6 +59,8 @@ void UpdateTestAddress(const FormOptions& options)
     control(kName, ui::ControlKind::Entry, t.ADR.NAME, {4, 4, 120, 12});
     control(kInternId, ui::ControlKind::Entry, t.ADR.INTERNID, {4, 20, 120, 12});
     control(kNotes, ui::ControlKind::Text, t.ADR.NOTIZEN, {4, 36, 120, 40});
+    if (options.categoryList)
+        control(kCategory, ui::ControlKind::DropList, t.ADR.KATEGORIE, {130, 4, 60, 12});
     control(kSave, ui::ControlKind::Button, {}, {4, 100, 50, 14});
     control(kCancel, ui::ControlKind::Button, {}, {60, 100, 50, 14});
 
@@ -75,6 +81,10 @@ void UpdateTestAddress(const FormOptions& options)
     form.saveButton = kSave;
     form.cancelButton = kCancel;
     form.dataControls = {{kName, "NAME"}, {kInternId, "INTERNID"}};
+    if (options.categoryList) {
+        form.otherTables = {TableId::AdressKategorie};
+        form.dropLists = {{kCategory, TableId::AdressKategorie, "KEYKATEGORIE", "KATEGORIE", t.ADR.KATEGORIE, ""}};
+    }
     RecordForm(std::move(window), std::move(form)).run();
 }
 
@@ -396,6 +406,73 @@ TEST_F(RecordForms, ADeleteShownInTheFormAsksAgainWhenItFails)
     EXPECT_EQ(captions, (std::vector<std::string>{"Delete Operation Error", "Record Update Error",
                                                   "Delete Operation Error", "Record Update Error"}));
     EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"5"});
+}
+
+TEST_F(RecordForms, ADropListSelectsTheFieldsEntryOrBlanksTheFieldWhenItsTableIsEmpty)
+{
+    const struct {
+        const char* what;
+        std::vector<const char*> categories;
+        const char* held;
+        std::vector<std::string> entries;
+        int selected; // 0: none
+        const char* saved;
+    } cases[] = {
+        {"value listed", {"Kunde", "Freund", "lieferant"}, "Kunde", {"Freund", "Kunde", "lieferant"}, 2, "Kunde"},
+        {"value missing", {"Kunde", "Freund"}, "Partner", {"Freund", "Kunde"}, 0, "Partner"},
+        {"empty lookup table", {}, "Kunde", {}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(st::TableFile::remove("ADRESSEN.TPS"), st::FileIsAlreadyLocked);
+        ASSERT_NE(st::TableFile::remove("ADRKAT.TPS"), st::FileIsAlreadyLocked);
+        for (const char* category : c.categories)
+            add(TableId::AdressKategorie, {{"KATEGORIE", category}});
+        add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"KATEGORIE", c.held}});
+        FormOptions options;
+        options.categoryList = true;
+        call(ChangeRecord, options, readAddress(5));
+        ui::Window* window = form();
+        ASSERT_NE(window, nullptr);
+        auto* box = qobject_cast<QComboBox*>(window->control(kCategory)->widget());
+        ASSERT_NE(box, nullptr);
+        std::vector<std::string> entries;
+        for (int i = 0; i < box->count(); ++i)
+            entries.push_back(box->itemText(i).toStdString());
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(window->choice(kCategory), c.selected);
+        driver.press(*window, kSave);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(column(TableId::Adressen, "KATEGORIE"), std::vector<std::string>{c.saved});
+    }
+}
+
+TEST_F(RecordForms, TwoStationsInsertingAtOnceGetDistinctNumbers)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(41)}});
+    std::vector<int> responses;
+    for (int station = 0; station < 2; ++station)
+        driver.start([&responses] {
+            AcquireTable(TableId::Adressen);
+            responses.push_back(CallForm(InsertRecord, [] { UpdateTestAddress({}); }));
+            ReleaseTable(TableId::Adressen);
+        });
+    ASSERT_TRUE(driver.runUntil([&] {
+        int open = 0;
+        for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
+            for (ui::Window* w : thread->windows())
+                open += w->decl().label == kLabel;
+        return open == 2;
+    }));
+    driver.settle();
+    EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), (std::vector<std::string>{"41", "42", "43"}));
+    for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
+        for (ui::Window* w : thread->windows())
+            if (w->decl().label == kLabel)
+                driver.press(*w, kSave);
+    ASSERT_TRUE(driver.runUntil([&] { return responses.size() == 2; }));
+    EXPECT_EQ(responses, (std::vector<int>{RequestCompleted, RequestCompleted}));
+    EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), (std::vector<std::string>{"41", "42", "43"}));
 }
 
 TEST_F(RecordForms, AnUnknownRequestShowsNoTitleAndSavesNothing)

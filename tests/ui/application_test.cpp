@@ -1,5 +1,7 @@
 #include "runtime_fixture.h"
 
+#include <stdexcept>
+
 #include "runtime/base/threaddata.h"
 #include "runtime/ui/application.h"
 
@@ -41,6 +43,20 @@ TEST(Application, MainReturningEndsTheProgramAfterEveryThreadsEndWork)
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(steps, (std::vector<std::string>{"main returns", "end work of thread 1", "end work of thread 2",
                                                "program end"}));
+}
+
+TEST(Application, MainEndedByAnExceptionIsNoNormalEnd)
+{
+    testsupport::ensureApplication();
+    int endWork = 0;
+    setThreadEndWork([&] { ++endWork; });
+    testing::internal::CaptureStderr();
+    const int exitCode = runApplication([] { throw std::runtime_error("main failed"); });
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
+    setThreadEndWork(nullptr);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(endWork, 1) << "the thread's end work still runs";
+    EXPECT_NE(diagnostics.find("main failed"), std::string::npos);
 }
 
 } // namespace

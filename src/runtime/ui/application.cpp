@@ -56,7 +56,11 @@ int runApplication(std::function<void()> mainProgram)
         if (threadEndWork())
             threadEndWork()();
     });
-    scheduler.setFirstThreadEndHook([] {
+    // Main returning ends the program with 0; Main ended by an exception is a
+    // failure and must not look like a normal end.
+    int exitCode = 0;
+    scheduler.setFirstThreadEndHook([&exitCode](RuntimeThread& first) {
+        exitCode = first.failed() ? 1 : 0;
         QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     scheduler.startFirst(std::move(mainProgram));
@@ -68,7 +72,7 @@ int runApplication(std::function<void()> mainProgram)
     for (auto& routine : programEndRoutines())
         routine();
     programEndRoutines().clear();
-    return 0;
+    return exitCode;
 }
 
 } // namespace runtime::ui

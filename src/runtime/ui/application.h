@@ -7,7 +7,8 @@
 // loop until that thread ends. Then the remaining runtime threads are unwound
 // newest first, each thread's end work runs with its data current (an active
 // transaction committed, its tables closed newest first), the program's end
-// routines run, and the exit code is 0. HALT bypasses all of this.
+// routines run, and the exit code is 0 (1 when an exception ended the main
+// program). HALT bypasses all of this.
 
 #include <functional>
 

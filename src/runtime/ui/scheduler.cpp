@@ -118,8 +118,10 @@ int Scheduler::create(std::function<void()> procedure, std::size_t stackSize, bo
             } catch (const ProgramHalted&) {
                 // HALT under a replaced halt handler: the thread just ends.
             } catch (const std::exception& e) {
+                raw->failed_ = true;
                 std::fprintf(stderr, "runtime thread %d ended by an exception: %s\n", raw->number_, e.what());
             } catch (...) {
+                raw->failed_ = true;
                 std::fprintf(stderr, "runtime thread %d ended by an exception\n", raw->number_);
             }
             return std::move(raw->fiber_->back);
@@ -281,7 +283,7 @@ void Scheduler::finish(RuntimeThread& thread)
         ThreadData::setCurrent(nullptr);
     }
     if (first && firstThreadEndHook_)
-        firstThreadEndHook_();
+        firstThreadEndHook_(thread);
 }
 
 void Scheduler::reap()

@@ -52,6 +52,8 @@ public:
     bool finished() const { return finished_; }
     // True while the thread is being unwound at shutdown: it must not wait.
     bool unwinding() const { return unwinding_; }
+    // True when an exception ended the thread's procedure.
+    bool failed() const { return failed_; }
 
     // The thread's event queue, oldest first; windows take their own events.
     std::deque<QueuedEvent>& events() { return events_; }
@@ -77,6 +79,7 @@ private:
     bool started_ = false;
     bool finished_ = false;
     bool unwinding_ = false;
+    bool failed_ = false;
     std::deque<QueuedEvent> events_;
     std::vector<Window*> windows_;
     void* caughtExceptions_ = nullptr; // the C++ runtime's per-thread exception state
@@ -117,7 +120,7 @@ public:
     // Called when a runtime thread ends (normally or by an exception), with its data current.
     void setThreadEndHook(std::function<void(RuntimeThread&)> hook) { threadEndHook_ = std::move(hook); }
     // Called once the first thread has ended (the program's main procedure returned).
-    void setFirstThreadEndHook(std::function<void()> hook) { firstThreadEndHook_ = std::move(hook); }
+    void setFirstThreadEndHook(std::function<void(RuntimeThread&)> hook) { firstThreadEndHook_ = std::move(hook); }
 
     // Unwinds every suspended fiber, newest first, and forgets all threads.
     void shutdown();
@@ -141,7 +144,7 @@ private:
     bool dispatchPosted_ = false;
     bool dispatching_ = false;
     std::function<void(RuntimeThread&)> threadEndHook_;
-    std::function<void()> firstThreadEndHook_;
+    std::function<void(RuntimeThread&)> firstThreadEndHook_;
     class Dispatcher;
     std::unique_ptr<Dispatcher> dispatcher_;
 };

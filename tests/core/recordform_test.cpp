@@ -276,6 +276,37 @@ TEST_F(RecordForms, AChangeOfTheMemoAloneIsWritten)
     o.file(TableId::Adressen).close();
 }
 
+TEST_F(RecordForms, AFailedChangeAsksToSaveAgainAndKeepsTheUsersInput)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(1)}, {"INTERNID", "A"}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(2)}, {"INTERNID", "B"}});
+    const std::string duplicate = "Update Operation Error: An error (Creates Duplicate Key (40)) was experienced when "
+                                  "attempting to update a record from the file.  Probable Cause: Adressen.";
+    const std::string again = "Record Update Error: An error was experienced changing this record.  Do you want to "
+                              "try to save again?";
+    responder.script(ButtonOk);     // 15
+    responder.script(ButtonYes);    // 16: the same values once more
+    responder.script(ButtonOk);     // 15
+    responder.script(ButtonCancel); // 16: back to the form
+    call(ChangeRecord, {}, readAddress(2));
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    driver.type(*window, kInternId, "a");
+    driver.press(*window, kSave);
+    ASSERT_TRUE(driver.runUntil([&] { return boxes().size() == 4; }));
+    driver.settle();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{duplicate, again, duplicate, again}));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(shown(*window, kInternId), "a");
+
+    responder.script(ButtonOk); // 15
+    responder.script(ButtonNo); // 16: give up
+    driver.press(*window, kSave);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCancelled);
+    EXPECT_EQ(column(TableId::Adressen, "INTERNID"), (std::vector<std::string>{"A", "B"}));
+}
+
 TEST_F(RecordForms, ACollisionShowsTheOtherValuesAndTheHistoryKeyBringsTheUsersBack)
 {
     add(TableId::Adressen, {{"ADRESSNR", std::int64_t(3)}, {"NAME", "Erst"}, {"INTERNID", "A"}});

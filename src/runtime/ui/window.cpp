@@ -166,6 +166,9 @@ void Window::build()
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
             top_ = sub;
         } else {
+            // A window of its own stays above the frame it belongs to.
+            if (openFrame && openFrame->top_)
+                content->setParent(openFrame->top_);
             content->setWindowFlag(Qt::Window);
             top_ = content;
         }
@@ -635,6 +638,8 @@ runtime::Value Window::property(int number, Property id, int index)
         return std::int64_t(top_ ? top_->isMinimized() : decl_.iconised);
     case Property::Resize:
         return std::int64_t(decl_.resizable);
+    case Property::Icon:
+        return decl_.icon;
     case Property::MinWidth:
         return std::int64_t(decl_.minWidth);
     case Property::MinHeight:
@@ -688,6 +693,11 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
         break;
     case Property::Resize:
         decl_.resizable = n != 0;
+        break;
+    case Property::Icon:
+        decl_.icon = runtime::valueToText(value);
+        if (top_)
+            top_->setWindowIcon(iconFor(decl_.icon));
         break;
     case Property::MinWidth:
     case Property::MinHeight:

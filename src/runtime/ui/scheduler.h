@@ -11,12 +11,14 @@
 //    resumes a fiber from inside a Qt signal handler: signals queue runtime
 //    events and call schedule(), which posts the dispatcher.
 //  - A waiting fiber names the condition it waits for; the dispatcher resumes
-//    the first waiting thread (round robin) whose condition holds.
+//    the waiting threads whose condition holds, round robin, at most one
+//    round per run, so the window system gets its turn between rounds.
 //  - On every switch the dispatcher sets ThreadData::current() and swaps the
 //    C++ runtime's "currently caught exception" state, so each fiber sees its
 //    own `throw;` and std::uncaught_exceptions().
 //
-// Lifetime: an exception that leaves a fiber ends that runtime thread only.
+// Lifetime: an exception that leaves a fiber ends that runtime thread only
+// (reported on stderr; ProgramHalted from a replaced halt handler silently).
 // shutdown() unwinds the suspended fibers newest first (destructors run, the
 // first thread last) and must be called before QApplication dies.
 

@@ -36,6 +36,7 @@ struct FormOptions {
     bool autoNumber = true;
     DeleteVariant deleteVariant = DeleteVariant::FormShown;
     bool categoryList = false;
+    bool resizable = false;
 };
 
 // A small address form: name, the unique id, the notes memo, save and cancel.
@@ -78,6 +79,7 @@ void UpdateTestAddress(const FormOptions& options)
         form.numberKey = "KEYADRESSNR";
     }
     form.deleteVariant = options.deleteVariant;
+    form.resizable = options.resizable;
     form.saveButton = kSave;
     form.cancelButton = kCancel;
     form.dataControls = {{kName, "NAME"}, {kInternId, "INTERNID"}};
@@ -504,6 +506,26 @@ TEST_F(RecordForms, TwoStationsInsertingAtOnceGetDistinctNumbers)
     ASSERT_TRUE(driver.runUntil([&] { return responses.size() == 2; }));
     EXPECT_EQ(responses, (std::vector<int>{RequestCompleted, RequestCompleted}));
     EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), (std::vector<std::string>{"41", "42", "43"}));
+}
+
+TEST_F(RecordForms, AResizableFormKeepsItsSizeAsMinimumAndStretchesItsControls)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}});
+    FormOptions options;
+    options.resizable = true;
+    call(ChangeRecord, options, readAddress(5));
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, ui::Property::MinWidth)), 200);
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, ui::Property::MinHeight)), 120);
+    QWidget* entry = window->control(kName)->widget();
+    const int before = entry->width();
+    window->topLevel()->resize(window->topLevel()->width() * 2, window->topLevel()->height());
+    driver.post(*window, ui::EVENT::Sized);
+    driver.settle();
+    EXPECT_GT(entry->width(), before * 3 / 2);
+    driver.press(*window, kCancel);
+    ASSERT_TRUE(finished());
 }
 
 TEST_F(RecordForms, AnUnknownRequestShowsNoTitleAndSavesNothing)

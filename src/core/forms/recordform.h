@@ -33,6 +33,7 @@
 #include "core/forms/procedure.h"
 #include "core/tables.h"
 #include "runtime/base/variable.h"
+#include "runtime/ui/resize.h"
 #include "runtime/ui/window.h"
 
 namespace core {
@@ -82,6 +83,9 @@ struct RecordFormDecl {
     int deleteImage = 0;               // shown for a delete; 0 none
     std::vector<DataControlDecl> dataControls;
     std::vector<DropListDecl> dropLists;
+    // Resizable forms keep at least their declared size and let their
+    // controls move and grow with the window.
+    bool resizable = false;
 };
 
 // The browse toolbar's history button; accepted, it acts as the history key.
@@ -124,6 +128,7 @@ private:
     bool recordChanged() const;
     void setTitle();
     void prepareWindow();
+    void attachResizeService();
     void handle(const std::function<void(RecordForm&)>& formEvent);
     void savePath();
     void saveInsert();
@@ -138,6 +143,7 @@ private:
     RecordFormDecl decl_;
     std::unique_ptr<WindowProcedure> procedure_;
     std::vector<std::unique_ptr<DropQueue>> dropQueues_;
+    std::unique_ptr<runtime::ui::ResizeService> resize_;
     std::vector<TableId> acquired_;
     std::string actionMessage_;
     std::vector<runtime::Value> savedRecord_;

@@ -142,15 +142,23 @@ long largeSize()
     return 1000000;
 }
 
+fs::path folder()
+{
+    return fs::temp_directory_path() / ("korv-listengine-" + std::to_string(getpid()));
+}
+
+// Released by main before the exit: the tables' files belong to the main
+// thread's storage station, which static destruction may end first.
+std::map<int, std::unique_ptr<Table>> tables;
+
 Table& table(int which)
 {
-    static fs::path folder = [] {
-        fs::path path = fs::temp_directory_path() / ("korv-listengine-" + std::to_string(getpid()));
-        fs::create_directories(path);
-        fs::current_path(path);
-        return path;
+    static const bool entered = [] {
+        fs::create_directories(folder());
+        fs::current_path(folder());
+        return true;
     }();
-    static std::map<int, std::unique_ptr<Table>> tables;
+    (void)entered;
     auto& slot = tables[which];
     if (!slot)
         slot = std::make_unique<Table>(which == 0 ? 1000 : largeSize(), which == 0 ? "SMALL.TPS" : "LARGE.TPS");
@@ -330,7 +338,8 @@ KORV_LIST_BENCH(Top);
 KORV_LIST_BENCH(Locate);
 KORV_LIST_BENCH(ThumbDrag);
 
-// Keeps the time per iteration of every run for the ratios.
+// Keeps the time per iteration of every run for the ratios: processor time,
+// which other work on a shared machine disturbs less than wall time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> perIteration;
@@ -338,7 +347,7 @@ public:
     {
         for (const Run& run : runs)
             if (run.iterations > 0)
-                perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+                perIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -365,8 +374,9 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     benchmark::Shutdown();
+    tables.clear();
     std::error_code ec;
     fs::current_path(fs::temp_directory_path());
-    fs::remove_all(fs::temp_directory_path() / ("korv-listengine-" + std::to_string(getpid())), ec);
+    fs::remove_all(folder(), ec);
     return 0;
 }

@@ -127,6 +127,9 @@ private:
 struct ListRun {
     core::lists::ListEngine* list = nullptr;
     runtime::ui::Window* window = nullptr;
+    // The list thread's record buffer of the list's table: read between
+    // turns it shows what the window holds without an event of the test.
+    runtime::storage::Record* buffer = nullptr;
     bool done = false;
     // Run on the list's thread when the Go button is pressed.
     std::function<void(core::lists::ListEngine&)> action;
@@ -172,6 +175,7 @@ protected:
             procedure.OpenProcedureWindow();
             run.list = &list;
             run.window = &procedure.window();
+            run.buffer = &core::tables().record(id);
             while (procedure.accept()) {
                 if (list.TakeEvent())
                     continue;
@@ -186,6 +190,7 @@ protected:
             }
             run.list = nullptr;
             run.window = nullptr;
+            run.buffer = nullptr;
             run.done = true;
         });
         // A window whose first fill fails closes at once.

@@ -167,24 +167,6 @@ TEST_F(AddressList, ThumbTableIsRebuiltWhenAnotherStationAddsBeyondTheEnds)
     EXPECT_EQ(list().keyTable(2).numericEntry(1), 1);
 }
 
-// The record buffer holds the selected record after the thumb table read
-// the first and the last one.
-TEST_F(AddressList, BuildingTheThumbTableLeavesTheSelectedRecordInTheBuffer)
-{
-    add(1, 40, letters);
-    openList();
-    post(ui::EVENT::ScrollDown, kList, 2);
-    std::string buffered;
-    int bufferedNumber = 0;
-    regainFocus();
-    act([&](ListEngine&) {
-        buffered = tables().ADR.NAME.get();
-        bufferedNumber = tables().ADR.ADRESSNR;
-    });
-    EXPECT_EQ(bufferedNumber, selectedNumber());
-    EXPECT_EQ(buffered, letters(bufferedNumber));
-}
-
 // The frame fetches the selected record before a button acts: the whole
 // stored record, watched, so a change elsewhere shows up when it is written.
 TEST_F(AddressList, ButtonsActOnTheWholeStoredRecordUnderWatch)

@@ -84,9 +84,7 @@ TEST_F(Paging, EmptyTableShowsNothingAndDisablesChangeAndDelete)
     EXPECT_FALSE(enabled(kChange));
     EXPECT_FALSE(enabled(kDelete));
     EXPECT_FALSE(scrollBarShown());
-    bool cleared = false;
-    act([&](ListEngine&) { cleared = tables().ANR.ANREDE.empty(); });
-    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(static_cast<const Anrede&>(*run.buffer).ANREDE.empty());
     for (int event : {ui::EVENT::ScrollDown, ui::EVENT::PageDown, ui::EVENT::ScrollBottom, ui::EVENT::ScrollTop})
         post(event);
     EXPECT_EQ(list().RecordsInQueue(), 0);

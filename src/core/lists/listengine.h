@@ -21,6 +21,12 @@
 //     procedure.OpenProcedureWindow();
 //     while (procedure.accept()) { if (list.TakeEvent()) continue; ... }
 //
+// The frame runs the first redisplay at EVENT:OpenWindow (or GainFocus),
+// sets ForceRefresh on GainFocus and Sized and fetches the selected records
+// before a button acts; the procedure itself runs RedisplayWindow on
+// EVENT:Accepted, TabChanging and a sheet's Selected, and passes
+// EVENT:AlertKey of the list to its key handling.
+//
 // Invariants:
 //  - At most one page of rows is held: memory and reading effort depend on
 //    the page size only; no routine counts the table's records.

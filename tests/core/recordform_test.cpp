@@ -37,7 +37,46 @@ struct FormOptions {
     DeleteVariant deleteVariant = DeleteVariant::FormShown;
     bool categoryList = false;
     bool resizable = false;
+    // A button (12) that calls the title form to add a title; its answer lands here.
+    int* titleFormResponse = nullptr;
 };
+
+constexpr int kNewTitle = 12;
+
+// A small title form, called from the address form to add a missing title.
+void UpdateTestTitle()
+{
+    Tables& t = tables();
+    ui::WindowDecl window;
+    window.label = "TITFORM";
+    window.kind = ui::WindowKind::Normal;
+    window.at = {ui::Default, ui::Default, 120, 50};
+    ui::ControlDecl entry;
+    entry.number = 1;
+    entry.kind = ui::ControlKind::Entry;
+    entry.use = t.TIT.TITEL;
+    entry.picture = "@s20";
+    entry.at = {4, 4, 80, 12};
+    window.controls.push_back(entry);
+    for (int number : {kSave, kCancel}) {
+        ui::ControlDecl button;
+        button.number = number;
+        button.kind = ui::ControlKind::Button;
+        button.text = number == kSave ? "OK" : "Abbrechen";
+        button.at = {4 + (number - kSave) * 50, 30, 40, 14};
+        window.controls.push_back(button);
+    }
+    RecordFormDecl form;
+    form.section = "UpdateTestTitle";
+    form.table = TableId::AnredeTitel;
+    form.firstControl = 1;
+    form.insertTitle = "Titel erfassen";
+    form.uniqueKeys = {{"KEYANREDETITEL", "TIT:KEYANREDETITEL"}};
+    form.saveButton = kSave;
+    form.cancelButton = kCancel;
+    form.dataControls = {{1, "TITEL"}};
+    RecordForm(std::move(window), std::move(form)).run();
+}
 
 // A small address form: name, the unique id, the notes memo, save and cancel.
 void UpdateTestAddress(const FormOptions& options)
@@ -62,6 +101,8 @@ void UpdateTestAddress(const FormOptions& options)
     control(kNotes, ui::ControlKind::Text, t.ADR.NOTIZEN, {4, 36, 120, 40});
     if (options.categoryList)
         control(kCategory, ui::ControlKind::DropList, t.ADR.KATEGORIE, {130, 4, 60, 12});
+    if (options.titleFormResponse)
+        control(kNewTitle, ui::ControlKind::Button, {}, {116, 100, 50, 14});
     control(kSave, ui::ControlKind::Button, {}, {4, 100, 50, 14});
     control(kCancel, ui::ControlKind::Button, {}, {60, 100, 50, 14});
 
@@ -87,7 +128,10 @@ void UpdateTestAddress(const FormOptions& options)
         form.otherTables = {TableId::AdressKategorie};
         form.dropLists = {{kCategory, TableId::AdressKategorie, "KEYKATEGORIE", "KATEGORIE", t.ADR.KATEGORIE, ""}};
     }
-    RecordForm(std::move(window), std::move(form)).run();
+    RecordForm(std::move(window), std::move(form)).run([&options](RecordForm& self) {
+        if (options.titleFormResponse && self.window().accepted() == kNewTitle)
+            *options.titleFormResponse = CallForm(InsertRecord, UpdateTestTitle);
+    });
 }
 
 std::filesystem::path shippedDataDir()
@@ -526,6 +570,36 @@ TEST_F(RecordForms, AResizableFormKeepsItsSizeAsMinimumAndStretchesItsControls)
     EXPECT_GT(entry->width(), before * 3 / 2);
     driver.press(*window, kCancel);
     ASSERT_TRUE(finished());
+}
+
+TEST_F(RecordForms, AFormCalledFromAFormLeavesTheCallersRequestAndResponse)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"NAME", "Alt"}});
+    int titleResponse = -1;
+    FormOptions options;
+    options.titleFormResponse = &titleResponse;
+    call(ChangeRecord, options, readAddress(5));
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    driver.press(*window, kNewTitle);
+    ui::Window* titleForm = driver.waitForWindow("TITFORM");
+    ASSERT_NE(titleForm, nullptr);
+    driver.settle();
+    EXPECT_EQ(runtime::valueToText(titleForm->property(0, ui::Property::Title)), "Titel erfassen");
+    driver.type(*titleForm, 1, "Dr.");
+    driver.press(*titleForm, kSave);
+    ASSERT_TRUE(driver.runUntil([&] { return titleResponse != -1; }));
+    EXPECT_EQ(titleResponse, RequestCompleted);
+    driver.settle();
+    EXPECT_FALSE(done);
+
+    driver.type(*window, kName, "Neu");
+    driver.press(*window, kSave);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCompleted);
+    EXPECT_EQ(column(TableId::AnredeTitel, "TITEL"), std::vector<std::string>{"Dr."});
+    EXPECT_EQ(column(TableId::Adressen, "NAME"), std::vector<std::string>{"Neu"});
+    EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"5"});
 }
 
 TEST_F(RecordForms, AnUnknownRequestShowsNoTitleAndSavesNothing)

@@ -332,6 +332,8 @@ void RecordForm::setWaitCursor(bool wait)
 
 void RecordForm::savePath()
 {
+    if (decl_.beforeSave)
+        decl_.beforeSave();
     HistoryRecord(decl_.section, record()) = fieldValues(record().fields());
     switch (procedure_->LocalRequest) {
     case InsertRecord: saveInsert(); break;

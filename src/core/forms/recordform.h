@@ -86,6 +86,9 @@ struct RecordFormDecl {
     // Resizable forms keep at least their declared size and let their
     // controls move and grow with the window.
     bool resizable = false;
+    // At EVENT:Completed, before the history copy and any write, whatever
+    // the request (audit stamps).
+    std::function<void()> beforeSave;
 };
 
 // The browse toolbar's history button; accepted, it acts as the history key.

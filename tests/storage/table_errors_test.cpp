@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,112 @@ TEST_F(TableErrors, FileDeclaredDifferentlyGives47)
     EXPECT_EQ(otherFile.open(), InvalidRecordDeclaration);
     EXPECT_EQ(ERROR(), "Invalid Record Declaration");
     EXPECT_FALSE(otherFile.isOpen());
+}
+
+// One file name declared in several shapes: the attributes a declaration
+// gives its fields are part of the file.
+struct Shape {
+    int nameWidth = 20;
+    FieldType nameKind = FieldType::String;
+    bool shortNumber = false;
+    int digits = 7;
+    int places = 2;
+    int memoLength = 50;
+};
+
+struct ShapedRecord : Record {
+    explicit ShapedRecord(const Shape& shape)
+        : Record("Shaped", "SHP", "SHAPED.TPS"),
+          NR(shape.shortNumber ? std::unique_ptr<FieldBase>(new ShortField(this, "NR"))
+                               : std::unique_ptr<FieldBase>(new LongField(this, "NR"))),
+          NAME(this, "NAME", shape.nameWidth, shape.nameKind),
+          RATE(this, "RATE", shape.digits, shape.places),
+          NOTE(this, "NOTE", shape.memoLength),
+          KEYNR(this, "KEYNR", {NR.get()}, Key::Primary | Key::Unique)
+    {
+    }
+    std::unique_ptr<FieldBase> NR;
+    StringField NAME;
+    DecimalField RATE;
+    MemoField NOTE;
+    Key KEYNR;
+};
+
+TEST(TableDeclaration, FileOfAnotherWidthTypeOrPlacesGives47)
+{
+    struct Case {
+        const char* what;
+        Shape shape;
+    } cases[] = {
+        {"text wider", {.nameWidth = 21}},
+        {"text narrower", {.nameWidth = 19}},
+        {"CSTRING for STRING", {.nameKind = FieldType::CString}},
+        {"SHORT for LONG", {.shortNumber = true}},
+        {"more digits", {.digits = 8}},
+        {"other places", {.places = 3}},
+        {"longer memo", {.memoLength = 60}},
+    };
+    testsupport::TempDir dir;
+    {
+        ShapedRecord declared{Shape{}};
+        TableFile file(declared);
+        createAndOpen(file);
+        declared.NR->setValue(std::int64_t(1));
+        declared.NAME = "Anna";
+        ASSERT_EQ(file.add(), NoError);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShapedRecord other{c.shape};
+        TableFile file(other);
+        EXPECT_EQ(file.open(), InvalidRecordDeclaration);
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(file.build(), InvalidRecordDeclaration);
+    }
+    ShapedRecord same{Shape{}};
+    TableFile file(same);
+    ASSERT_EQ(file.open(), NoError);
+    ASSERT_EQ(file.get(1), NoError);
+    EXPECT_EQ(same.NAME.get(), "Anna");
+}
+
+TEST(TableDeclaration, FileWhoseColumnsCarryOnlyTheirAffinityOpensAndBuildUpdatesIt)
+{
+    testsupport::TempDir dir;
+    {
+        // A table file as written before the declared widths were kept in it.
+        RawDatabase raw("SHAPED.TPS");
+        raw.exec("CREATE TABLE \"records\"(\"_rec\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                 "\"_version\" INTEGER NOT NULL DEFAULT 0, \"NR\" INTEGER NOT NULL DEFAULT 0, "
+                 "\"NAME\" TEXT NOT NULL DEFAULT '', \"RATE\" INTEGER NOT NULL DEFAULT 0, "
+                 "\"NOTE\" TEXT NOT NULL DEFAULT '')");
+        raw.exec("CREATE UNIQUE INDEX \"key_KEYNR\" ON \"records\"(\"NR\")");
+        raw.exec("INSERT INTO records(NR, NAME, RATE, NOTE) VALUES (7, 'Berta', 1250, 'alt')");
+        raw.exec("PRAGMA user_version = " + std::to_string(keyCollationVersion()));
+    }
+    ShapedRecord record{Shape{}};
+    TableFile file(record);
+    ASSERT_EQ(file.open(), NoError);
+    record.NR->setValue(std::int64_t(7));
+    ASSERT_EQ(file.get(record.KEYNR), NoError);
+    EXPECT_EQ(record.NAME.get(), "Berta");
+    EXPECT_DOUBLE_EQ(record.RATE.get(), 12.5);
+    EXPECT_EQ(record.NOTE.get(), "alt");
+    ASSERT_EQ(file.build(), NoError) << FILEERROR();
+    file.close();
+    {
+        RawDatabase raw("SHAPED.TPS");
+        EXPECT_EQ(raw.number("SELECT count(*) FROM sqlite_schema WHERE name = 'records' "
+                             "AND sql LIKE '%\"NAME\" TEXT STRING(20)%' AND sql LIKE '%INTEGER DECIMAL(7,2)%'"),
+                  1);
+    }
+    // Now the widths are in the file, and another declaration is refused.
+    ShapedRecord wider{Shape{.nameWidth = 30}};
+    TableFile widerFile(wider);
+    EXPECT_EQ(widerFile.open(), InvalidRecordDeclaration);
+    ASSERT_EQ(file.open(), NoError);
+    ASSERT_EQ(file.get(1), NoError);
+    EXPECT_EQ(record.NAME.get(), "Berta");
 }
 
 TEST_F(TableErrors, AnythingBesidesTheDeclaredTableGives47)
@@ -345,8 +452,9 @@ TEST_F(TableErrors, AFailedWriteIsReportedAndChangesNothing)
         const std::string driverCode = FILEERRORCODE();
         const bool struck = fault.struck();
         fault.failAfter(-1);
-        if (n == 0)
+        if (n == 0) {
             EXPECT_TRUE(struck); // a PUT writes at least once
+        }
         ASSERT_EQ(file.get(2), NoError);
         if (struck) {
             EXPECT_EQ(code, FileSystemError);

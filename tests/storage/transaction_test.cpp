@@ -244,8 +244,9 @@ TEST_F(Transactions, AWriteFailingInsideCommitLeavesAllOrNothingAndNothingLocked
             ASSERT_EQ(entry.first, after);
         EXPECT_TRUE(after == before || after == name) << after;
         // A failure is never reported as success.
-        if (after != name)
+        if (after != name) {
             EXPECT_EQ(code, FileSystemError);
+        }
         if (!struck) {
             EXPECT_EQ(code, NoError);
             EXPECT_EQ(after, name);

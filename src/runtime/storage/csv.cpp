@@ -82,6 +82,7 @@ std::string CsvFile::formatLine() const
 
 int CsvFile::create()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
     if (const int e = checkDeclaration())
@@ -96,6 +97,7 @@ int CsvFile::create()
 
 int CsvFile::open(int access)
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
     if (const int e = checkDeclaration())
@@ -145,6 +147,7 @@ int CsvFile::open(int access)
 
 int CsvFile::close()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return clearError();
     if (const int e = file_.close())
@@ -154,6 +157,7 @@ int CsvFile::close()
 
 int CsvFile::add()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen() || !file_.writable())
         return setSystemError(EBADF);
     const std::string line = formatLine();
@@ -165,6 +169,7 @@ int CsvFile::add()
 
 int CsvFile::set()
 {
+    ErrorFileScope errorFile(record_.fileName());
     reader_.reset();
     atStart_ = true;
     eof_ = false;
@@ -233,6 +238,7 @@ bool CsvFile::readFields(std::vector<std::string>& fields, std::int64_t& consume
 
 int CsvFile::next()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return setSystemError(EBADF);
     std::vector<std::string> fields;
@@ -269,6 +275,7 @@ int CsvFile::next()
 
 int CsvFile::stream()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return setSystemError(EBADF);
     file_.setStreaming(true);
@@ -277,6 +284,7 @@ int CsvFile::stream()
 
 int CsvFile::flush()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return setSystemError(EBADF);
     if (const int e = file_.flush())
@@ -287,6 +295,7 @@ int CsvFile::flush()
 
 int CsvFile::remove()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
     return removeFile(record_.fileName());

@@ -311,6 +311,7 @@ void DBaseFile::readRecord(const char* data)
 
 int DBaseFile::create()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
     if (const int e = buildLayout())
@@ -331,6 +332,7 @@ int DBaseFile::create()
 
 int DBaseFile::open(int access)
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
     if (const int e = buildLayout())
@@ -404,6 +406,7 @@ int DBaseFile::writeHeaderAndEnd(bool truncate)
 
 int DBaseFile::close()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return clearError();
     int result = NoError;
@@ -417,6 +420,7 @@ int DBaseFile::close()
 
 int DBaseFile::add()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return setSystemError(EBADF);
     if (!file_.writable())
@@ -435,6 +439,7 @@ int DBaseFile::add()
 
 int DBaseFile::set()
 {
+    ErrorFileScope errorFile(record_.fileName());
     readIndex_ = 0;
     eof_ = false;
     return clearError();
@@ -442,6 +447,7 @@ int DBaseFile::set()
 
 int DBaseFile::next()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return setSystemError(EBADF);
     std::string data(static_cast<std::size_t>(recordLength_), '\0');
@@ -466,6 +472,7 @@ int DBaseFile::next()
 
 int DBaseFile::stream()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return setSystemError(EBADF);
     file_.setStreaming(true);
@@ -474,6 +481,7 @@ int DBaseFile::stream()
 
 int DBaseFile::flush()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return setSystemError(EBADF);
     if (dirty_)
@@ -487,6 +495,7 @@ int DBaseFile::flush()
 
 int DBaseFile::remove()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
     return removeFile(record_.fileName());

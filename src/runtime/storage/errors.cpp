@@ -9,6 +9,8 @@ struct ErrorState {
     int code = 0;
     std::string driverCode;
     std::string driverText;
+    std::string file;
+    const std::string* operationFile = nullptr;
 };
 
 ErrorState& state()
@@ -41,6 +43,19 @@ int ERRORCODE() { return state().code; }
 std::string ERROR() { return errorTextFor(state().code); }
 std::string FILEERRORCODE() { return state().driverCode; }
 std::string FILEERROR() { return state().driverText; }
+std::string ERRORFILE() { return state().file; }
+
+ErrorFileScope::ErrorFileScope(const std::string& fileName)
+{
+    ErrorState& s = state();
+    outer_ = s.operationFile;
+    s.operationFile = &fileName;
+}
+
+ErrorFileScope::~ErrorFileScope()
+{
+    state().operationFile = outer_;
+}
 
 int setError(int code)
 {
@@ -51,6 +66,10 @@ int setError(int code, std::string driverCode, std::string driverText)
 {
     ErrorState& s = state();
     s.code = code;
+    if (code != NoError && s.operationFile)
+        s.file = *s.operationFile;
+    else
+        s.file.clear();
     if (code == FileSystemError) {
         s.driverCode = std::move(driverCode);
         s.driverText = std::move(driverText);

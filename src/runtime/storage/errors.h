@@ -3,7 +3,8 @@
 //
 // Every storage operation leaves a code (0 = success) that the caller reads at
 // once; the text belongs to the code. Code 90 also carries the driver's own
-// code and text (FILEERRORCODE / FILEERROR) explaining it.
+// code and text (FILEERRORCODE / FILEERROR) explaining it. ERRORFILE names
+// the file the failed operation worked on, so a message can say which one.
 
 #include <string>
 
@@ -32,6 +33,23 @@ int ERRORCODE();
 std::string ERROR();
 std::string FILEERRORCODE();
 std::string FILEERROR();
+// The file of the last failed operation; "" after a success or a failure
+// that involves no file (a queue's 30).
+std::string ERRORFILE();
+
+// Names the file an operation works on while it runs; an error set meanwhile
+// is reported with that name by ERRORFILE. Scopes nest, the innermost wins.
+// `fileName` must outlive the scope (it is read only when an error is set).
+class ErrorFileScope {
+public:
+    explicit ErrorFileScope(const std::string& fileName);
+    ~ErrorFileScope();
+    ErrorFileScope(const ErrorFileScope&) = delete;
+    ErrorFileScope& operator=(const ErrorFileScope&) = delete;
+
+private:
+    const std::string* outer_;
+};
 
 // Sets the calling thread's error; returns `code` so operations can
 // `return setError(...)`. Driver code and text are kept for code 90 only.

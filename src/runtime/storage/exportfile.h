@@ -21,19 +21,9 @@
 #include <string>
 #include <string_view>
 
-namespace runtime::storage {
+#include "runtime/storage/openmode.h"
 
-// OPEN access codes: the low nibble is this opener's access, the high
-// nibble what others may do.
-enum Access : int {
-    ReadOnly = 0x00,
-    WriteOnly = 0x01,
-    ReadWrite = 0x02,
-    DenyAll = 0x10,
-    DenyWrite = 0x20,
-    DenyRead = 0x30,
-    DenyNone = 0x40,
-};
+namespace runtime::storage {
 
 std::string utf8ToWindows1252(std::string_view utf8);
 std::string windows1252ToUtf8(std::string_view bytes);

@@ -103,6 +103,7 @@ void RawFile::readRecord(const std::string& data)
 
 int RawFile::create()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
     if (const int e = checkDeclaration())
@@ -117,6 +118,7 @@ int RawFile::create()
 
 int RawFile::open(int access)
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
     if (const int e = checkDeclaration())
@@ -137,6 +139,7 @@ int RawFile::open(int access)
 
 int RawFile::close()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (const int e = file_.close())
         return e;
     return clearError();
@@ -144,6 +147,7 @@ int RawFile::close()
 
 int RawFile::get(std::int64_t position)
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return setSystemError(EBADF);
     if (position < 0)
@@ -186,12 +190,14 @@ int RawFile::write(std::int64_t position, std::size_t length)
 
 int RawFile::put(std::int64_t position)
 {
+    ErrorFileScope errorFile(record_.fileName());
     const std::size_t length = position == shortReadPosition_ ? shortReadLength_ : static_cast<std::size_t>(recordLength_);
     return write(position, length);
 }
 
 int RawFile::add(std::int64_t position)
 {
+    ErrorFileScope errorFile(record_.fileName());
     const int result = write(position, static_cast<std::size_t>(recordLength_));
     if (!result && position == shortReadPosition_)
         shortReadPosition_ = -1; // the record is whole now
@@ -200,6 +206,7 @@ int RawFile::add(std::int64_t position)
 
 int RawFile::add()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen() || !file_.writable())
         return setSystemError(EBADF);
     const std::int64_t at = file_.appendOffset();
@@ -212,6 +219,7 @@ int RawFile::add()
 
 int RawFile::set(std::int64_t position)
 {
+    ErrorFileScope errorFile(record_.fileName());
     nextPosition_ = position < 0 ? 0 : position;
     eof_ = false;
     return clearError();
@@ -219,6 +227,7 @@ int RawFile::set(std::int64_t position)
 
 int RawFile::next()
 {
+    ErrorFileScope errorFile(record_.fileName());
     return get(nextPosition_);
 }
 
@@ -242,6 +251,7 @@ int RawFile::flush()
 
 int RawFile::remove()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
     return removeFile(record_.fileName());

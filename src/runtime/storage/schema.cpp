@@ -10,15 +10,52 @@
 namespace runtime::storage {
 namespace {
 
-const char* sqlType(FieldType type)
+// The column type names the declared kind and width after the word that
+// gives SQLite the column's affinity, so a file declared with another width,
+// type or number of places no longer matches ("TEXT STRING(20)").
+std::string declaredType(const FieldBase& field)
 {
-    switch (type) {
+    const std::string size = "(" + std::to_string(field.size()) + ")";
+    switch (field.type()) {
+    case FieldType::Long: return "INTEGER LONG";
+    case FieldType::Short: return "INTEGER SHORT";
+    case FieldType::Byte: return "INTEGER BYTE";
+    case FieldType::Real: return "REAL";
+    case FieldType::Decimal:
+        return "INTEGER DECIMAL(" + std::to_string(field.size()) + "," + std::to_string(field.places()) + ")";
+    case FieldType::String: return "TEXT STRING" + size;
+    case FieldType::CString: return "TEXT CSTRING" + size;
+    case FieldType::Memo: return "TEXT MEMO" + size;
+    }
+    return "BLOB";
+}
+
+// Files written before the declaration went into the column types carry
+// only the affinity; they stay readable (BUILD brings them up to date).
+std::string formerType(const FieldBase& field)
+{
+    switch (field.type()) {
     case FieldType::Real: return "REAL";
     case FieldType::String:
     case FieldType::CString:
     case FieldType::Memo: return "TEXT";
     default: return "INTEGER";
     }
+}
+
+std::string tableSql(const Record& record, std::string (*typeOf)(const FieldBase&))
+{
+    std::string table = "CREATE TABLE " + quoteName(kRecordsTable) + "(" + kRecordNumber
+        + " INTEGER PRIMARY KEY AUTOINCREMENT, " + kVersion + " INTEGER NOT NULL DEFAULT 0";
+    auto addColumn = [&](const FieldBase* field) {
+        table += ", " + quoteName(field->name()) + " " + typeOf(*field) + " NOT NULL DEFAULT "
+            + (field->isText() ? "''" : "0");
+    };
+    for (const FieldBase* field : record.fields())
+        addColumn(field);
+    for (const FieldBase* memo : record.memos())
+        addColumn(memo);
+    return table + ")";
 }
 
 std::string qualified(std::string_view alias, const FieldBase& field)
@@ -37,18 +74,7 @@ std::string indexName(const Key& key)
 TableSchema schemaFor(const Record& record)
 {
     TableSchema schema;
-    std::string& table = schema.table;
-    table = "CREATE TABLE " + quoteName(kRecordsTable) + "(" + kRecordNumber + " INTEGER PRIMARY KEY AUTOINCREMENT, "
-        + kVersion + " INTEGER NOT NULL DEFAULT 0";
-    auto addColumn = [&](const FieldBase* field) {
-        table += ", " + quoteName(field->name()) + " " + sqlType(field->type()) + " NOT NULL DEFAULT "
-            + (field->isText() ? "''" : "0");
-    };
-    for (const FieldBase* field : record.fields())
-        addColumn(field);
-    for (const FieldBase* memo : record.memos())
-        addColumn(memo);
-    table += ")";
+    schema.table = tableSql(record, declaredType);
 
     for (const Key* key : record.keys()) {
         std::string sql = std::string(key->unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ")
@@ -96,7 +122,9 @@ int verifySchema(Database& db, std::string_view schemaName, const Record& record
 {
     const TableSchema expected = schemaFor(record);
     std::map<std::string, std::string> wanted; // "type name" -> sql
-    wanted["table " + std::string(kRecordsTable)] = expected.table;
+    const std::string recordsEntry = "table " + std::string(kRecordsTable);
+    wanted[recordsEntry] = expected.table;
+    const std::string formerTable = tableSql(record, formerType);
     wanted["table sqlite_sequence"] = "CREATE TABLE sqlite_sequence(name,seq)";
     std::map<std::string, std::string> wantedIndexes;
     for (const auto& index : expected.indexes)
@@ -123,7 +151,7 @@ int verifySchema(Database& db, std::string_view schemaName, const Record& record
     bool keysMissing = false;
     for (const auto& [name, sql] : wanted) {
         auto it = found.find(name);
-        if (it == found.end() || it->second != sql)
+        if (it == found.end() || (it->second != sql && !(name == recordsEntry && it->second == formerTable)))
             return InvalidRecordDeclaration;
         found.erase(it);
     }

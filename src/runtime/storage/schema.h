@@ -3,7 +3,10 @@
 //
 // A table file holds one table "records": the record number "_rec" (never
 // reused), the write counter "_version" that WATCH compares, then one column
-// per field and memo under the field's original name. Every key is one index
+// per field and memo under the field's original name, its type naming the
+// declared kind and width ("TEXT STRING(20)"), so a file declared otherwise
+// answers 47; files whose column types carry only the affinity ("TEXT") are
+// still accepted and BUILD rewrites them in the current form. Every key is one index
 // whose text columns carry the German collation unless the key is declared
 // case-sensitive; SQLite closes every index with the record number, so keys
 // with duplicates keep a stable order and a seek by (key, record number) is

@@ -181,6 +181,7 @@ const TableFile::OrderSql& TableFile::orderSql(const Key* key)
 
 int TableFile::open(int mode)
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (own_)
         return setError(FileAlreadyOpen);
@@ -277,6 +278,7 @@ void TableFile::closeQuietly()
 
 int TableFile::close()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!own_)
         return setError(NoError);
     int code = NoError;
@@ -294,6 +296,7 @@ int TableFile::close()
 
 int TableFile::create()
 {
+    ErrorFileScope errorFile(record_.fileName());
     closeQuietly();
     if (record_.fileName().empty())
         return setError(FileNotFound);
@@ -348,6 +351,7 @@ int TableFile::create()
 
 int TableFile::build()
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (record_.fileName().empty())
         return setError(FileNotFound);
@@ -462,6 +466,7 @@ int TableFile::build()
 
 int TableFile::send(std::string_view option)
 {
+    ErrorFileScope errorFile(record_.fileName());
     // "Recover=n": the next OPEN waits up to n seconds for another station's
     // whole-file lock to go, and left-over super-journals of crashed commits
     // in the table's folder are removed first (journals still named by one
@@ -485,6 +490,7 @@ int TableFile::send(std::string_view option)
 int TableFile::remove(const std::string& fileName)
 {
     Record named("", "", fileName);
+    ErrorFileScope errorFile(named.fileName());
     std::error_code ec;
     const std::string path = fs::absolute(named.fileName(), ec).string();
     if (!fs::exists(path, ec))
@@ -507,6 +513,7 @@ int TableFile::remove(const std::string& fileName)
 
 int TableFile::set()
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -518,6 +525,7 @@ int TableFile::set()
 
 int TableFile::set(const Key& key)
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -531,6 +539,7 @@ int TableFile::set(const Key& key)
 
 int TableFile::setFrom(const Key& key)
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -543,6 +552,7 @@ int TableFile::setFrom(const Key& key)
 
 int TableFile::reset(std::string_view position)
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -557,6 +567,7 @@ int TableFile::reset(std::string_view position)
 
 int TableFile::reset(const Key& key, std::string_view position)
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -717,11 +728,13 @@ int TableFile::seek(bool forward)
 
 int TableFile::next()
 {
+    ErrorFileScope errorFile(record_.fileName());
     return seek(true);
 }
 
 int TableFile::previous()
 {
+    ErrorFileScope errorFile(record_.fileName());
     return seek(false);
 }
 
@@ -755,6 +768,7 @@ bool TableFile::eof()
 
 int TableFile::get(std::int64_t pointer)
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -768,6 +782,7 @@ int TableFile::get(std::int64_t pointer)
 
 int TableFile::get(const Key& key)
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -787,6 +802,7 @@ int TableFile::get(const Key& key)
 
 int TableFile::reget(std::string_view position)
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -798,6 +814,7 @@ int TableFile::reget(std::string_view position)
 
 int TableFile::reget(const Key& key, std::string_view position)
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!belongsTo(key, record_))
         return setError(InvalidRecordDeclaration);
     return reget(position);
@@ -862,6 +879,7 @@ void TableFile::bindFields(Query& query, int first) const
 
 int TableFile::put()
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -901,6 +919,7 @@ int TableFile::put()
 
 int TableFile::add()
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -927,6 +946,7 @@ int TableFile::add()
 
 int TableFile::del()
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -952,6 +972,7 @@ int TableFile::del()
 
 int TableFile::hold(double seconds)
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!own_)
         return notOpen();
     holdSeconds_ = std::max(0.0, seconds);
@@ -960,6 +981,7 @@ int TableFile::hold(double seconds)
 
 int TableFile::release()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (held_)
         locks_.unlock(held_);
     held_ = 0;
@@ -969,6 +991,7 @@ int TableFile::release()
 
 int TableFile::watch()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!own_)
         return notOpen();
     watchArmed_ = true;
@@ -977,6 +1000,7 @@ int TableFile::watch()
 
 int TableFile::lock(double seconds)
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!own_)
         return notOpen();
     if (!locks_.lockWaiting(LockFile::kWholeFile, true, std::max(0.0, seconds)))
@@ -987,6 +1011,7 @@ int TableFile::lock(double seconds)
 
 int TableFile::unlock()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (locked_)
         locks_.unlock(LockFile::kWholeFile);
     locked_ = false;
@@ -995,6 +1020,7 @@ int TableFile::unlock()
 
 int TableFile::stream()
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
@@ -1009,6 +1035,7 @@ int TableFile::stream()
 
 int TableFile::flush()
 {
+    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();

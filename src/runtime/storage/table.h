@@ -35,21 +35,13 @@
 #include "runtime/storage/errors.h"
 #include "runtime/storage/lockfile.h"
 #include "runtime/storage/navigation.h"
+#include "runtime/storage/openmode.h"
 #include "runtime/storage/record.h"
 
 namespace runtime::storage {
 
 class TableFile;
 class View;
-
-// Open modes: access in the low nibble, what others are denied in the high one.
-enum OpenMode : int {
-    ReadOnly = 0x00,
-    ReadWrite = 0x02,
-    DenyAll = 0x10,
-    DenyWrite = 0x20,
-    DenyNone = 0x40,
-};
 
 // What a station (runtime thread) has of the storage layer: its open tables
 // in the order they were opened and its active transaction, if any.

@@ -30,6 +30,7 @@ TextFile::TextFile(Record& record) : record_(record) {}
 
 int TextFile::open(int access)
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (file_.isOpen())
         return setError(FileAlreadyOpen);
     if (!isLineField(record_))
@@ -48,6 +49,7 @@ int TextFile::open(int access)
 
 int TextFile::close()
 {
+    ErrorFileScope errorFile(record_.fileName());
     pending_.clear();
     if (const int e = file_.close())
         return e;
@@ -56,6 +58,7 @@ int TextFile::close()
 
 int TextFile::set()
 {
+    ErrorFileScope errorFile(record_.fileName());
     reader_.reset();
     pending_.clear();
     atStart_ = true;
@@ -118,6 +121,7 @@ bool TextFile::readLine(int& error)
 
 int TextFile::next()
 {
+    ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen())
         return setSystemError(EBADF);
     int error = NoError;

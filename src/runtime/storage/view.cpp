@@ -75,6 +75,7 @@ int View::fail(const DriverFailure& failure)
 
 int View::open()
 {
+    ErrorFileScope errorFile(primary_.record().fileName());
     if (open_)
         return setError(FileAlreadyOpen);
     if (!primary_.isOpen() || (second_ && !second_->isOpen()))
@@ -203,6 +204,7 @@ int View::open()
 
 int View::close()
 {
+    ErrorFileScope errorFile(primary_.record().fileName());
     // The connection is the table's: gone when the table was closed first.
     if (open_ && !attached_.empty() && db_ && db_ == primary_.db_)
         db_->exec("DETACH DATABASE " + quoteName(attached_));
@@ -343,16 +345,19 @@ int View::seek(bool forward)
 
 int View::next()
 {
+    ErrorFileScope errorFile(primary_.record().fileName());
     return seek(true);
 }
 
 int View::previous()
 {
+    ErrorFileScope errorFile(primary_.record().fileName());
     return seek(false);
 }
 
 int View::reset(std::string_view position)
 {
+    ErrorFileScope errorFile(primary_.record().fileName());
     if (!open_)
         return notOpen();
     const auto place = parsePosition(position);
@@ -366,6 +371,7 @@ int View::reset(std::string_view position)
 
 int View::reget(std::string_view position)
 {
+    ErrorFileScope errorFile(primary_.record().fileName());
     if (!open_)
         return notOpen();
     const auto place = parsePosition(position);
@@ -387,6 +393,7 @@ int View::reget(std::string_view position)
 
 int View::watch()
 {
+    ErrorFileScope errorFile(primary_.record().fileName());
     return primary_.watch();
 }
 

@@ -288,6 +288,21 @@ TEST_F(PhoneList, ShowsOnlyTheOwnersRecordsAndFollowsTheOwner)
     EXPECT_EQ(restored, 3);
 }
 
+// Until the order check sees the new owner, scrolling stays with the records
+// of the owner the page was loaded for, and a read that runs out of the range
+// puts the owning value back to it.
+TEST_F(PhoneList, ScrollingStaysWithTheLoadedOwnerAndRestoresItsValue)
+{
+    openList();
+    int owner = 0;
+    act([](ListEngine&) { tables().ADR.ADRESSNR = 99; });
+    post(ui::EVENT::ScrollBottom);
+    act([&](ListEngine&) { owner = tables().ADR.ADRESSNR; });
+    EXPECT_EQ(owner, 1);
+    ASSERT_EQ(list().RecordsInQueue(), 3);
+    EXPECT_EQ(phone(3), "1-3");
+}
+
 TEST_F(PhoneList, ThumbWithoutTableShowsTheEndsAndDragsOnlyToThem)
 {
     owner = 2;

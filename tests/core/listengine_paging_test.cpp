@@ -113,6 +113,37 @@ TEST_F(Paging, FewerRecordsThanThePage)
     }
 }
 
+// The list box reads a row as its display columns, its derived columns, the
+// mark and the view position; RowToRecord gives back only the display columns.
+TEST_F(Paging, RowsCarryDerivedColumnsMarkAndPosition)
+{
+    page();
+    fill(4);
+    open(
+        [] {
+            ListOptions options = salutations();
+            options.derivedColumns = {[] { return runtime::Value("<" + tables().ANR.ANREDE.get() + ">"); }};
+            options.mark = [] { return std::uint8_t(tables().ANR.ANREDE.get().back() == '2' ? 1 : 0); };
+            return options;
+        },
+        TableId::Anrede);
+    ASSERT_EQ(list().RecordsInQueue(), 4);
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(runtime::valueToText(list().field(n - 1, 0)), key(n));
+        EXPECT_EQ(runtime::valueToText(list().field(n - 1, 1)), "<" + key(n) + ">");
+        EXPECT_EQ(runtime::valueToNumber(list().field(n - 1, 2)), n == 2 ? 1 : 0);
+        EXPECT_EQ(runtime::valueToText(list().field(n - 1, 3)), list().rowPosition(n));
+        EXPECT_EQ(list().row(n).MARK, n == 2 ? 1 : 0);
+    }
+    EXPECT_NE(list().rowPosition(1), list().rowPosition(2));
+    // The list box shows the rows through its format.
+    auto* control = run.window->control(kList);
+    ASSERT_NE(control, nullptr);
+    post(ui::EVENT::ScrollDown);
+    EXPECT_EQ(static_cast<const Anrede&>(*run.buffer).ANREDE.get(), key(2));
+}
+
 TEST_F(Paging, RowDownSlidesThePageAtItsEdgeAndStopsAtTheLastRecord)
 {
     const int rows = page();

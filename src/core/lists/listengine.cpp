@@ -267,8 +267,11 @@ void ListEngine::openViewAt(PageView::Locate mode)
 
 bool ListEngine::setOrderAndFilter()
 {
+    // The owner the page was loaded for (CheckListOrder takes it over from the
+    // owner's field before it reloads): a scroll never switches the page to
+    // another owner's records behind the order check's back.
     if (options_.rangeOwner)
-        rangeValue_ = options_.rangeOwner->value();
+        rangeValue_ = lastRangeValue_;
     std::vector<std::string> parts;
     for (const std::string& part : {options_.rangeFilter, options_.fixedFilter,
                                     options_.changingFilter ? options_.changingFilter() : std::string()})

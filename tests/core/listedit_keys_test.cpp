@@ -1,0 +1,225 @@
+// Typed characters and the right mouse button in a list over a real table
+// file: the first-letter and incremental locators, and the edit menu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "listedit_fixture.h"
+#include "runtime/ui/dialogs.h"
+
+namespace listedittest {
+namespace {
+
+using core::lists::ListEditOptions;
+using core::lists::LocatorKind;
+namespace Keys = runtime::ui::KeyCodes;
+
+using Locators = ListEditTest;
+
+TEST_F(Locators, FirstLetterStepsThroughItsRecordsAndStartsAgain)
+{
+    fill({"HAHN", "HERR", "HUBER", "IMHOF"});
+    open({}, 0, {}, LocatorKind::FirstLetter);
+    selectRow(4);
+    ASSERT_EQ(selected(), "IMHOF");
+    for (const char* expected : {"HAHN", "HERR", "HUBER", "HAHN"}) {
+        typeText("H");
+        EXPECT_EQ(selected(), expected);
+        EXPECT_EQ(run.window->choice(kList), list().CurrentChoice());
+    }
+    typeText("I");
+    EXPECT_EQ(selected(), "IMHOF");
+    // Nothing begins with X or a later letter: the last record.
+    selectRow(1);
+    typeText("X");
+    EXPECT_EQ(selected(), "IMHOF");
+}
+
+TEST_F(Locators, FirstLetterIgnoresCaseAndBlanks)
+{
+    fill({"HAHN", "HERR", "IMHOF"});
+    open({}, 0, {}, LocatorKind::FirstLetter);
+    selectRow(3);
+    key(Keys::KeyA + ('H' - 'A'), U'h');
+    EXPECT_EQ(selected(), "HAHN");
+    key(Keys::KeyA + ('H' - 'A'), U'h');
+    EXPECT_EQ(selected(), "HERR");
+    key(Keys::Space, U' ');
+    EXPECT_EQ(selected(), "HERR");
+}
+
+TEST_F(Locators, FirstLetterAcrossPages)
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < 30; ++i)
+        keys.push_back("A" + std::to_string(100 + i));
+    keys.push_back("BAUER");
+    keys.push_back("BECK");
+    fill(keys);
+    open({}, 0, {}, LocatorKind::FirstLetter);
+    typeText("B");
+    EXPECT_EQ(selected(), "BAUER");
+    typeText("B");
+    EXPECT_EQ(selected(), "BECK");
+    // After the last record that begins with B: the first one again.
+    typeText("B");
+    EXPECT_EQ(selected(), "BAUER");
+}
+
+TEST_F(Locators, OrdersWithoutLocatorIgnoreTypedCharacters)
+{
+    fill({"HAHN", "HERR", "IMHOF"});
+    open();
+    selectRow(3);
+    typeText("H");
+    EXPECT_EQ(selected(), "IMHOF");
+}
+
+struct Incremental : ListEditTest {
+    void SetUp() override
+    {
+        fill({"MAIER", "MEHL", "MEIER", "MEINE", "MEYER", "MOSER"});
+        open({}, 0, {}, LocatorKind::Incremental);
+    }
+    int length() { return run.edit->locator().length(); }
+};
+
+TEST_F(Incremental, TypedTextPositionsAtTheFirstKeyEqualOrGreater)
+{
+    typeText("M");
+    EXPECT_EQ(selected(), "MAIER");
+    typeText("E");
+    EXPECT_EQ(selected(), "MEHL");
+    typeText("I");
+    EXPECT_EQ(selected(), "MEIER");
+    key(Keys::Backspace);
+    EXPECT_EQ(selected(), "MEHL");
+    EXPECT_EQ(run.edit->locator().text(), "ME");
+}
+
+TEST_F(Incremental, BackspaceOnEmptyTextDoesNothing)
+{
+    selectRow(3);
+    key(Keys::Backspace);
+    EXPECT_EQ(selected(), "MEIER");
+    EXPECT_EQ(length(), 0);
+}
+
+TEST_F(Incremental, CharactersBeyondTheThirtiethAreCountedButNotKept)
+{
+    typeText("MEI" + std::string(28, 'Z')); // 31 characters
+    EXPECT_EQ(length(), 31);
+    EXPECT_EQ(run.edit->locator().text(), "MEI" + std::string(27, 'Z'));
+    EXPECT_EQ(selected(), "MEYER");
+    // 28 Backspaces take back the 28 Z, the uncounted one included.
+    for (int i = 0; i < 28; ++i)
+        key(Keys::Backspace);
+    EXPECT_EQ(length(), 3);
+    EXPECT_EQ(selected(), "MEIER");
+    key(Keys::Backspace);
+    EXPECT_EQ(selected(), "MEHL");
+}
+
+TEST_F(Incremental, ScrollingStartsANewText)
+{
+    typeText("MEI");
+    post(ui::EVENT::ScrollDown);
+    EXPECT_EQ(length(), 0);
+    typeText("MO");
+    EXPECT_EQ(selected(), "MOSER");
+}
+
+TEST_F(Incremental, SpaceIsPartOfTheText)
+{
+    typeText("ME");
+    key(Keys::Space, U' ');
+    EXPECT_EQ(length(), 3);
+    // "ME " sorts before every "ME" followed by a letter.
+    EXPECT_EQ(selected(), "MEHL");
+    EXPECT_EQ(run.edit->locator().text(), "ME ");
+}
+
+// ---- The right-button menu ----------------------------------------------------------
+
+using Menu = ListEditTest;
+
+TEST_F(Menu, EmptyListOffersInsertOnly)
+{
+    fill({});
+    open();
+    program.answer({1});
+    rightClick();
+    ASSERT_FALSE(program.shown().empty());
+    const ui::DialogRequest& menu = program.shown().back();
+    EXPECT_EQ(menu.kind, ui::DialogRequest::Kind::Popup);
+    EXPECT_EQ(menu.text, "&Einfügen|~&Bearbeiten|~&Löschen");
+    ASSERT_EQ(menu.items.size(), 3u);
+    EXPECT_FALSE(menu.items[0].disabled);
+    EXPECT_TRUE(menu.items[1].disabled);
+    EXPECT_TRUE(menu.items[2].disabled);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(run.calls[0].request, core::InsertRecord);
+}
+
+TEST_F(Menu, ItemsPostToTheirButtons)
+{
+    struct Case {
+        int item;
+        int request; // 0: no form
+    };
+    const Case cases[] = {
+        {1, core::InsertRecord},
+        {2, core::ChangeRecord},
+        {3, core::DeleteRecord},
+        {0, 0},
+    };
+    fill({"FRAU", "HERR"});
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        run.calls.clear();
+        program.answer({c.item});
+        rightClick();
+        EXPECT_EQ(program.shown().back().text, "&Einfügen|&Bearbeiten|&Löschen");
+        if (c.request == 0) {
+            EXPECT_FALSE(formOpen());
+            continue;
+        }
+        ASSERT_NE(form(), nullptr);
+        EXPECT_EQ(run.calls[0].request, c.request);
+        cancel();
+    }
+}
+
+TEST_F(Menu, OwnTextWithSelectItem)
+{
+    fill({"FRAU", "HERR"});
+    ListEditOptions options;
+    options.popupText = [](bool hasRows) {
+        return hasRows ? std::string("&Neu|&Ändern|&Löschen|-|&Auswählen") : std::string("&Neu|~&Ändern|~&Löschen|-|~&Auswählen");
+    };
+    options.popupSelectItem = true;
+    open(options, core::SelectRecord, "HERR");
+    program.answer({4});
+    rightClick();
+    EXPECT_EQ(program.shown().back().text, "&Neu|&Ändern|&Löschen|-|&Auswählen");
+    ASSERT_TRUE(driver.runUntil([&] { return run.done; }));
+    EXPECT_EQ(run.response, core::RequestCompleted);
+    EXPECT_EQ(trimmed(run.bufferAtEnd), "HERR");
+}
+
+TEST_F(Menu, LeftButtonShowsNoMenu)
+{
+    fill({"FRAU", "HERR"});
+    open();
+    ui::EventDetails details;
+    details.keyCode = Keys::MouseLeft;
+    run.window->control(kList)->setChoice(2);
+    post(ui::EVENT::NewSelection, kList, details);
+    EXPECT_TRUE(program.shown().empty());
+    EXPECT_EQ(selected(), "HERR");
+}
+
+} // namespace
+} // namespace listedittest

@@ -1,5 +1,10 @@
 // Typed characters and the right mouse button in a list over a real table
 // file: the first-letter and incremental locators, and the edit menu.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -219,6 +224,52 @@ TEST_F(Menu, LeftButtonShowsNoMenu)
     post(ui::EVENT::NewSelection, kList, details);
     EXPECT_TRUE(program.shown().empty());
     EXPECT_EQ(selected(), "HERR");
+}
+
+} // namespace
+} // namespace listedittest
+
+namespace listedittest {
+namespace {
+
+// The same paths from real input on the list widget: the runtime's list
+// control must report them the way the key handling expects.
+TEST_F(Locators, RealMouseAndKeyboardInputReachTheList)
+{
+    fill({"HAHN", "HERR", "IMHOF"});
+    open({}, 0, {}, LocatorKind::FirstLetter);
+    auto* table = qobject_cast<QTableView*>(run.window->control(kList)->widget());
+    if (!table)
+        table = run.window->control(kList)->widget()->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    const auto rowCentre = [&](int row) { return QPointF(table->visualRect(table->model()->index(row, 0)).center()); };
+    const auto mouse = [&](QEvent::Type type, int row, Qt::MouseButton button) {
+        const QPointF at = rowCentre(row);
+        QMouseEvent event(type, at, table->viewport()->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &event);
+        driver.settle();
+    };
+
+    // HAHN is selected: the typed letter steps to the next record with it.
+    QKeyEvent h(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
+    QApplication::sendEvent(table, &h);
+    driver.settle();
+    EXPECT_EQ(selected(), "HERR");
+
+    mouse(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+    mouse(QEvent::MouseButtonDblClick, 2, Qt::LeftButton);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(run.calls.back().request, core::ChangeRecord);
+    EXPECT_EQ(trimmed(run.calls.back().key), "IMHOF");
+    cancel();
+
+    program.answer({3});
+    mouse(QEvent::MouseButtonPress, 1, Qt::RightButton);
+    ASSERT_FALSE(program.shown().empty());
+    EXPECT_EQ(program.shown().back().kind, ui::DialogRequest::Kind::Popup);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(run.calls.back().request, core::DeleteRecord);
+    EXPECT_EQ(trimmed(run.calls.back().key), "HERR");
 }
 
 } // namespace

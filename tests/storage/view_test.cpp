@@ -1,6 +1,8 @@
 // Views: key order, filters over bound names, a joined second table,
 // positions, and what a bad filter gives.
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "../support/tempdir.h"
@@ -92,6 +94,12 @@ TEST_F(Views, FilterLanguageInSql)
         {"(PEO:FIRMA = 'Kunde' OR PEO:FIRMA = 'kunde') AND PEO:RATE < 2", {"Meier/1", "meier/3"}},
         {"PEO:FIRMA", {"Abel/2", "Meier/1", "meier/3", "MEIER/6", "Zorn/4"}},
         {"PEO:NAME = 'Nobody'", {}},
+        // Equality through the case-blind index of an optional key stays exact,
+        // and a blank value still finds the records that key leaves out.
+        {"PEO:FIRMA = 'Kunde'", {"Meier/1", "meier/3", "MEIER/6"}},
+        {"PEO:FIRMA = 'KUNDE'", {}},
+        {"PEO:FIRMA = ''", {"Berg/5"}},
+        {"PEO:NR = 'no number'", {}},
     };
     people.set(p.KEYNAME);
     for (const auto& c : cases) {
@@ -100,6 +108,62 @@ TEST_F(Views, FilterLanguageInSql)
         view.setFilter(c.filter);
         ASSERT_EQ(view.open(), NoError) << FILEERROR();
         EXPECT_EQ(read(view), c.expected);
+    }
+}
+
+// Steps of SQLite's virtual machine over all statements of a connection
+// since the last call (the counters are cleared on reading).
+int virtualMachineSteps(sqlite3* db)
+{
+    int steps = 0;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt))
+        steps += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+    return steps;
+}
+
+TEST_F(Views, SelectiveFilterReadsOnlyMatchingRecordsInAnyOrder)
+{
+    // Many records, few of them matching: a scan would take at least one
+    // step per record.
+    constexpr int kRecords = 3000;
+    people.stream();
+    for (int nr = 7; nr <= kRecords; ++nr) {
+        p.clear();
+        p.NR = nr;
+        p.NAME = "Name" + std::to_string(nr % 97);
+        p.FIRMA = nr % 1000 == 0 ? "Selten" : "Haeufig";
+        ASSERT_EQ(people.add(), NoError);
+    }
+    people.flush();
+    std::string wanted = "Selten";
+    BIND("Wanted", wanted);
+    sqlite3* db = people.ownDatabase()->handle();
+    struct Case {
+        const char* what;
+        const Key* order;
+        const char* filter;
+        std::size_t matches;
+    } cases[] = {
+        {"order of the filtered key", &p.KEYFIRMA, "PEO:FIRMA = Wanted", 3},
+        {"order of another key", &p.KEYNAME, "PEO:FIRMA = Wanted", 3},
+        {"file order", nullptr, "PEO:FIRMA = Wanted", 3},
+        {"number key in another order", &p.KEYNAME, "PEO:NR = 2000", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.order)
+            people.set(*c.order);
+        else
+            people.set();
+        View view(people);
+        view.setFilter(c.filter);
+        ASSERT_EQ(view.open(), NoError) << FILEERROR();
+        virtualMachineSteps(db);
+        EXPECT_EQ(read(view).size(), c.matches);
+        view.close();
+        ASSERT_EQ(view.open(), NoError);
+        EXPECT_EQ(read(view, false).size(), c.matches);
+        EXPECT_LT(virtualMachineSteps(db), kRecords);
     }
 }
 

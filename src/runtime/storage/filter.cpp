@@ -462,8 +462,17 @@ struct Part {
     Type type = Number;                 // of the SQL's result
     bool column = false;                // the SQL is a bare column (carries its collation and index)
     std::string keyCollation;           // of a bare column: see Column
+    std::string indexCondition;         // of a bare column: see Column
     std::vector<runtime::Value> parameters;
 };
+
+// Compared as text, a blank value; as a number, zero (a text by its number).
+bool isBlankOrZero(const runtime::Value& value, bool asText)
+{
+    if (asText)
+        return std::get<std::string>(value).find_first_not_of(' ') == std::string::npos;
+    return runtime::valueToNumber(value) == 0;
+}
 
 struct Compiler {
     const Names& names;
@@ -519,6 +528,7 @@ struct Compiler {
                     p.type = c->text ? Part::Text : Part::Number;
                     p.column = true;
                     p.keyCollation = c->keyCollation;
+                    p.indexCondition = c->indexCondition;
                     return p;
                 }
             if (names.value)
@@ -659,6 +669,11 @@ struct Compiler {
             append(*right, as, sql, parameters);
             sql += " COLLATE BINARY";
         }
+        // Equal to a value that is not blank or zero: the row is in the
+        // optional key's index, which may then serve the search.
+        if (op == Op::Equal && left->column && right->constant && !left->indexCondition.empty()
+            && !isBlankOrZero(right->value, as == Part::Text))
+            sql += " AND " + left->indexCondition;
         sql += ")";
         return result;
     }

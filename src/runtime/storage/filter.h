@@ -52,10 +52,14 @@ ParseResult parse(std::string_view text);
 // when that collation is declared on the index rather than on the column
 // (e.g. "GERMAN_CI"); text equality then also compares under it, so SQLite
 // can use that index. Empty: the column's own collation serves.
+// `indexCondition`: the condition of a partial index (an optional key) that
+// leads with this column; an equality with a value that is not blank or zero
+// also states it, so SQLite may use that index (it cannot infer it).
 struct Column {
     std::string sql;
     bool text;
     std::string keyCollation = {};
+    std::string indexCondition = {};
 };
 
 // How names resolve: first as a column of the view, else as any other value.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "runtime/storage/bind.h"
+#include "runtime/storage/collation.h"
 #include "runtime/storage/fieldio.h"
 #include "runtime/storage/filter.h"
 #include "runtime/storage/schema.h"
@@ -27,8 +28,20 @@ filter::Column filterColumn(const FieldBase& field, const std::string& alias)
 {
     std::string sql = alias + "." + quoteName(field.name());
     if (field.type() == FieldType::Decimal)
-        sql = "(" + sql + " / " + powerOfTen(field.places()) + ".0)";
-    return filter::Column{sql, field.isText()};
+        return filter::Column{"(" + sql + " / " + powerOfTen(field.places()) + ".0)", false};
+    filter::Column column{sql, field.isText()};
+    // The index of a key that leads with the field can serve an equality:
+    // tell the filter its collation and, for an optional key, its condition.
+    const Key* leading = nullptr;
+    for (const Key* key : field.record().keys())
+        if (!key->fields().empty() && key->fields().front() == &field && (!leading || (leading->optional() && !key->optional())))
+            leading = key;
+    if (leading) {
+        if (field.isText() && leading->ignoresCase())
+            column.keyCollation = kKeyCollation;
+        column.indexCondition = optionalCondition(*leading, alias);
+    }
+    return column;
 }
 
 std::vector<FieldBase*> allFields(const Record& record)

@@ -162,6 +162,8 @@ protected:
     testsupport::WindowDriver driver;
     std::unique_ptr<OtherStation> other;
     EditRun run;
+    // A form of the test's own in place of the scripted one.
+    std::function<void()> formOverride;
 
     ListEditTest()
     {
@@ -262,7 +264,12 @@ protected:
                 options.changeButton = kChange;
                 options.deleteButton = kDelete;
                 options.selectButton = kSelect;
-                options.updateForm = [this] { updateForm(); };
+                options.updateForm = [this] {
+                    if (formOverride)
+                        formOverride();
+                    else
+                        updateForm();
+                };
                 if (locator != core::lists::LocatorKind::None)
                     options.locators = {{locator, &t.ANR.ANREDE}};
                 core::lists::ListEdit edit(list, t.file(core::TableId::Anrede), procedure, options);

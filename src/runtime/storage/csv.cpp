@@ -87,12 +87,7 @@ int CsvFile::create()
         return setError(FileAlreadyOpen);
     if (const int e = checkDeclaration())
         return e;
-    FileHandle file;
-    if (const int e = file.create(record_.fileName()))
-        return e;
-    if (const int e = file.close())
-        return e;
-    return clearError();
+    return createEmptyFile(record_.fileName());
 }
 
 int CsvFile::open(int access)
@@ -276,21 +271,13 @@ int CsvFile::next()
 int CsvFile::stream()
 {
     ErrorFileScope errorFile(record_.fileName());
-    if (!file_.isOpen())
-        return setSystemError(EBADF);
-    file_.setStreaming(true);
-    return clearError();
+    return file_.stream();
 }
 
 int CsvFile::flush()
 {
     ErrorFileScope errorFile(record_.fileName());
-    if (!file_.isOpen())
-        return setSystemError(EBADF);
-    if (const int e = file_.flush())
-        return e;
-    file_.setStreaming(false);
-    return clearError();
+    return file_.endStreaming();
 }
 
 int CsvFile::remove()

@@ -473,10 +473,7 @@ int DBaseFile::next()
 int DBaseFile::stream()
 {
     ErrorFileScope errorFile(record_.fileName());
-    if (!file_.isOpen())
-        return setSystemError(EBADF);
-    file_.setStreaming(true);
-    return clearError();
+    return file_.stream();
 }
 
 int DBaseFile::flush()
@@ -487,10 +484,7 @@ int DBaseFile::flush()
     if (dirty_)
         if (const int e = writeHeaderAndEnd(true))
             return e;
-    if (const int e = file_.flush())
-        return e;
-    file_.setStreaming(false);
-    return clearError();
+    return file_.endStreaming();
 }
 
 int DBaseFile::remove()

@@ -144,6 +144,16 @@ int removeFile(const std::string& path)
     return clearError();
 }
 
+int createEmptyFile(const std::string& path)
+{
+    FileHandle file;
+    if (const int e = file.create(path))
+        return e;
+    if (const int e = file.close())
+        return e;
+    return clearError();
+}
+
 std::string decimalText(std::int64_t units, int places)
 {
     const bool negative = units < 0;
@@ -230,6 +240,24 @@ int FileHandle::open(const std::string& path, int access)
     end_ = info.st_size;
     buffer_.clear();
     return NoError;
+}
+
+int FileHandle::stream()
+{
+    if (!isOpen())
+        return setSystemError(EBADF);
+    streaming_ = true;
+    return clearError();
+}
+
+int FileHandle::endStreaming()
+{
+    if (!isOpen())
+        return setSystemError(EBADF);
+    if (const int e = flush())
+        return e;
+    streaming_ = false;
+    return clearError();
 }
 
 int FileHandle::close()

@@ -36,6 +36,8 @@ int setSystemError(int errnoValue);
 
 // REMOVE of a file by name: 2 when it is missing, 90 for system failures.
 int removeFile(const std::string& path);
+// CREATE of a file kind without a header: an empty file in place of any old one.
+int createEmptyFile(const std::string& path);
 
 // Numbers as the files hold them: a '.' decimal point, no grouping, whatever
 // the process's locale. A whole number of units with `places` decimals:
@@ -69,7 +71,10 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     bool writable() const { return writable_; }
 
-    void setStreaming(bool on) { streaming_ = on; }
+    // STREAM and FLUSH of the file kinds: 90 when the file is not open;
+    // FLUSH writes out what streaming kept back.
+    int stream();
+    int endStreaming();
     bool streaming() const { return streaming_; }
 
     int size(std::int64_t& bytes);

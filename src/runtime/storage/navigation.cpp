@@ -1,7 +1,12 @@
 #include "runtime/storage/navigation.h"
 
+#include <sqlite3.h>
+
 #include <charconv>
 #include <cstdio>
+
+#include "runtime/storage/database.h"
+#include "runtime/storage/errors.h"
 
 namespace runtime::storage {
 
@@ -122,6 +127,47 @@ NavigationSql navigationSql(const std::string& selectFrom, const std::vector<std
         sql.steps.push_back(selectFrom + " WHERE " + where + order);
     }
     return sql;
+}
+
+int seekRows(Database& db, const NavigationSql& sql, const Cursor& cursor, bool forward,
+             const std::vector<runtime::Value>& parameters, int limit, const std::function<int(Query&)>& found)
+{
+    auto bindCondition = [&](Query& query) {
+        int index = 1;
+        for (const auto& value : parameters)
+            query.bind(index++, value);
+        return index;
+    };
+    if (cursor.atStart) {
+        Query query(db, sql.first);
+        if (!query.prepared())
+            return setDriverError(db.lastFailure());
+        query.bind(bindCondition(query), std::int64_t(limit));
+        const int rc = query.step();
+        if (rc == SQLITE_ROW)
+            return found(query);
+        return rc == SQLITE_DONE ? setError(RecordNotAvailable) : setDriverError(db.lastFailure());
+    }
+    const std::size_t n = cursor.values.size();
+    for (std::size_t s = n + 1; s-- > 0;) {
+        Query query(db, sql.steps[s]);
+        if (!query.prepared())
+            return setDriverError(db.lastFailure());
+        int index = bindCondition(query);
+        for (std::size_t k = 0; k < s; ++k)
+            query.bind(index++, cursor.values[k]);
+        if (s == n)
+            query.bind(index++, forward ? cursor.nextFrom : cursor.previousFrom);
+        else
+            query.bind(index++, cursor.values[s]);
+        query.bind(index, std::int64_t(limit));
+        const int rc = query.step();
+        if (rc == SQLITE_ROW)
+            return found(query);
+        if (rc != SQLITE_DONE)
+            return setDriverError(db.lastFailure());
+    }
+    return setError(RecordNotAvailable);
 }
 
 } // namespace runtime::storage

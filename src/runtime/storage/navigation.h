@@ -13,6 +13,7 @@
 // "'German',1,3#5", or "#5" in file order.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -68,5 +69,17 @@ struct NavigationSql {
 // last placeholder of every statement is the number of rows to read.
 NavigationSql navigationSql(const std::string& selectFrom, const std::vector<std::string>& keyColumns,
                             const std::string& recordColumn, const std::string& condition, bool forward);
+
+class Database;
+class Query;
+
+// Reads on from `cursor` with `sql` (of the direction wanted): from the
+// start, or step by step from the run of equal keys outwards, binding the
+// condition's `parameters` first and asking for `limit` rows. The first
+// statement that gives a row is handed to `found`, standing on that row, and
+// its result returned; 33 when no step gives one, the driver's error (as the
+// thread's error) when a statement fails.
+int seekRows(Database& db, const NavigationSql& sql, const Cursor& cursor, bool forward,
+             const std::vector<runtime::Value>& parameters, int limit, const std::function<int(Query&)>& found);
 
 } // namespace runtime::storage

@@ -108,12 +108,7 @@ int RawFile::create()
         return setError(FileAlreadyOpen);
     if (const int e = checkDeclaration())
         return e;
-    FileHandle file;
-    if (const int e = file.create(record_.fileName()))
-        return e;
-    if (const int e = file.close())
-        return e;
-    return clearError();
+    return createEmptyFile(record_.fileName());
 }
 
 int RawFile::open(int access)
@@ -233,20 +228,14 @@ int RawFile::next()
 
 int RawFile::stream()
 {
-    if (!file_.isOpen())
-        return setSystemError(EBADF);
-    file_.setStreaming(true);
-    return clearError();
+    ErrorFileScope errorFile(record_.fileName());
+    return file_.stream();
 }
 
 int RawFile::flush()
 {
-    if (!file_.isOpen())
-        return setSystemError(EBADF);
-    if (const int e = file_.flush())
-        return e;
-    file_.setStreaming(false);
-    return clearError();
+    ErrorFileScope errorFile(record_.fileName());
+    return file_.endStreaming();
 }
 
 int RawFile::remove()

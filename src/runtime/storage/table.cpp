@@ -514,23 +514,29 @@ int TableFile::remove(const std::string& fileName)
 int TableFile::set()
 {
     ErrorFileScope errorFile(record_.fileName());
-    moved();
-    if (!own_)
-        return notOpen();
+    if (const int e = checkOrder(nullptr))
+        return e;
     order_ = nullptr;
     cursor_ = Cursor::start();
     sequential_ = true; // a SET is followed by a run of NEXTs
     return setError(NoError);
 }
 
-int TableFile::set(const Key& key)
+int TableFile::checkOrder(const Key* key)
 {
-    ErrorFileScope errorFile(record_.fileName());
     moved();
     if (!own_)
         return notOpen();
-    if (!belongsTo(key, record_))
+    if (key && !belongsTo(*key, record_))
         return setError(InvalidRecordDeclaration);
+    return NoError;
+}
+
+int TableFile::set(const Key& key)
+{
+    ErrorFileScope errorFile(record_.fileName());
+    if (const int e = checkOrder(&key))
+        return e;
     order_ = &key;
     cursor_ = Cursor::start();
     sequential_ = true;
@@ -540,11 +546,8 @@ int TableFile::set(const Key& key)
 int TableFile::setFrom(const Key& key)
 {
     ErrorFileScope errorFile(record_.fileName());
-    moved();
-    if (!own_)
-        return notOpen();
-    if (!belongsTo(key, record_))
-        return setError(InvalidRecordDeclaration);
+    if (const int e = checkOrder(&key))
+        return e;
     order_ = &key;
     cursor_ = Cursor::at(keyValues(&key));
     return setError(NoError);
@@ -553,9 +556,8 @@ int TableFile::setFrom(const Key& key)
 int TableFile::reset(std::string_view position)
 {
     ErrorFileScope errorFile(record_.fileName());
-    moved();
-    if (!own_)
-        return notOpen();
+    if (const int e = checkOrder(nullptr))
+        return e;
     const auto place = parsePosition(position);
     if (!place || !place->values.empty())
         return setError(RecordNotAvailable);
@@ -568,11 +570,8 @@ int TableFile::reset(std::string_view position)
 int TableFile::reset(const Key& key, std::string_view position)
 {
     ErrorFileScope errorFile(record_.fileName());
-    moved();
-    if (!own_)
-        return notOpen();
-    if (!belongsTo(key, record_))
-        return setError(InvalidRecordDeclaration);
+    if (const int e = checkOrder(&key))
+        return e;
     const auto place = parsePosition(position);
     if (!place || place->values.size() != key.fields().size())
         return setError(RecordNotAvailable);
@@ -677,7 +676,7 @@ int TableFile::seek(bool forward)
     sequential_ = true;
     const OrderSql& sql = orderSql(order_);
     const NavigationSql& navigation = forward ? sql.forward : sql.backward;
-    auto found = [&](Query& query) {
+    auto found = [&](Query& query) -> int {
         const int code = readRow(query);
         if (code != NoError || !readAhead)
             return code;
@@ -694,36 +693,7 @@ int TableFile::seek(bool forward)
         }
         return code;
     };
-    if (cursor_.atStart) {
-        Query query(*db_, navigation.first);
-        if (!query.prepared())
-            return failed();
-        query.bind(1, std::int64_t(limit));
-        const int rc = query.step();
-        if (rc == SQLITE_ROW)
-            return found(query);
-        return rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed();
-    }
-    const std::size_t n = cursor_.values.size();
-    for (std::size_t s = n + 1; s-- > 0;) {
-        Query query(*db_, navigation.steps[s]);
-        if (!query.prepared())
-            return failed();
-        int index = 1;
-        for (std::size_t k = 0; k < s; ++k)
-            query.bind(index++, cursor_.values[k]);
-        if (s == n)
-            query.bind(index++, forward ? cursor_.nextFrom : cursor_.previousFrom);
-        else
-            query.bind(index++, cursor_.values[s]);
-        query.bind(index, std::int64_t(limit));
-        const int rc = query.step();
-        if (rc == SQLITE_ROW)
-            return found(query);
-        if (rc != SQLITE_DONE)
-            return failed();
-    }
-    return setError(RecordNotAvailable);
+    return seekRows(*db_, navigation, cursor_, forward, {}, limit, found);
 }
 
 int TableFile::next()
@@ -861,6 +831,11 @@ std::string TableFile::name() const
 
 int TableFile::checkWrite(bool existing)
 {
+    moved();
+    if (!own_)
+        return notOpen();
+    if (existing && current_ == 0)
+        return setError(RecordNotAvailable);
     if (!locked_ && locks_.lockedByOther(LockFile::kWholeFile, false))
         return setError(FileIsAlreadyLocked);
     if (existing && locks_.lockedByOther(current_, false))
@@ -880,11 +855,6 @@ void TableFile::bindFields(Query& query, int first) const
 int TableFile::put()
 {
     ErrorFileScope errorFile(record_.fileName());
-    moved();
-    if (!own_)
-        return notOpen();
-    if (current_ == 0)
-        return setError(RecordNotAvailable);
     if (const int code = checkWrite(true))
         return code;
     const bool watched = watchedRecord_ == current_;
@@ -920,9 +890,6 @@ int TableFile::put()
 int TableFile::add()
 {
     ErrorFileScope errorFile(record_.fileName());
-    moved();
-    if (!own_)
-        return notOpen();
     if (const int code = checkWrite(false))
         return code;
     std::string columns, values;
@@ -947,11 +914,6 @@ int TableFile::add()
 int TableFile::del()
 {
     ErrorFileScope errorFile(record_.fileName());
-    moved();
-    if (!own_)
-        return notOpen();
-    if (current_ == 0)
-        return setError(RecordNotAvailable);
     if (const int code = checkWrite(true))
         return code;
     Query query(*db_, "DELETE FROM " + table() + " WHERE " + kRecordNumber + " = ?");

@@ -146,6 +146,9 @@ private:
     std::string selectColumns() const;
     void closeQuietly();
     const OrderSql& orderSql(const Key* key);
+    // SET and RESET: the file must be open and the key one of its record's
+    // (nullptr: file order); forgets where reading was. 0 or the error.
+    int checkOrder(const Key* key);
     std::vector<std::string> keyColumns(const Key* key) const;
     std::vector<runtime::Value> keyValues(const Key* key) const;
     Place placeOf(const Key* key) const;
@@ -162,6 +165,8 @@ private:
         sequential_ = false;
     }
     std::uint32_t changeCounter() const;
+    // Whether PUT or DELETE (`existing`) or ADD may write now: the file open,
+    // a current record for the first two, no other station's lock or hold.
     int checkWrite(bool existing);
     void bindFields(Query& query, int first) const;
 

@@ -307,13 +307,7 @@ int View::seek(bool forward)
     aheadNext_ = 0;
     sequential_ = true;
     const NavigationSql& navigation = forward ? forward_ : backward_;
-    auto bindFilter = [this](Query& query) {
-        int index = 1;
-        for (const auto& value : parameters_)
-            query.bind(index++, value);
-        return index;
-    };
-    auto found = [&](Query& query) {
+    auto found = [&](Query& query) -> int {
         const auto first = rowOf(query);
         if (readAhead) {
             aheadForward_ = forward;
@@ -324,36 +318,7 @@ int View::seek(bool forward)
         query.reset();
         return readRow(first);
     };
-    if (cursor_.atStart) {
-        Query query(*db_, navigation.first);
-        if (!query.prepared())
-            return setDriverError(db_->lastFailure());
-        query.bind(bindFilter(query), std::int64_t(limit));
-        const int rc = query.step();
-        if (rc == SQLITE_ROW)
-            return found(query);
-        return rc == SQLITE_DONE ? setError(RecordNotAvailable) : setDriverError(db_->lastFailure());
-    }
-    const std::size_t n = cursor_.values.size();
-    for (std::size_t s = n + 1; s-- > 0;) {
-        Query query(*db_, navigation.steps[s]);
-        if (!query.prepared())
-            return setDriverError(db_->lastFailure());
-        int index = bindFilter(query);
-        for (std::size_t k = 0; k < s; ++k)
-            query.bind(index++, cursor_.values[k]);
-        if (s == n)
-            query.bind(index++, forward ? cursor_.nextFrom : cursor_.previousFrom);
-        else
-            query.bind(index++, cursor_.values[s]);
-        query.bind(index, std::int64_t(limit));
-        const int rc = query.step();
-        if (rc == SQLITE_ROW)
-            return found(query);
-        if (rc != SQLITE_DONE)
-            return setDriverError(db_->lastFailure());
-    }
-    return setError(RecordNotAvailable);
+    return seekRows(*db_, navigation, cursor_, forward, parameters_, limit, found);
 }
 
 int View::next()

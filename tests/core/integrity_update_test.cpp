@@ -121,6 +121,28 @@ TEST_F(Updates, AnAddressWithoutChildrenAndAnUnchangedNumberAreWritten)
     EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(Updates, AnUnchangedNumberLeavesTheChildTablesAlone)
+{
+    addAddressWithChildren(5);
+    // A phone entry held elsewhere would make any rewrite of it fail.
+    OtherStation other;
+    other([](Tables& o) {
+        ASSERT_EQ(o.file(TableId::AdressPhone).open(SharedOpenMode), 0);
+        o.ADRPHO.ADRESSNR = 5;
+        o.file(TableId::AdressPhone).hold(0);
+        ASSERT_EQ(o.file(TableId::AdressPhone).get(o.ADRPHO.KEYADRESSNR), 0);
+    });
+    AcquireTable(TableId::Adressen);
+    ASSERT_EQ(getBy(TableId::Adressen, "KEYADRESSNR", {{"ADRESSNR", std::int64_t(5)}}), 0);
+    CaptureOldKeyAdressen();
+    t.ADR.NAME = "Anders";
+    EXPECT_EQ(UpdateRelatedAdressen(1), UpdateWritten);
+    EXPECT_TRUE(boxes().empty());
+    expectAllReleased({TableId::Adressen});
+    ReleaseTable(TableId::Adressen);
+    EXPECT_EQ(column(TableId::Adressen, "NAME"), std::vector<std::string>{"Anders"});
+}
+
 TEST_F(Updates, AFailureInTheSixthCascadeLeavesEveryFileAsItWas)
 {
     addAddressWithChildren(5, 2);

@@ -1,6 +1,8 @@
 // Reading tables in key order: collation, optional and unique keys, the place
 // NEXT continues from after writes, positions in runs of equal keys.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "../support/tempdir.h"
@@ -189,6 +191,68 @@ TEST_F(TableOrder, PositionInARunOfEqualKeysNamesExactlyThatRecord)
         EXPECT_EQ(p.NAME.get(), seen[i].first);
     }
     EXPECT_EQ(file.reset(p.KEYNAME, "not a position"), RecordNotAvailable);
+}
+
+// A key over a long text: its positions could exceed 512 characters.
+struct LongTexts : Record {
+    LongTexts() : Record("LongTexts", "LNG", "LONGTEXTS.TPS") {}
+    StringField PATH{this, "PATH", 300};
+    LongField NR{this, "NR"};
+    Key KEYPATH{this, "KEYPATH", {&PATH}, Key::Duplicates};
+};
+
+TEST(TablePositions, PositionsOfVeryLongKeysStayWithin512CharactersAndFindTheirRecord)
+{
+    testsupport::TempDir dir;
+    LongTexts t;
+    TableFile file(t);
+    createAndOpen(file);
+    // Quotes are doubled in a position; umlauts count as one character.
+    const std::string quotes(300, '\'');
+    std::string umlauts;
+    for (int i = 0; i < 300; ++i)
+        umlauts += "ä";
+    const std::vector<std::string> paths = {"short", quotes, umlauts, quotes, "zz"};
+    int nr = 0;
+    for (const auto& path : paths) {
+        t.PATH = path;
+        t.NR = ++nr;
+        ASSERT_EQ(file.add(), NoError);
+    }
+    file.set(t.KEYPATH);
+    std::vector<std::int32_t> order;
+    std::vector<std::string> positions;
+    while (file.next() == NoError) {
+        order.push_back(t.NR.get());
+        positions.push_back(file.position(t.KEYPATH));
+        std::size_t characters = 0;
+        for (char c : positions.back())
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_LE(characters, 512u) << t.NR.get();
+    }
+    ASSERT_EQ(order.size(), paths.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(file.reset(t.KEYPATH, positions[i]), NoError);
+        ASSERT_EQ(file.next(), NoError);
+        EXPECT_EQ(t.NR.get(), order[i]);
+        if (i + 1 < order.size()) {
+            ASSERT_EQ(file.next(), NoError);
+            EXPECT_EQ(t.NR.get(), order[i + 1]);
+        }
+        ASSERT_EQ(file.reset(t.KEYPATH, positions[i]), NoError);
+        ASSERT_EQ(file.previous(), NoError);
+        EXPECT_EQ(t.NR.get(), order[i]);
+    }
+    // Only the short position keeps the place of a record deleted meanwhile.
+    const std::size_t shortOne = std::size_t(std::find(order.begin(), order.end(), 1) - order.begin());
+    const std::size_t longOne = std::size_t(std::find(order.begin(), order.end(), 2) - order.begin());
+    ASSERT_EQ(file.get(1), NoError);
+    ASSERT_EQ(file.del(), NoError);
+    ASSERT_EQ(file.get(2), NoError);
+    ASSERT_EQ(file.del(), NoError);
+    EXPECT_EQ(file.reset(t.KEYPATH, positions[shortOne]), NoError);
+    EXPECT_EQ(file.reset(t.KEYPATH, positions[longOne]), RecordNotAvailable);
 }
 
 TEST_F(TableOrder, SetWithStartValueAndTheEnds)

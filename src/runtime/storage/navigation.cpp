@@ -39,6 +39,11 @@ std::string positionText(const Place& place)
     }
     text += '#';
     text += std::to_string(place.record);
+    std::size_t characters = 0;
+    for (char c : text)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (characters > kMaxPositionCharacters)
+        return "#" + std::to_string(place.record);
     return text;
 }
 

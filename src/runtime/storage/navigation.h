@@ -10,7 +10,10 @@
 //
 // The position text of a place is its values, texts quoted with '' doubled,
 // separated by ',', followed by '#' and the record number: "'Meier'#17",
-// "'German',1,3#5", or "#5" in file order.
+// "'German',1,3#5", or "#5" in file order. A text longer than 512
+// characters (keys of very long texts) is written as the record number alone;
+// RESET then takes the key values from that record, so only a record deleted
+// meanwhile cannot be found again by such a position.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +31,8 @@ struct Place {
     std::vector<runtime::Value> values;
     std::int64_t record = 0;
 };
+
+inline constexpr std::size_t kMaxPositionCharacters = 512;
 
 std::string positionText(const Place& place);
 std::optional<Place> parsePosition(std::string_view text);

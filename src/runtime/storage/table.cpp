@@ -143,6 +143,23 @@ std::vector<runtime::Value> TableFile::keyValues(const Key* key) const
     return values;
 }
 
+bool TableFile::storedKeyValues(const Key& key, std::int64_t record, std::vector<runtime::Value>& values)
+{
+    std::string columns;
+    for (const FieldBase* field : key.fields())
+        columns += (columns.empty() ? "" : ", ") + quoteName(field->name());
+    Query query(*db_, "SELECT " + columns + " FROM " + table() + " WHERE " + kRecordNumber + " = ?");
+    if (!query.prepared())
+        return false;
+    query.bind(1, record);
+    if (query.step() != SQLITE_ROW)
+        return false;
+    values.clear();
+    for (int c = 0; c < int(key.fields().size()); ++c)
+        values.push_back(query.value(c));
+    return true;
+}
+
 Place TableFile::placeOf(const Key* key) const
 {
     return Place{keyValues(key), current_};
@@ -572,7 +589,9 @@ int TableFile::reset(const Key& key, std::string_view position)
     ErrorFileScope errorFile(record_.fileName());
     if (const int e = checkOrder(&key))
         return e;
-    const auto place = parsePosition(position);
+    auto place = parsePosition(position);
+    if (place && place->values.empty() && !storedKeyValues(key, place->record, place->values))
+        return setError(RecordNotAvailable);
     if (!place || place->values.size() != key.fields().size())
         return setError(RecordNotAvailable);
     order_ = &key;

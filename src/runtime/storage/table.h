@@ -152,6 +152,8 @@ private:
     std::vector<std::string> keyColumns(const Key* key) const;
     std::vector<runtime::Value> keyValues(const Key* key) const;
     Place placeOf(const Key* key) const;
+    // The key values record `record` has in the file; false when it is gone.
+    bool storedKeyValues(const Key& key, std::int64_t record, std::vector<runtime::Value>& values);
     // Reads one row into the buffer (after hold and watch); 0 or an error.
     int readRow(Query& query);
     int readRecord(std::int64_t record);

@@ -338,7 +338,9 @@ int View::reset(std::string_view position)
     ErrorFileScope errorFile(primary_.record().fileName());
     if (!open_)
         return notOpen();
-    const auto place = parsePosition(position);
+    auto place = parsePosition(position);
+    if (place && place->values.empty() && order_ && !primary_.storedKeyValues(*order_, place->record, place->values))
+        return setError(RecordNotAvailable);
     if (!place || place->values.size() != (order_ ? order_->fields().size() : 0))
         return setError(RecordNotAvailable);
     cursor_ = Cursor::on(*place);

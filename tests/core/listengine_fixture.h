@@ -207,6 +207,12 @@ protected:
         driver.post(*run.window, event, control);
         driver.settle();
     }
+    void post(int event, int control, const runtime::ui::EventDetails& details)
+    {
+        ASSERT_NE(run.window, nullptr);
+        driver.post(*run.window, event, control, details);
+        driver.settle();
+    }
     void post(int event, int control, int times)
     {
         for (int i = 0; i < times; ++i)

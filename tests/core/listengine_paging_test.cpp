@@ -8,6 +8,7 @@
 #include <string>
 
 #include "listengine_fixture.h"
+#include "runtime/ui/keycodes.h"
 #include "runtime/storage/collation.h"
 
 namespace {
@@ -142,6 +143,33 @@ TEST_F(Paging, RowsCarryDerivedColumnsMarkAndPosition)
     ASSERT_NE(control, nullptr);
     post(ui::EVENT::ScrollDown);
     EXPECT_EQ(static_cast<const Anrede&>(*run.buffer).ANREDE.get(), key(2));
+}
+
+// A new selection by the right button takes the row first, then opens the
+// list's menu; the left button and the keys do not.
+TEST_F(Paging, RightButtonSelectionRunsTheMenuHookAfterTakingTheRow)
+{
+    page();
+    fill(4);
+    std::vector<std::string> menuOpenedAt;
+    open(
+        [&] {
+            ListOptions options = salutations();
+            options.rightButton = [&] { menuOpenedAt.push_back(tables().ANR.ANREDE.get()); };
+            return options;
+        },
+        TableId::Anrede);
+    ui::EventDetails right;
+    right.keyCode = ui::KeyCodes::MouseRight;
+    run.window->control(kList)->setChoice(3);
+    post(ui::EVENT::NewSelection, kList, right);
+    ui::EventDetails left;
+    left.keyCode = ui::KeyCodes::MouseLeft;
+    run.window->control(kList)->setChoice(2);
+    post(ui::EVENT::NewSelection, kList, left);
+    post(ui::EVENT::ScrollDown);
+    EXPECT_EQ(menuOpenedAt, std::vector<std::string>{key(3)});
+    EXPECT_EQ(list().CurrentChoice(), 3);
 }
 
 TEST_F(Paging, RowDownSlidesThePageAtItsEdgeAndStopsAtTheLastRecord)

@@ -9,6 +9,7 @@
 #include "runtime/storage/collation.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/navigation.h"
+#include "runtime/ui/keycodes.h"
 #include "runtime/ui/window.h"
 
 namespace core::lists {
@@ -543,7 +544,11 @@ bool ListEngine::TakeEvent()
         return false;
     const int event = window_->event();
     switch (event) {
-    case ui::EVENT::NewSelection: RowSelected(); return true;
+    case ui::EVENT::NewSelection:
+        RowSelected();
+        if (options_.rightButton && (window_->details().keyCode & ~ui::KeyCodes::ModifierMask) == ui::KeyCodes::MouseRight)
+            options_.rightButton();
+        return true;
     case ui::EVENT::ScrollUp:
     case ui::EVENT::ScrollDown:
     case ui::EVENT::PageUp:

@@ -100,6 +100,9 @@ struct ListOptions {
     std::function<std::string()> changingFilter; // asked before every OPEN
     ThumbKind thumb = ThumbKind::Table;
     bool selectMode = false; // the window was started with request 4
+    // EVENT:NewSelection by the right mouse button: run after the row was
+    // taken (the list's right-button menu). Empty: nothing more.
+    std::function<void()> rightButton;
     // Rows of the page while no window is attached (tools and benchmarks).
     int headlessRows = 25;
     // Fields the view reads; empty: every field (forms need the whole record anyway).

@@ -602,6 +602,61 @@ TEST_F(RecordForms, AFormCalledFromAFormLeavesTheCallersRequestAndResponse)
     EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"5"});
 }
 
+TEST_F(RecordForms, AnInsertThatFailsOtherwiseShowsMessage14AndStays)
+{
+    FormOptions plain;
+    plain.autoNumber = false;
+    call(InsertRecord, plain, [](Tables& t) {
+        t.ADR.clear();
+        t.ADR.ADRESSNR = 9;
+    });
+    ui::Window* window = form();
+    ASSERT_NE(window, nullptr);
+    // Another workstation locks the address file while the form is open.
+    OtherStation other;
+    other([](Tables& o) {
+        ASSERT_EQ(o.file(TableId::Adressen).open(SharedOpenMode), 0);
+        ASSERT_EQ(o.file(TableId::Adressen).lock(0), 0);
+    });
+    driver.type(*window, kName, "Neu");
+    driver.press(*window, kSave);
+    ASSERT_TRUE(driver.runUntil([&] { return !boxes().empty(); }));
+    driver.settle();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Record Insert Error: An error was experienced during the update of "
+                                                "record.  Error: File Is Already Locked (32)."});
+    EXPECT_FALSE(done);
+    other([](Tables& o) { o.file(TableId::Adressen).unlock(); });
+    driver.press(*window, kSave);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCompleted);
+    EXPECT_EQ(column(TableId::Adressen, "NAME"), std::vector<std::string>{"Neu"});
+}
+
+TEST_F(RecordForms, TheHistoryOfAFormIsSharedByAllThreads)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(1)}, {"NAME", "Eins"}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(2)}, {"NAME", "Zwei"}});
+    // A save on one thread ...
+    call(ChangeRecord, {}, readAddress(1));
+    ui::Window* first = form();
+    ASSERT_NE(first, nullptr);
+    driver.type(*first, kName, "Gespeichert");
+    driver.press(*first, kSave);
+    ASSERT_TRUE(finished());
+    // ... is what the history key recalls in the same form on another.
+    call(ChangeRecord, {}, readAddress(2));
+    ui::Window* second = form();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(shown(*second, kName), "Zwei");
+    ui::EventDetails history;
+    history.keyCode = ui::KeyCodes::HistoryKey;
+    driver.post(*second, ui::EVENT::AlertKey, kName, history);
+    driver.settle();
+    EXPECT_EQ(shown(*second, kName), "Gespeichert");
+    driver.press(*second, kCancel);
+    ASSERT_TRUE(finished());
+}
+
 TEST_F(RecordForms, AnUnknownRequestShowsNoTitleAndSavesNothing)
 {
     add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"NAME", "Alt"}});

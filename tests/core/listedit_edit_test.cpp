@@ -371,3 +371,53 @@ TEST_F(Editing, NavigationRequestMovesAndCallsTheFormAgain)
 
 } // namespace
 } // namespace listedittest
+
+namespace listedittest {
+namespace {
+
+// Two list windows on two runtime threads, each with its own connection:
+// two workstations on one file.
+TEST_F(Editing, TwoStationsHoldingTheSameRecord)
+{
+    fill({"FRAU", "HERR", "FIRMA"});
+    EditRun second;
+    open(holding(core::lists::HoldBefore::ChangeAndDelete));
+    open(holding(core::lists::HoldBefore::ChangeAndDelete), 0, {}, core::lists::LocatorKind::None, &second);
+    ASSERT_NE(second.window, nullptr);
+    const auto drive = [&](EditRun& r, int event, int control) {
+        driver.post(*r.window, event, control);
+        driver.settle();
+    };
+    const auto choose = [&](EditRun& r, int row) {
+        r.window->control(kList)->setChoice(row);
+        drive(r, ui::EVENT::NewSelection, kList);
+    };
+
+    choose(run, 2);
+    drive(run, ui::EVENT::Accepted, kChange);
+    ASSERT_NE(form(), nullptr);
+
+    choose(second, 2);
+    drive(second, ui::EVENT::Accepted, kChange);
+    EXPECT_EQ(second.form, nullptr);
+    EXPECT_TRUE(second.calls.empty());
+    ASSERT_EQ(program.shown().size(), 1u);
+    EXPECT_EQ(program.shown()[0].caption, "Netzwerk-Nachricht");
+    EXPECT_EQ(second.list->RecordsInQueue(), 3);
+    EXPECT_EQ(second.list->CurrentChoice(), 2);
+
+    // The first station saves; the second one's change then edits the saved record.
+    save("FRAUEN");
+    drive(second, ui::EVENT::Accepted, kChange);
+    ASSERT_TRUE(driver.runUntil([&] { return second.form != nullptr; }));
+    ASSERT_EQ(second.calls.size(), 1u);
+    EXPECT_EQ(trimmed(second.calls[0].key), "FRAUEN");
+    EXPECT_NE(second.calls[0].heldRecord, 0);
+    driver.press(*second.form, kFormCancel);
+    ASSERT_TRUE(driver.runUntil([&] { return second.form == nullptr; }));
+    driver.closeBox(*second.window);
+    ASSERT_TRUE(driver.runUntil([&] { return second.done; }));
+}
+
+} // namespace
+} // namespace listedittest

@@ -182,7 +182,7 @@ protected:
 
     // The update form: shows the salutation, and on Save writes the record
     // as the request says (insert, change, delete).
-    void updateForm()
+    void updateForm(EditRun& run)
     {
         core::Tables& t = core::tables();
         ui::WindowDecl decl;
@@ -237,10 +237,12 @@ protected:
 
     // The list window; `request` is the request it is started with (4: select).
     // `locator` is the locator of the one order, on the salutation field.
+    // `into` is the run of a second list window (another station); default: `run`.
     void open(core::lists::ListEditOptions options = {}, int request = 0, std::string callerKey = {},
-              core::lists::LocatorKind locator = core::lists::LocatorKind::None)
+              core::lists::LocatorKind locator = core::lists::LocatorKind::None, EditRun* into = nullptr)
     {
-        driver.start([this, options, request, callerKey, locator]() mutable {
+        EditRun& run = into ? *into : this->run;
+        driver.start([this, &run, options, request, callerKey, locator]() mutable {
             core::Tables& t = core::tables();
             core::AcquireTable(core::TableId::Anrede);
             t.ANR.ANREDE = callerKey;
@@ -264,11 +266,11 @@ protected:
                 options.changeButton = kChange;
                 options.deleteButton = kDelete;
                 options.selectButton = kSelect;
-                options.updateForm = [this] {
+                options.updateForm = [this, &run] {
                     if (formOverride)
                         formOverride();
                     else
-                        updateForm();
+                        updateForm(run);
                 };
                 if (locator != core::lists::LocatorKind::None)
                     options.locators = {{locator, &t.ANR.ANREDE}};

@@ -51,7 +51,7 @@ void RunLookupList(LookupListDecl decl);
 // ---- Window building blocks ------------------------------------------------
 
 runtime::ui::WindowDecl QuickWindow(std::string title, int width, int height);
-runtime::ui::ControlDecl ListBoxControl(std::string format, runtime::ui::DialogRect at);
+runtime::ui::ControlDecl ListBoxControl(std::string format, runtime::ui::DialogRect at, int parent = 0);
 runtime::ui::ControlDecl Button(int number, std::string text, std::string tip, runtime::ui::DialogRect at);
 runtime::ui::ControlDecl IconButton(int number, std::string icon, std::string tip, runtime::ui::DialogRect at);
 runtime::ui::ControlDecl Sheet(int number, runtime::ui::DialogRect at);

@@ -318,6 +318,41 @@ TEST_F(Paging, SelectedRecordDeletedElsewhereSelectsTheRowInItsPlace)
     EXPECT_EQ(list().RecordsInQueue(), rows);
 }
 
+// A form asked for the next record: the page is rebuilt at the edited record
+// (by its position), moves one row and the buffer holds the next record.
+TEST_F(Paging, StepBetweenTwoCallsOfAForm)
+{
+    const int rows = page();
+    fill(2 * rows);
+    openList();
+    post(ui::EVENT::ScrollDown, kList, 4);
+    ASSERT_EQ(selectedKey(), key(5));
+    struct Move {
+        int event;
+        int first;    // the page's first record afterwards
+        int selected; // and the record in the buffer
+    };
+    for (const Move& move : {Move{ui::EVENT::ScrollDown, 5, 6}, Move{ui::EVENT::ScrollUp, 5, 5},
+                             // Only rows - 4 records follow the page at 5: the
+                             // selection travels the other 4 rows.
+                             Move{ui::EVENT::PageDown, rows + 1, rows + 5}}) {
+        SCOPED_TRACE(move.event);
+        bool viewOpen = true;
+        act([&](ListEngine& engine) {
+            engine.LeaveRowForStep();
+            switch (move.event) {
+            case ui::EVENT::PageDown: engine.StepOnePage(move.event); break;
+            default: engine.StepOneRow(move.event); break;
+            }
+            engine.ReturnToRowAfterStep();
+            viewOpen = engine.view().isOpen();
+        });
+        EXPECT_FALSE(viewOpen);
+        EXPECT_EQ(rowKey(1), key(move.first));
+        EXPECT_EQ(static_cast<const Anrede&>(*run.buffer).ANREDE.get(), key(move.selected));
+    }
+}
+
 TEST_F(Paging, ReadErrorShowsMessage35AndClosesTheWindow)
 {
     const int rows = page();

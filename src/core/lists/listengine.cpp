@@ -531,6 +531,23 @@ void ListEngine::setEditButtons(bool enabled)
     }
 }
 
+void ListEngine::LeaveRowForStep()
+{
+    OpenRangeView();
+    PositionList(3);
+    if (redisplay_)
+        redisplay_();
+}
+
+void ListEngine::ReturnToRowAfterStep()
+{
+    selectRowInControl(page_.currentChoice());
+    RowSelected();
+    if (!page_.empty())
+        view_->reget(page_.rowPosition(page_.currentChoice()));
+    view_->close();
+}
+
 void ListEngine::RedisplayStep()
 {
     CheckListOrder();
@@ -546,7 +563,8 @@ bool ListEngine::TakeEvent()
     switch (event) {
     case ui::EVENT::NewSelection:
         RowSelected();
-        if (options_.rightButton && (window_->details().keyCode & ~ui::KeyCodes::ModifierMask) == ui::KeyCodes::MouseRight)
+        if (options_.rightButton
+            && (window_->details().keyCode & ~ui::KeyCodes::ModifierMask) == ui::KeyCodes::MouseRight)
             options_.rightButton();
         return true;
     case ui::EVENT::ScrollUp:

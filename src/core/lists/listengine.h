@@ -148,6 +148,14 @@ public:
     // selection comes from its control).
     void SelectRow(int n) { page_.setCurrentChoice(n); }
 
+    // A form that moves on to another record between two calls: the page is
+    // rebuilt at the buffer's record (LeaveRowForStep), the caller scrolls
+    // (StepOneRow, StepOnePage, JumpToListEnd), and the record of the row
+    // then selected is read into the buffer with the view closed while the
+    // form runs (ReturnToRowAfterStep).
+    void LeaveRowForStep();
+    void ReturnToRowAfterStep();
+
     // The list's part of RedisplayWindow: CheckListOrder, then the thumb.
     void RedisplayStep();
     // Step 12 for the list's own events: EVENT:NewSelection, the six scroll

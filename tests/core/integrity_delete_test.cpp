@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 #include "integrity_fixture.h"
@@ -98,6 +100,11 @@ const LookupCase kLookups[] = {
     {TableId::Anrede, "KEYANREDE", "ANREDE", DeleteRelatedAnrede},
     {TableId::AdressKategorie, "KEYKATEGORIE", "KATEGORIE", DeleteRelatedAdressKategorie},
 };
+
+void PrintTo(const LookupCase& c, std::ostream* out)
+{
+    *out << tableLabel(c.parent);
+}
 
 struct LookupDeletes : Deletes, ::testing::WithParamInterface<LookupCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 #include <sqlite3.h>
@@ -252,6 +254,11 @@ const LookupCase kLookups[] = {
     {TableId::AdressKategorie, "KEYKATEGORIE", "KATEGORIE", UpdateRelatedAdressKategorie,
      CaptureOldKeyAdressKategorie},
 };
+
+void PrintTo(const LookupCase& c, std::ostream* out)
+{
+    *out << tableLabel(c.parent);
+}
 
 struct LookupRenames : Updates, ::testing::WithParamInterface<LookupCase> {};
 

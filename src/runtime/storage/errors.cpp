@@ -3,7 +3,6 @@
 #include "runtime/base/threaddata.h"
 
 namespace runtime::storage {
-namespace {
 
 struct ErrorState {
     int code = 0;
@@ -12,6 +11,8 @@ struct ErrorState {
     std::string file;
     const std::string* operationFile = nullptr;
 };
+
+namespace {
 
 ErrorState& state()
 {
@@ -45,16 +46,14 @@ std::string FILEERRORCODE() { return state().driverCode; }
 std::string FILEERROR() { return state().driverText; }
 std::string ERRORFILE() { return state().file; }
 
-ErrorFileScope::ErrorFileScope(const std::string& fileName)
+ErrorFileScope::ErrorFileScope(const std::string& fileName) : state_(state()), outer_(state_.operationFile)
 {
-    ErrorState& s = state();
-    outer_ = s.operationFile;
-    s.operationFile = &fileName;
+    state_.operationFile = &fileName;
 }
 
 ErrorFileScope::~ErrorFileScope()
 {
-    state().operationFile = outer_;
+    state_.operationFile = outer_;
 }
 
 int setError(int code)

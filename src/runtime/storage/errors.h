@@ -40,6 +40,8 @@ std::string ERRORFILE();
 // Names the file an operation works on while it runs; an error set meanwhile
 // is reported with that name by ERRORFILE. Scopes nest, the innermost wins.
 // `fileName` must outlive the scope (it is read only when an error is set).
+struct ErrorState;
+
 class ErrorFileScope {
 public:
     explicit ErrorFileScope(const std::string& fileName);
@@ -48,6 +50,7 @@ public:
     ErrorFileScope& operator=(const ErrorFileScope&) = delete;
 
 private:
+    ErrorState& state_;
     const std::string* outer_;
 };
 

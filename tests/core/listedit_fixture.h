@@ -164,6 +164,8 @@ protected:
     EditRun run;
     // A form of the test's own in place of the scripted one.
     std::function<void()> formOverride;
+    // The list engine's right-button option runs the menu too.
+    bool menuThroughEngine = false;
 
     ListEditTest()
     {
@@ -255,6 +257,12 @@ protected:
                 listOptions.displayFields = {&t.ANR.ANREDE};
                 listOptions.orders = {{&t.ANR.KEYANREDE}};
                 listOptions.selectMode = request == core::SelectRecord;
+                core::lists::ListEdit* menuOwner = nullptr;
+                if (menuThroughEngine)
+                    listOptions.rightButton = [&menuOwner] {
+                        if (menuOwner)
+                            menuOwner->RightButtonMenu();
+                    };
                 core::lists::ListEngine list(t.file(core::TableId::Anrede), listOptions);
                 core::WindowProcedure procedure(editListWindow(&list), {"", {core::TableId::Anrede}, kList});
                 list.attach(procedure.window(), [&] { return procedure.ForceRefresh; },
@@ -275,6 +283,7 @@ protected:
                 if (locator != core::lists::LocatorKind::None)
                     options.locators = {{locator, &t.ANR.ANREDE}};
                 core::lists::ListEdit edit(list, t.file(core::TableId::Anrede), procedure, options);
+                menuOwner = &edit;
                 procedure.OpenProcedureWindow();
                 edit.attach();
                 run.list = &list;

@@ -214,6 +214,18 @@ TEST_F(Menu, OwnTextWithSelectItem)
     EXPECT_EQ(trimmed(run.bufferAtEnd), "HERR");
 }
 
+TEST_F(Menu, ShownOnceWhenTheEngineRunsItToo)
+{
+    fill({"FRAU", "HERR"});
+    menuThroughEngine = true;
+    open();
+    program.answer({2});
+    rightClick();
+    ASSERT_EQ(program.shown().size(), 1u);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(run.calls.size(), 1u);
+}
+
 TEST_F(Menu, LeftButtonShowsNoMenu)
 {
     fill({"FRAU", "HERR"});

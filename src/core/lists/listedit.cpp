@@ -58,9 +58,14 @@ bool ListEdit::TakeEvent()
         ListKeyPressed(w.details().keyCode, char32_t(w.details().keyChar));
         return true;
     }
-    if (event == ui::EVENT::NewSelection && w.details().keyCode == Keys::MouseRight) {
+    if (event == ui::EVENT::NewSelection
+        && (w.details().keyCode & ~Keys::ModifierMask) == Keys::MouseRight) {
+        // The menu comes after the row was taken; a list whose engine runs
+        // it through its own right-button option gets it only once.
+        menuShown_ = false;
         list_.TakeEvent();
-        RightButtonMenu();
+        if (!menuShown_)
+            RightButtonMenu();
         return true;
     }
     // Scrolling leaves the typed text behind: the next key starts a new one.
@@ -315,6 +320,7 @@ void ListEdit::incremental(const OrderLocator& locator, int keyCode, char32_t ty
 
 void ListEdit::RightButtonMenu()
 {
+    menuShown_ = true;
     popupText_.clear();
     if (!options_.editMenu)
         return;

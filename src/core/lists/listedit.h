@@ -14,7 +14,9 @@
 //
 // TakeEvent handles the buttons' EVENT:Accepted (the frame has fetched the
 // selected record before), EVENT:AlertKey of the list, the right button's
-// EVENT:NewSelection, and hands the list's other events to the engine.
+// EVENT:NewSelection (the menu after the engine took the row; when the
+// engine's own right-button option runs RightButtonMenu, it shows once), and
+// hands the list's other events to the engine.
 //
 // Invariants:
 //  - LocalRequest is OpeningRequest again whenever an edit routine returns,
@@ -131,6 +133,7 @@ private:
     IncrementalLocator incremental_;
     int locatorOrder_ = 0; // the order the incremental locator's text belongs to
     std::int32_t formResponse_ = 0;
+    bool menuShown_ = false;
 };
 
 } // namespace core::lists

@@ -1,10 +1,14 @@
 #include "driver.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 #include "runtime/ui/controls/factory.h"
+#include "runtime/ui/keycodes.h"
 #include "runtime/ui/scheduler.h"
 
 namespace testsupport {
@@ -88,6 +92,79 @@ void WindowDriver::type(runtime::ui::Window& window, int control, const std::str
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(c->widget()))
         plain->setPlainText(QString::fromStdString(text));
     post(window, runtime::ui::EVENT::Accepted, control);
+}
+
+namespace {
+
+// The widget a control takes the keyboard and the mouse in: a list's rows
+// stand in its viewport.
+QWidget* inputWidget(runtime::ui::Window& window, int control, bool mouse)
+{
+    runtime::ui::Control* c = window.control(control);
+    if (!c || !c->widget())
+        return nullptr;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(c->widget()); area && mouse)
+        return area->viewport();
+    return c->widget();
+}
+
+void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+void WindowDriver::pressKey(runtime::ui::Window& window, int control, int code)
+{
+    QWidget* target = inputWidget(window, control, false);
+    const auto press = runtime::ui::qtKeyFromCode(code);
+    if (target && press)
+        sendKey(target, press->key, press->modifiers, press->text);
+}
+
+void WindowDriver::typeKeys(runtime::ui::Window& window, int control, const QString& characters)
+{
+    QWidget* target = inputWidget(window, control, false);
+    if (!target)
+        return;
+    for (QChar character : characters) {
+        const QChar upper = character.toUpper();
+        const bool shifted = character.isLetter() && character == upper && character != character.toLower();
+        sendKey(target, upper.unicode(), shifted ? Qt::ShiftModifier : Qt::NoModifier, QString(character));
+    }
+}
+
+void WindowDriver::releaseMouse(runtime::ui::Window& window, int control, QPoint at, Qt::MouseButton button)
+{
+    QWidget* target = inputWidget(window, control, true);
+    if (!target || !window.widget())
+        return;
+    const QPoint global = window.widget()->mapToGlobal(at);
+    QMouseEvent release(QEvent::MouseButtonRelease, target->mapFromGlobal(global), global, button, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+void WindowDriver::drag(runtime::ui::Window& window, int from, int to)
+{
+    QWidget* source = inputWidget(window, from, true);
+    QWidget* target = inputWidget(window, to, true);
+    if (!source || !target)
+        return;
+    const QPoint start(4, 4);
+    const QPoint globalStart = source->mapToGlobal(start);
+    const QPoint globalEnd = target->mapToGlobal(target->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, start, globalStart, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(source, &press);
+    const QPoint endLocal = source->mapFromGlobal(globalEnd);
+    QMouseEvent move(QEvent::MouseMove, endLocal, globalEnd, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(source, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, endLocal, globalEnd, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(source, &release);
 }
 
 } // namespace testsupport

@@ -7,6 +7,9 @@
 // up after a fixed number of turns, so a hang fails the test instead of
 // blocking it.
 
+#include <QPoint>
+#include <QString>
+
 #include <functional>
 #include <string>
 
@@ -43,6 +46,17 @@ public:
     // Types `text` into an entry (replacing its contents) and leaves it.
     void type(runtime::ui::Window& window, int control, const std::string& text);
     void closeBox(runtime::ui::Window& window) { post(window, runtime::ui::EVENT::CloseWindow); }
+
+    // The keyboard and the mouse at a control, delivered at once (no focus or
+    // window activation needed, so nothing depends on the window system's timing).
+    // A key by its key code (0x42 "B", 0x20D Ctrl+Enter).
+    void pressKey(runtime::ui::Window& window, int control, int code);
+    // Characters as typed, each its own key press ("ü" included).
+    void typeKeys(runtime::ui::Window& window, int control, const QString& characters);
+    // A mouse button let go at `at`, in pixels of the window's client area.
+    void releaseMouse(runtime::ui::Window& window, int control, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    // Drags control `from` with the left button and lets go over control `to`.
+    void drag(runtime::ui::Window& window, int from, int to);
 };
 
 } // namespace testsupport

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QWidget>
 
+#include "runtime/ui/controls/factory.h"
+
 namespace runtime::ui {
 namespace {
 ControlFactory& installedFactory()
@@ -192,7 +194,7 @@ std::unique_ptr<Control> createControl(const ControlDecl& decl, ControlHost& hos
     if (installedFactory())
         if (auto control = installedFactory()(decl, host, parent))
             return control;
-    return createBasicControl(decl, host, parent);
+    return createStandardControl(decl, host, parent);
 }
 
 void setControlFactory(ControlFactory factory)

@@ -237,11 +237,10 @@ using ControlFactory =
     std::function<std::unique_ptr<Control>(const ControlDecl&, ControlHost&, QWidget* parent)>;
 
 // Builds a control of the declared kind. An installed factory is asked first;
-// when it returns nullptr (or none is installed) the basic controls are used.
+// when it returns nullptr (or none is installed) createStandardControl
+// (controls/factory.h) builds it.
 std::unique_ptr<Control> createControl(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 // Installs the factory createControl asks first; an empty function removes it.
 void setControlFactory(ControlFactory factory);
-// The basic controls only (prompt, string, entry, text, button, check, list, menu, toolbar).
-std::unique_ptr<Control> createBasicControl(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 
 } // namespace runtime::ui

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cassert>
@@ -44,6 +45,33 @@ bool isDataControl(ControlKind kind)
     default:
         return false;
     }
+}
+
+// The window system's frame around a top-level widget, asked of the platform
+// window itself: QWidget's own copy of it is learnt late, so positions read
+// through it differ from the positions set, and a placement saved and
+// restored would creep by the frame on every cycle.
+QMargins frameMargins(const QWidget& widget)
+{
+    if (!widget.isWindow() || !widget.windowHandle())
+        return {};
+    return widget.windowHandle()->frameMargins();
+}
+
+// X and Y of a window are those of its outer frame; a sub-window's are its
+// place in the frame's client area.
+QPoint framePosition(const QWidget& widget)
+{
+    const QMargins frame = frameMargins(widget);
+    return widget.geometry().topLeft() - QPoint(frame.left(), frame.top());
+}
+
+void moveFrameTo(QWidget& widget, QPoint position)
+{
+    const QMargins frame = frameMargins(widget);
+    QRect client = widget.geometry();
+    client.moveTopLeft(position + QPoint(frame.left(), frame.top()));
+    widget.setGeometry(client);
 }
 
 bool isMenuOrToolbar(ControlKind kind)
@@ -653,9 +681,9 @@ runtime::Value Window::property(int number, Property id, int index)
     case Property::AcceptAll:
         return std::int64_t(acceptAll_);
     case Property::X:
-        return std::int64_t(top_ ? top_->x() : 0);
+        return std::int64_t(top_ ? framePosition(*top_).x() : 0);
     case Property::Y:
-        return std::int64_t(top_ ? top_->y() : 0);
+        return std::int64_t(top_ ? framePosition(*top_).y() : 0);
     case Property::Width:
         return std::int64_t(top_ ? top_->width() : 0);
     case Property::Height:
@@ -722,11 +750,12 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
     case Property::Width:
     case Property::Height:
         if (top_) {
-            QRect r = top_->geometry();
+            const QRect r = top_->geometry();
+            const QPoint at = framePosition(*top_);
             if (id == Property::X)
-                top_->move(n, r.y());
+                moveFrameTo(*top_, {n, at.y()});
             else if (id == Property::Y)
-                top_->move(r.x(), n);
+                moveFrameTo(*top_, {at.x(), n});
             else if (id == Property::Width)
                 top_->resize(n, r.height());
             else

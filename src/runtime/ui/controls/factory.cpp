@@ -28,10 +28,10 @@ std::unique_ptr<Control> createStandardControl(const ControlDecl& decl, ControlH
     case ControlKind::Box: return makeBox(decl, host, parent);
     case ControlKind::Line: return makeLine(decl, host, parent);
     case ControlKind::Group: return makeGroup(decl, host, parent);
-    case ControlKind::Menu:
+    case ControlKind::Menu: return makeMenu(decl, host, parent);
     case ControlKind::MenuItem:
     case ControlKind::ToolbarItem:
-        return nullptr;
+        return makeMenuItem(decl, host, parent);
     }
     return nullptr;
 }

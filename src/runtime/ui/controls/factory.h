@@ -1,6 +1,6 @@
 #pragma once
-// The widgets of every control kind a window declares, except the menus and
-// the toolbar, which belong to the window's frame.
+// The controls of every kind a window declares; menus and toolbar items have
+// an action instead of a widget, which the frame places.
 
 #include <memory>
 
@@ -10,10 +10,11 @@ class QWidget;
 
 namespace runtime::ui {
 
-// The control for `decl`, or nullptr for menus, menu items and toolbar items.
+// The control for `decl`.
 std::unique_ptr<Control> createStandardControl(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 
-// Makes createControl build every kind with createStandardControl.
+// Makes createControl build every kind with createStandardControl (it does
+// so anyway when no other factory is installed).
 void installStandardControls();
 
 } // namespace runtime::ui

@@ -37,5 +37,8 @@ Built makeRegion(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 Built makeBox(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 Built makeLine(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 Built makeGroup(const ControlDecl& decl, ControlHost& host, QWidget* parent);
+// menus.cpp
+Built makeMenu(const ControlDecl& decl, ControlHost& host, QWidget* parent);
+Built makeMenuItem(const ControlDecl& decl, ControlHost& host, QWidget* parent); // and toolbar items
 
 } // namespace runtime::ui::controls

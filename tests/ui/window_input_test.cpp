@@ -1,0 +1,253 @@
+// What the user does to a window's controls reaches the window procedure
+// through ACCEPT: typed characters of a list, the mouse over a region, a drag
+// from one control onto another, tooltips and message texts, and the
+// window's own position.
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include "controls_fixture.h"
+#include "runtime/ui/controls/dragdrop.h"
+#include "runtime/ui/keycodes.h"
+#include "runtime_fixture.h"
+
+namespace runtime_test {
+namespace {
+
+using controls_test::TableSource;
+
+enum : int { ListNo = 1, RegionNo, BoxNo, NameNo, CityNo, SaveNo };
+
+struct Taken {
+    int event = 0;
+    int field = 0;
+    int keyCode = 0;
+    int keyChar = 0;
+    int mouseX = 0;
+    int mouseY = 0;
+    std::string dropped;
+};
+
+class WindowInput : public RuntimeTest {
+protected:
+    TableSource rows{{{std::string("Anna")}, {std::string("Ben")}}};
+    std::string name = "Meier";
+    std::string city;
+    std::vector<Taken> taken;
+    Window* window = nullptr;
+
+    WindowDecl decl()
+    {
+        WindowDecl w;
+        w.label = "INPUT";
+        w.title = "Eingaben";
+        w.at = {Default, Default, 260, 160};
+        auto add = [&](int number, ControlKind kind, DialogRect at) -> ControlDecl& {
+            ControlDecl c;
+            c.number = number;
+            c.kind = kind;
+            c.at = at;
+            w.controls.push_back(c);
+            return w.controls.back();
+        };
+        ControlDecl& list = add(ListNo, ControlKind::List, {4, 4, 100, 80});
+        list.format = "90L(1)|M~Name~@s20@";
+        list.from = &rows;
+        list.flags = AlertAllKeys;
+        list.dragId = "FromNameList";
+        add(RegionNo, ControlKind::Region, {110, 4, 60, 40});
+        ControlDecl& box = add(BoxNo, ControlKind::Box, {180, 4, 70, 40});
+        box.dropIds = {"FromTelList", "FromNameList"};
+        ControlDecl& entry = add(NameNo, ControlKind::Entry, {110, 60, 80, 12});
+        entry.picture = "@s20";
+        entry.use = name;
+        entry.tip = "Name";
+        entry.message = "Name eingeben";
+        ControlDecl& other = add(CityNo, ControlKind::Entry, {110, 80, 80, 12});
+        other.picture = "@s20";
+        other.use = city;
+        other.tip = "~Ort";
+        other.message = "Ort eingeben";
+        ControlDecl& button = add(SaveNo, ControlKind::Button, {110, 100, 40, 14});
+        button.text = "Speichern";
+        return w;
+    }
+
+    void SetUp() override
+    {
+        driver.start([this] {
+            Window w(decl());
+            w.open();
+            while (w.accept()) {
+                if (!interesting(w.event()) || w.event() == EVENT::OpenWindow)
+                    continue;
+                // The source names what is dragged; the target reads it on the drop.
+                if (w.event() == EVENT::Drag && w.choice(ListNo) > 0)
+                    setDropText(runtime::valueToText(rows.rows[w.choice(ListNo) - 1][0]));
+                taken.push_back({EVENT(), FIELD(), KeyCode(), w.details().keyChar, MouseX(), MouseY(),
+                                 w.event() == EVENT::Drop ? dropText() : std::string()});
+            }
+        });
+        window = driver.waitForWindow("INPUT");
+        ASSERT_NE(window, nullptr);
+    }
+};
+
+TEST_F(WindowInput, EveryCharacterTypedInAListArrivesAsAnAlertKeyWithTheCharacter)
+{
+    struct Case {
+        const char* what;
+        QString typed;
+        int keyCode;
+        int keyChar;
+    };
+    const Case cases[] = {
+        {"small letter", "b", 0x42, 'b'},
+        {"capital letter", "B", KeyCodes::Shift | 0x42, 'B'},
+        {"digit", "5", 0x35, '5'},
+        {"blank", " ", KeyCodes::Space, ' '},
+        {"umlaut on its German key", QString::fromUtf8("ü"), 0xBA, 0xFC},
+        {"capital umlaut", QString::fromUtf8("Ü"), KeyCodes::Shift | 0xBA, 0xDC},
+        {"sharp s", QString::fromUtf8("ß"), 0xDB, 0xDF},
+    };
+    for (const Case& c : cases) {
+        taken.clear();
+        driver.typeKeys(*window, ListNo, c.typed);
+        ASSERT_TRUE(driver.runUntil([&] { return !taken.empty(); })) << c.what;
+        ASSERT_EQ(taken.size(), 1u) << c.what;
+        EXPECT_EQ(taken[0].event, EVENT::AlertKey) << c.what;
+        EXPECT_EQ(taken[0].field, ListNo) << c.what;
+        EXPECT_EQ(taken[0].keyChar, c.keyChar) << c.what;
+        EXPECT_EQ(taken[0].keyCode, c.keyCode) << c.what;
+    }
+
+    // Backspace is reported with its character; a control key types nothing.
+    taken.clear();
+    driver.pressKey(*window, ListNo, KeyCodes::Backspace);
+    driver.pressKey(*window, ListNo, KeyCodes::Ctrl | 0x42);
+    driver.settle();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].event, EVENT::AlertKey);
+    EXPECT_EQ(taken[0].keyCode, KeyCodes::Backspace);
+    EXPECT_EQ(taken[0].keyChar, 8);
+}
+
+TEST_F(WindowInput, MouseOverARegionGivesWindowPixelsAndTheButton)
+{
+    const QRect region = window->toPixels({110, 4, 60, 40});
+    const QPoint at = region.topLeft() + QPoint(7, 9);
+    driver.releaseMouse(*window, RegionNo, at, Qt::RightButton);
+    ASSERT_TRUE(driver.runUntil([&] { return !taken.empty(); }));
+    EXPECT_EQ(taken[0].event, EVENT::MouseUp);
+    EXPECT_EQ(taken[0].field, RegionNo);
+    EXPECT_EQ(taken[0].keyCode, KeyCodes::MouseRight);
+    EXPECT_EQ(QPoint(taken[0].mouseX, taken[0].mouseY), at);
+}
+
+TEST_F(WindowInput, DraggingAListRowOntoABoxDeliversDragThenDrop)
+{
+    driver.drag(*window, ListNo, BoxNo);
+    ASSERT_TRUE(driver.runUntil([&] { return !taken.empty() && taken.back().event == EVENT::Drop; }));
+    std::vector<SeenEvent> events;
+    for (const Taken& t : taken)
+        if (t.event != EVENT::NewSelection)
+            events.push_back({t.event, t.field});
+    EXPECT_EQ(events, (std::vector<SeenEvent>{{EVENT::Drag, ListNo}, {EVENT::Drop, BoxNo}}));
+    EXPECT_EQ(taken.back().dropped, "Anna") << "the target reads what the source set on EVENT:Drag";
+
+    // A control without a matching drop id takes nothing.
+    taken.clear();
+    driver.drag(*window, ListNo, SaveNo);
+    driver.settle();
+    for (const Taken& t : taken)
+        EXPECT_NE(t.event, EVENT::Drop);
+}
+
+TEST_F(WindowInput, TooltipsComeFromTheTipOrTheMessageText)
+{
+    EXPECT_EQ(window->control(NameNo)->widget()->toolTip(), "Name");
+    EXPECT_EQ(window->control(CityNo)->widget()->toolTip(), "Ort eingeben") << "a tip starting with ~ gives way";
+    EXPECT_EQ(window->control(SaveNo)->widget()->toolTip(), "");
+    window->setProperty(SaveNo, Property::Tip, std::string("Datensatz speichern"));
+    EXPECT_EQ(window->control(SaveNo)->widget()->toolTip(), "Datensatz speichern");
+}
+
+TEST_F(WindowInput, PositionReadBackIsThePositionSet)
+{
+    struct Case {
+        Property id;
+        int value;
+    };
+    const Case cases[] = {{Property::X, 120}, {Property::Y, 90}, {Property::X, 0}, {Property::Y, 333}};
+    for (const Case& c : cases) {
+        window->setProperty(0, c.id, std::int64_t(c.value));
+        driver.settle(5);
+        EXPECT_EQ(runtime::valueToNumber(window->property(0, c.id)), c.value) << int(c.id);
+    }
+    // Saving and restoring the placement again and again leaves the window where it is.
+    window->setProperty(0, Property::X, std::int64_t(200));
+    window->setProperty(0, Property::Y, std::int64_t(150));
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const auto x = window->property(0, Property::X);
+        const auto y = window->property(0, Property::Y);
+        window->setProperty(0, Property::X, x);
+        window->setProperty(0, Property::Y, y);
+        driver.settle(5);
+    }
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::X)), 200);
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Y)), 150);
+    EXPECT_EQ(window->topLevel()->frameGeometry().topLeft(), QPoint(200, 150)) << "the frame stands where it was put";
+}
+
+WindowDecl frameWithStatusBar()
+{
+    WindowDecl decl;
+    decl.label = "FRAME";
+    decl.kind = WindowKind::Frame;
+    decl.title = "Rahmen";
+    decl.at = {Default, Default, 400, 260};
+    decl.statusZones = {-1, 80};
+    return decl;
+}
+
+TEST_F(RuntimeTest, AChildsMessageTextStandsInTheFramesStatusBarWhileItHasTheFocus)
+{
+    std::string name;
+    Scheduler::instance().startFirst([&] {
+        Window frame(frameWithStatusBar());
+        frame.open();
+        while (frame.accept()) {
+        }
+    });
+    Window* frame = driver.waitForWindow("FRAME");
+    ASSERT_NE(frame, nullptr);
+    driver.start([&] {
+        WindowDecl decl = buttonWindow("CHILD", 1, WindowKind::MdiChild);
+        ControlDecl entry;
+        entry.number = 5;
+        entry.kind = ControlKind::Entry;
+        entry.picture = "@s20";
+        entry.use = name;
+        entry.message = "Name eingeben";
+        entry.at = {4, 4, 80, 12};
+        decl.controls.push_back(entry);
+        Window child(decl);
+        child.open();
+        while (child.accept()) {
+        }
+    });
+    Window* child = driver.waitForWindow("CHILD");
+    ASSERT_NE(child, nullptr);
+    QApplication::setActiveWindow(frame->topLevel());
+    child->control(5)->widget()->setFocus();
+    ASSERT_TRUE(driver.runUntil([&] { return frame->statusText(1) == "Name eingeben"; }));
+    EXPECT_EQ(frame->statusText(2), "");
+    child->control(1)->widget()->setFocus();
+    ASSERT_TRUE(driver.runUntil([&] { return frame->statusText(1).isEmpty(); }))
+        << "a control without a message text clears the zone";
+}
+
+} // namespace
+} // namespace runtime_test

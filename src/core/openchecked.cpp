@@ -17,6 +17,12 @@ bool opened(int code)
     return code == st::NoError || code == st::FileAlreadyOpen;
 }
 
+std::function<void(const std::string&)>& afterCreating()
+{
+    static std::function<void(const std::string&)> step;
+    return step;
+}
+
 } // namespace
 
 void OpenChecked(st::TableFile& table)
@@ -36,6 +42,8 @@ void OpenChecked(st::TableFile& table)
             ShowStockMessage1(4, table.name());
             return;
         }
+        if (afterCreating())
+            afterCreating()(table.name());
         if (opened(table.open(SharedOpenMode)))
             return;
         ShowStockMessage1(5, table.name());
@@ -59,6 +67,11 @@ void OpenChecked(st::TableFile& table)
     }
     ShowStockMessage1(30, table.name());
     runtime::ui::HALT(0, "Disk Error");
+}
+
+void SetAfterCreatingForTesting(std::function<void(const std::string& fileName)> step)
+{
+    afterCreating() = std::move(step);
 }
 
 void AcquireTable(TableId id)

@@ -14,6 +14,9 @@
 // keys are rebuilt when the user agrees; every failure it cannot mend is
 // reported by a stock message and ends the program.
 
+#include <functional>
+#include <string>
+
 #include "core/tables.h"
 #include "runtime/storage/table.h"
 
@@ -23,6 +26,11 @@ namespace core {
 inline constexpr int SharedOpenMode = runtime::storage::ReadWrite | runtime::storage::DenyNone;
 
 void OpenChecked(runtime::storage::TableFile& table);
+
+// Runs right after OpenChecked has created a missing file and before it opens
+// it, with the file's name: the only moment at which another station can take
+// the new file away, which tests must be able to reproduce. Empty by default.
+void SetAfterCreatingForTesting(std::function<void(const std::string& fileName)> step);
 
 // The use-count protocol on the running thread.
 void AcquireTable(TableId id);

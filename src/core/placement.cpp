@@ -108,24 +108,30 @@ void restorePlacement(PlacementWindow& window, PlacementSettings& settings, std:
     window.setMaximized(runtime::text::clip(settings.read(section, "Maximize")) == "Yes");
 }
 
-void SaveWindowPlacement(std::string_view fileName, std::string_view section)
+namespace {
+
+// Both act on the window of the calling procedure; without one there is nothing to do.
+void onActiveWindow(std::string_view fileName, std::string_view section,
+                    void (*action)(PlacementWindow&, PlacementSettings&, std::string_view))
 {
     ui::Window* window = ui::Window::active();
     if (!window)
         return;
     RuntimeWindow target(*window);
     SettingsFile settings(fileName);
-    savePlacement(target, settings, section);
+    action(target, settings, section);
+}
+
+} // namespace
+
+void SaveWindowPlacement(std::string_view fileName, std::string_view section)
+{
+    onActiveWindow(fileName, section, savePlacement);
 }
 
 void RestoreWindowPlacement(std::string_view fileName, std::string_view section)
 {
-    ui::Window* window = ui::Window::active();
-    if (!window)
-        return;
-    RuntimeWindow target(*window);
-    SettingsFile settings(fileName);
-    restorePlacement(target, settings, section);
+    onActiveWindow(fileName, section, restorePlacement);
 }
 
 } // namespace core

@@ -181,9 +181,7 @@ ErrorInEffect takeErrorInEffect()
         if (result.code != st::FileSystemError)
             result.text = withCode(st::ERROR(), std::to_string(result.code));
         else
-            // The storage layer names no file with its errors; the driver's
-            // code identifies the failure instead.
-            result.text = withCode(st::FILEERROR(), clipped(st::FILEERRORCODE()));
+            result.text = withCode(st::FILEERROR(), clipped(st::ERRORFILE()));
     }
     kept = KeptError{};
     return result;

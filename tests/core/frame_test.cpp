@@ -63,6 +63,101 @@ TEST(FrameStatusTexts, ZoneThreeClipsTheNameBeforeTheComma)
     EXPECT_EQ(TimeText(tx::timeOf(9, 5, 7)), "09:05:07");
 }
 
+TEST(FrameDeclaration, MenuBarAndToolbarRowByRow)
+{
+    using A = ui::StandardAction;
+    using K = ui::ControlKind;
+    struct Row {
+        int number;
+        K kind;
+        int parent;
+        const char* text;
+        const char* message;
+        const char* tip;
+        const char* icon;
+        A action;
+        bool separatorBefore;
+        const char* starts; // procedure STARTed on Accepted, "" none
+        std::size_t stack;
+    };
+    // Left to right, top to bottom, as the frame shows them.
+    const Row rows[] = {
+        {-1, K::Menu, 0, "&Datei", "", "", "", A::None, false, "", 0},
+        {-2, K::MenuItem, -1, "&Drucker einrichten", "Setup Printer", "", "", A::PrintSetup, true, "", 0},
+        {-3, K::MenuItem, -1, "B&eenden", "", "", "", A::Close, true, "", 0},
+        {-4, K::Menu, 0, "&Tabellen", "", "", "", A::None, false, "", 0},
+        {-5, K::MenuItem, -4, "Adress-Tabelle (&Master)", "", "", "", A::None, false, "AdressMaster", 25000},
+        {-6, K::MenuItem, -4, "Adress-Tabelle (&Standard)", "", "", "", A::None, false, "BrowseAdressen", 25000},
+        {-7, K::MenuItem, -4, "Mit&arbeiter (Read only)", "", "", "", A::None, true, "BrowseMitarbeiter", 25000},
+        {-8, K::MenuItem, -4, "Adress-&Kategorien", "", "", "", A::None, true, "BrowseAdressKategorie", 25000},
+        {-9, K::MenuItem, -4, "An&rede", "", "", "", A::None, false, "BrowseAnrede", 25000},
+        {-10, K::MenuItem, -4, "&Titel", "", "", "", A::None, false, "BrowseTitel", 25000},
+        {-11, K::MenuItem, -4, "Benuzter-Definierte Felder", "", "", "", A::None, false, "BrowseBenutzerfelder", 25000},
+        {-12, K::Menu, 0, "&Fenster", "", "", "", A::WindowList, false, "", 0},
+        {-13, K::MenuItem, -12, "&Kacheln", "", "", "", A::Tile, false, "", 0},
+        {-14, K::MenuItem, -12, "&Stapeln", "", "", "", A::Cascade, false, "", 0},
+        {-15, K::MenuItem, -12, "&Icons anordnen", "", "", "", A::ArrangeIcons, false, "", 0},
+        {-16, K::Menu, 0, "&Hilfe", "Windows Help", "", "", A::None, false, "", 0},
+        // Both help items open our own help window (checked below), "&Suchen" does nothing.
+        {-17, K::MenuItem, -16, "&Inhalt", "", "", "", A::None, false, "", 0},
+        {-18, K::MenuItem, -16, "&Suchen", "", "", "", A::None, false, "", 0},
+        {-19, K::MenuItem, -16, "&Hilfe über Hilfe", "", "", "", A::None, true, "", 0},
+        {-20, K::MenuItem, -16, "Über Tarvo Adress", "", "", "", A::None, true, "InformationWindow", 10000},
+        {-21, K::ToolbarItem, 0, "", "", "Tarvo Adress 2000 beenden", "C:\\ICONS\\EXIT2.ICO", A::Close, false, "", 0},
+        {-22, K::ToolbarItem, 0, "", "", "Weitere Tarvo Programme downloaden", "Network.ico", A::None, false, "Download",
+         25000},
+        {-23, K::ToolbarItem, 0, "", "", "Master Adress-Tabelle", "Address3.ico", A::None, false, "AdressMaster", 25000},
+        {-24, K::ToolbarItem, 0, "", "", "Besuchen Sie unsere Hompage", "Internet.ico", A::None, false, "", 0},
+        {-25, K::ToolbarItem, 0, "", "", "Benutzer definierte  Felder", "Cube1.ico", A::None, false,
+         "BrowseBenutzerfelder", 25000},
+        {-26, K::ToolbarItem, 0, "", "", "Tabelle Adresskategorien", "Category.ico", A::None, false,
+         "BrowseAdressKategorie", 25000},
+        {-27, K::ToolbarItem, 0, "", "", "Tabelle Anrede", "Pencil3.ico", A::None, false, "BrowseAnrede", 25000},
+        {-28, K::ToolbarItem, 0, "", "", "Programm- Autor- Information", "Info.ico", A::None, false,
+         "InformationWindow", 25000},
+        {-29, K::ToolbarItem, 0, "", "", "Eigene Anschrift", "Home1.ico", A::None, false, "FamilienDaten", 25000},
+        {-30, K::ToolbarItem, 0, "", "", "Adress-Tabelle", "PHONE3.ICO", A::None, false, "BrowseAdressen", 25000},
+        {-31, K::ToolbarItem, 0, "", "", "Mitarbeiter-Tabelle", "Man1.ico", A::None, false, "BrowseMitarbeiter", 25000},
+        {-32, K::ToolbarItem, 0, "", "", "Tabelle Titel", "Shield1.ico", A::None, false, "BrowseTitel", 25000},
+    };
+    const ui::WindowDecl decl = MainWindowDecl();
+    EXPECT_EQ(decl.title, "  Korvindal 2000  V4.0");
+    EXPECT_EQ(decl.icon, "Network3.ico");
+    EXPECT_EQ(decl.at.width, 414);
+    EXPECT_EQ(decl.at.height, 268);
+    EXPECT_EQ(decl.timer, 0);
+    EXPECT_EQ(decl.statusZones, (std::vector<int>{-1, 80, 120, 45}));
+    ASSERT_EQ(decl.controls.size(), std::size(rows));
+    std::size_t starting = 0;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const ui::ControlDecl& c = decl.controls[i];
+        SCOPED_TRACE(row.number);
+        EXPECT_EQ(c.number, row.number);
+        EXPECT_EQ(c.kind, row.kind);
+        EXPECT_EQ(c.parent, row.parent);
+        EXPECT_EQ(c.text, row.text);
+        EXPECT_EQ(c.message, row.message);
+        EXPECT_EQ(c.tip, row.tip);
+        EXPECT_EQ(c.icon, row.icon);
+        EXPECT_EQ(c.action, row.action);
+        EXPECT_EQ(c.has(ui::SeparatorBefore), row.separatorBefore);
+        const FrameStartItem* start = nullptr;
+        for (const FrameStartItem& item : FrameStartItems())
+            if (item.control == row.number)
+                start = &item;
+        if (*row.starts == 0) {
+            EXPECT_EQ(start, nullptr);
+            continue;
+        }
+        ++starting;
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->procedure, row.starts);
+        EXPECT_EQ(start->stackSize, row.stack);
+    }
+    EXPECT_EQ(FrameStartItems().size(), starting);
+}
+
 // Registers test windows with the frame for one test and removes them after it.
 struct Registered {
     explicit Registered(std::string name, std::function<void()> procedure) : name_(std::move(name))

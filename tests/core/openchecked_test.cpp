@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "core/tables.h"
@@ -209,6 +210,45 @@ TEST_F(GuardedOpening, CreationThatFailsEndsTheProgram)
     EXPECT_EQ(program.exitCode, 0);
 }
 
+TEST_F(GuardedOpening, CreatedFileThatCannotBeOpenedEndsTheProgram)
+{
+    // Another station takes the new file away before it is opened.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> takeAway;
+        const char* error;
+    } cases[] = {
+        {"file removed", [](const std::string& name) { std::filesystem::remove(name); }, "File Not Found (2)"},
+        {"folder in its place",
+         [](const std::string& name) {
+             std::filesystem::remove(name);
+             std::filesystem::create_directory(name);
+         },
+         "unable to open database file (ANREDE.TPS)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        coretest::ScriptedProgram script;
+        std::filesystem::remove_all("ANREDE.TPS");
+        std::string createdName;
+        SetAfterCreatingForTesting([&](const std::string& name) {
+            createdName = name;
+            c.takeAway(name);
+        });
+        const bool ended = endsProgram([&] { AcquireTable(TableId::Anrede); });
+        SetAfterCreatingForTesting({});
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(createdName, "ANREDE.TPS");
+        EXPECT_EQ(script.boxes(), (std::vector<std::string>{"File Creation Error: Error: (" + std::string(c.error) +
+                                                                ") opening created file:ANREDE.TPS.  Press OK to end "
+                                                                "this application.",
+                                                            "Halt: File Creation Error!"}));
+        EXPECT_EQ(script.exitCode, 0);
+        EXPECT_FALSE(tables().file(TableId::Anrede).isOpen());
+        EXPECT_EQ(tables().useCounter(TableId::Anrede), 0);
+    }
+}
+
 TEST_F(GuardedOpening, FileOfAnotherLayoutEndsTheProgram)
 {
     // Same file name, another declaration.
@@ -309,11 +349,11 @@ TEST_F(GuardedOpening, OtherErrorsEndTheProgramWithDiskError)
 {
     std::filesystem::create_directory("TITEL.TPS"); // not a file at all
     EXPECT_TRUE(endsProgram([&] { AcquireTable(TableId::AnredeTitel); }));
-    ASSERT_EQ(program.shown().size(), 2u);
-    EXPECT_EQ(program.shown()[0].caption, "File Access Error");
-    EXPECT_EQ(program.shown()[0].text.rfind("File (TITEL.TPS) could not be opened.  Error: ", 0), 0u)
-        << program.shown()[0].text;
-    EXPECT_EQ(program.boxes()[1], "Halt: Disk Error");
+    // The driver's text comes with the file it failed on.
+    EXPECT_EQ(program.boxes(), (std::vector<std::string>{
+                                   "File Access Error: File (TITEL.TPS) could not be opened.  Error: unable to open "
+                                   "database file (TITEL.TPS).",
+                                   "Halt: Disk Error"}));
 }
 
 } // namespace

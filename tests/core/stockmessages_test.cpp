@@ -1,5 +1,7 @@
 #include "core/stockmessages.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "../support/tempdir.h"
@@ -7,6 +9,7 @@
 #include "runtime/base/threaddata.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/table.h"
+#include "runtime/text/characters.h"
 #include "scriptedprogram.h"
 
 using namespace core;
@@ -173,12 +176,39 @@ TEST_F(ErrorPlaceholder, KeptFileSystemErrorShowsTheDriverTextAndCode)
     EXPECT_EQ(e.code, 90);
 }
 
-TEST_F(ErrorPlaceholder, CurrentFileSystemErrorShowsTheDriverText)
+TEST_F(ErrorPlaceholder, CurrentFileSystemErrorShowsTheDriverTextAndTheFile)
 {
-    st::setError(st::FileSystemError, "14", "unable to open database file  ");
+    {
+        const std::string name = "ANREDE.TPS  ";
+        st::ErrorFileScope file(name);
+        st::setError(st::FileSystemError, "14", "unable to open database file  ");
+    }
     const ErrorInEffect e = takeErrorInEffect();
-    EXPECT_EQ(e.text, "unable to open database file (14)");
+    EXPECT_EQ(e.text, "unable to open database file (ANREDE.TPS)");
     EXPECT_EQ(e.code, 90);
+}
+
+TEST_F(ErrorPlaceholder, FileSystemErrorOfARealOpenNamesThatFile)
+{
+    testsupport::TempDir dir;
+    {
+        std::ofstream out("ANREDE.TPS");
+        for (int i = 0; i < 64; ++i)
+            out << "no table, only text\n";
+    }
+    runtime::ThreadData station;
+    runtime::ScopedThreadData use(station);
+    st::TableFile& file = st::tableFor<Anrede>();
+    ASSERT_EQ(file.open(), st::FileSystemError);
+    const std::string driverText(runtime::text::clip(st::FILEERROR()));
+    ASSERT_FALSE(driverText.empty());
+
+    // The file named, not the driver's code; a kept 90 shows the driver's code.
+    EXPECT_EQ(takeErrorInEffect().text, driverText + " (ANREDE.TPS)");
+    KeepLastError();
+    const std::int32_t driverCode = keptError().KeptFileErrorCode;
+    EXPECT_NE(driverCode, 0);
+    EXPECT_EQ(takeErrorInEffect().text, driverText + " (" + std::to_string(driverCode) + ")");
 }
 
 TEST_F(ErrorPlaceholder, DriverCodeThatIsNoNumberIsKeptAsZero)

@@ -66,6 +66,10 @@ TEST(StorageErrors, EveryCodeFromARealSituationWithItsTextAndFile)
              s.a([](TableFile& f, People&) { EXPECT_EQ(f.lock(0), NoError); });
              return s.b([](TableFile& f, People&) { return f.lock(0.1); });
          }},
+        {32, "File Is Already Locked", "PEOPLE.TPS", [](Situation& s) {
+             s.a([](TableFile& f, People&) { EXPECT_EQ(f.lock(0), NoError); });
+             return s.b([](TableFile& f, People&) { return LOGOUT(0.1, {&f}); });
+         }},
         {33, "Record Not Available", "PEOPLE.TPS", [](Situation& s) {
              return s.b([](TableFile& f, People& p) {
                  f.set(p.KEYNAME);

@@ -229,6 +229,34 @@ TEST_F(TableErrors, AnythingBesidesTheDeclaredTableGives47)
     }
 }
 
+TEST_F(TableErrors, ConnectionsRunNothingTheFileBrings)
+{
+    makeFile();
+    ASSERT_EQ(file.open(), NoError);
+    sqlite3* db = file.ownDatabase()->handle();
+    struct Case {
+        const char* what;
+        int option;
+        int expected;
+    } cases[] = {
+        {"defensive", SQLITE_DBCONFIG_DEFENSIVE, 1},
+        {"trusted schema", SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        {"extension loading", SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+        {"triggers", SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+        {"views", SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int value = -1;
+        ASSERT_EQ(sqlite3_db_config(db, c.option, -1, &value), SQLITE_OK);
+        EXPECT_EQ(value, c.expected);
+    }
+    char* message = nullptr;
+    EXPECT_NE(sqlite3_exec(db, "SELECT load_extension('libnothing')", nullptr, nullptr, &message), SQLITE_OK);
+    EXPECT_STREQ(message, "not authorized");
+    sqlite3_free(message);
+}
+
 TEST_F(TableErrors, FileThatIsNotADatabaseGives90WithTheDriversText)
 {
     {

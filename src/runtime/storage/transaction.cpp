@@ -30,6 +30,9 @@ int finish(const char* sql)
     if (!station.transaction)
         return setError(NoError);
     std::unique_ptr<Station::Transaction> transaction = std::move(station.transaction);
+    // A failed commit is reported with the file whose connection ran it.
+    const std::string fileName = transaction->tables.front()->record().fileName();
+    ErrorFileScope errorFile(fileName);
     DriverFailure failure;
     bool ok = transaction->db->exec(sql) == SQLITE_OK;
     if (!ok) {
@@ -64,6 +67,7 @@ int LOGOUT(double seconds, std::vector<TableFile*> tables)
     if (tables.empty() || tables.size() > kMostFilesInTransaction)
         return setError(FileSystemError, "0", "a transaction takes 1 to 11 files");
     for (TableFile* table : tables) {
+        ErrorFileScope errorFile(table->record().fileName());
         if (!table->isOpen())
             return setError(FileSystemError, "0", "file is not open");
         if (table->station() != &station)
@@ -83,10 +87,13 @@ int LOGOUT(double seconds, std::vector<TableFile*> tables)
         return std::max(0.0, std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count());
     };
     // Another station's whole-file lock keeps us out as it keeps out single writes.
-    for (TableFile* table : tables)
+    for (TableFile* table : tables) {
+        ErrorFileScope errorFile(table->record().fileName());
         if (!table->lockFile().waitUntilFree(LockFile::kWholeFile, false, remaining()))
             return setError(FileIsAlreadyLocked);
+    }
 
+    ErrorFileScope mainFile(tables.front()->record().fileName());
     DriverFailure failure;
     auto db = Database::open(tables.front()->path(), Database::Access::ReadWrite,
                              int(std::ceil(remaining() * 1000)), &failure);
@@ -94,6 +101,7 @@ int LOGOUT(double seconds, std::vector<TableFile*> tables)
         return setDriverError(failure);
     for (std::size_t i = 1; i < tables.size(); ++i) {
         const std::string alias = "f" + std::to_string(i);
+        ErrorFileScope errorFile(tables[i]->record().fileName());
         {
             Query attach(*db, "ATTACH DATABASE ? AS ?");
             attach.bind(1, std::string_view(tables[i]->path()));

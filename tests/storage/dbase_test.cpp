@@ -50,6 +50,28 @@ std::string todayBytes()
     return {static_cast<char>(local.tm_year), static_cast<char>(local.tm_mon + 1), static_cast<char>(local.tm_mday)};
 }
 
+// A new dBase file of Person records in a temporary folder, open for writing.
+struct NewDBase {
+    TempFolder folder;
+    Person p;
+    DBaseFile file;
+    NewDBase(const std::string& name, DBaseFile::Version version) : file(p, version)
+    {
+        p.setFileName(folder.file(name));
+        file.setDateFields({&p.BORN});
+        EXPECT_EQ(file.create(), 0);
+        EXPECT_EQ(file.open(), 0);
+    }
+    // Adds records numbered 1 to `count`.
+    void addNumbered(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            p.NR = i;
+            ASSERT_EQ(file.add(), 0);
+        }
+    }
+};
+
 struct ByteCase {
     const char* label;
     DBaseFile::Version version;
@@ -120,13 +142,9 @@ TEST_P(DBaseVersions, RecordsReadBackWithTheirValues)
         {2, "Łódź", "x\"y,z", 73414, -999.99, "?ód?"}, // Ł and ź are not in Windows-1252
         {1e15 + 0.5, "", "Weg", 1, 12.5, ""},           // too wide for six decimals: fewer are kept
     };
-    TempFolder folder;
-    Person p;
-    p.setFileName(folder.file("people.dbf"));
-    DBaseFile file(p, GetParam());
-    file.setDateFields({&p.BORN});
-    ASSERT_EQ(file.create(), 0);
-    ASSERT_EQ(file.open(), 0);
+    NewDBase created("people.dbf", GetParam());
+    Person& p = created.p;
+    DBaseFile& file = created.file;
     for (const Row& r : rows) {
         p.NR = r.nr;
         p.NAME = r.name;
@@ -163,13 +181,9 @@ TEST_P(DBaseVersions, RecordsReadBackWithTheirValues)
 
 TEST_P(DBaseVersions, StreamedWritesGetCountAndEndMarkerOnFlushAndOnClose)
 {
-    TempFolder folder;
-    Person p;
-    p.setFileName(folder.file("bulk.dbf"));
-    DBaseFile file(p, GetParam());
-    file.setDateFields({&p.BORN});
-    ASSERT_EQ(file.create(), 0);
-    ASSERT_EQ(file.open(), 0);
+    NewDBase created("bulk.dbf", GetParam());
+    Person& p = created.p;
+    DBaseFile& file = created.file;
     ASSERT_EQ(file.stream(), 0);
     for (int i = 1; i <= 500; ++i) {
         p.NR = i;
@@ -230,17 +244,10 @@ INSTANTIATE_TEST_SUITE_P(Versions, DBaseVersions, testing::Values(DBaseFile::Ver
 
 TEST(DBase, ACutShortFileReadsTheRecordsThatAreThere)
 {
-    TempFolder folder;
-    Person p;
-    p.setFileName(folder.file("cut.dbf"));
-    DBaseFile file(p, DBaseFile::Version::DBase3);
-    file.setDateFields({&p.BORN});
-    ASSERT_EQ(file.create(), 0);
-    ASSERT_EQ(file.open(), 0);
-    for (int i = 1; i <= 3; ++i) {
-        p.NR = i;
-        ASSERT_EQ(file.add(), 0);
-    }
+    NewDBase created("cut.dbf", DBaseFile::Version::DBase3);
+    Person& p = created.p;
+    DBaseFile& file = created.file;
+    created.addNumbered(3);
     ASSERT_EQ(file.close(), 0);
     std::string bytes = readAll(p.fileName());
     bytes.resize(193 + 2 * 49 + 20); // half of the third record gone
@@ -261,13 +268,9 @@ TEST(DBase, ACutShortFileReadsTheRecordsThatAreThere)
 
 TEST(DBase, AnotherWritersHeaderIsReadAndKept)
 {
-    TempFolder folder;
-    Person p;
-    p.setFileName(folder.file("other.dbf"));
-    DBaseFile file(p, DBaseFile::Version::DBase3);
-    file.setDateFields({&p.BORN});
-    ASSERT_EQ(file.create(), 0);
-    ASSERT_EQ(file.open(), 0);
+    NewDBase created("other.dbf", DBaseFile::Version::DBase3);
+    Person& p = created.p;
+    DBaseFile& file = created.file;
     p.NAME = "erster";
     ASSERT_EQ(file.add(), 0);
     ASSERT_EQ(file.close(), 0);
@@ -297,17 +300,10 @@ TEST(DBase, AnotherWritersHeaderIsReadAndKept)
 
 TEST(DBase, DeletedRecordsAreSkipped)
 {
-    TempFolder folder;
-    Person p;
-    p.setFileName(folder.file("del.dbf"));
-    DBaseFile file(p, DBaseFile::Version::DBase4);
-    file.setDateFields({&p.BORN});
-    ASSERT_EQ(file.create(), 0);
-    ASSERT_EQ(file.open(), 0);
-    for (int i = 1; i <= 3; ++i) {
-        p.NR = i;
-        ASSERT_EQ(file.add(), 0);
-    }
+    NewDBase created("del.dbf", DBaseFile::Version::DBase4);
+    Person& p = created.p;
+    DBaseFile& file = created.file;
+    created.addNumbered(3);
     ASSERT_EQ(file.close(), 0);
     std::string bytes = readAll(p.fileName());
     bytes[193 + 50] = '*'; // the second record

@@ -25,6 +25,12 @@ struct Stations : ::testing::Test {
         });
         b([](TableFile& f, People&) { ASSERT_EQ(f.open(), NoError); });
     }
+    // Before fork(): no connection may be open across it.
+    void closeBoth()
+    {
+        a([](TableFile& f, People&) { f.close(); });
+        b([](TableFile& f, People&) { f.close(); });
+    }
 };
 
 TEST_F(Stations, HeldRecordGives43ToTheOtherStationUntilReleased)
@@ -68,9 +74,7 @@ TEST_F(Stations, HeldRecordGives43ToTheOtherStationUntilReleased)
 
 TEST_F(Stations, HoldOfAnotherProcessGives43AndVanishesWhenItIsKilled)
 {
-    a([](TableFile& f, People&) { f.close(); });
-    b([](TableFile& f, People&) { f.close(); });
-    // No connection may be open across fork().
+    closeBoth();
     ChildProcess child([](const std::function<void()>& ready) {
         People p;
         TableFile f(p);
@@ -97,8 +101,7 @@ TEST_F(Stations, HoldOfAnotherProcessGives43AndVanishesWhenItIsKilled)
 
 TEST_F(Stations, HoldWaitsForTheOtherStationToRelease)
 {
-    a([](TableFile& f, People&) { f.close(); });
-    b([](TableFile& f, People&) { f.close(); });
+    closeBoth();
     ChildProcess child([](const std::function<void()>& ready) {
         People p;
         TableFile f(p);
@@ -192,8 +195,7 @@ TEST_F(Stations, LockGives32AndBlocksTheOtherStationsWrites)
 
 TEST_F(Stations, RecoverLetsTheNextOpenWaitForALockToGo)
 {
-    a([](TableFile& f, People&) { f.close(); });
-    b([](TableFile& f, People&) { f.close(); });
+    closeBoth();
     ChildProcess child([](const std::function<void()>& ready) {
         People p;
         TableFile f(p);
@@ -243,8 +245,7 @@ TEST_F(Stations, ReadingOnSeesWhatAnotherStationWroteMeanwhile)
 
 TEST_F(Stations, ShareModesOfOpen)
 {
-    a([](TableFile& f, People&) { f.close(); });
-    b([](TableFile& f, People&) { f.close(); });
+    closeBoth();
     struct Case {
         int first, second, expected;
     } cases[] = {

@@ -166,6 +166,8 @@ protected:
     std::function<void()> formOverride;
     // The list engine's right-button option runs the menu too.
     bool menuThroughEngine = false;
+    // The list shows the address numbers of the address table instead.
+    bool overAddressNumbers = false;
 
     ListEditTest()
     {
@@ -246,7 +248,9 @@ protected:
         EditRun& run = into ? *into : this->run;
         driver.start([this, &run, options, request, callerKey, locator]() mutable {
             core::Tables& t = core::tables();
-            core::AcquireTable(core::TableId::Anrede);
+            const core::TableId table = overAddressNumbers ? core::TableId::Adressen : core::TableId::Anrede;
+            st::FieldBase& keyField = overAddressNumbers ? static_cast<st::FieldBase&>(t.ADR.ADRESSNR) : t.ANR.ANREDE;
+            core::AcquireTable(table);
             t.ANR.ANREDE = callerKey;
             core::requests().GlobalRequest = request;
             {
@@ -254,8 +258,8 @@ protected:
                 listOptions.listControl = kList;
                 listOptions.changeButton = kChange;
                 listOptions.deleteButton = kDelete;
-                listOptions.displayFields = {&t.ANR.ANREDE};
-                listOptions.orders = {{&t.ANR.KEYANREDE}};
+                listOptions.displayFields = {&keyField};
+                listOptions.orders = {{overAddressNumbers ? &t.ADR.KEYADRESSNR : &t.ANR.KEYANREDE}};
                 listOptions.selectMode = request == core::SelectRecord;
                 core::lists::ListEdit* menuOwner = nullptr;
                 if (menuThroughEngine)
@@ -263,8 +267,8 @@ protected:
                         if (menuOwner)
                             menuOwner->RightButtonMenu();
                     };
-                core::lists::ListEngine list(t.file(core::TableId::Anrede), listOptions);
-                core::WindowProcedure procedure(editListWindow(&list), {"", {core::TableId::Anrede}, kList});
+                core::lists::ListEngine list(t.file(table), listOptions);
+                core::WindowProcedure procedure(editListWindow(&list), {"", {table}, kList});
                 list.attach(procedure.window(), [&] { return procedure.ForceRefresh; },
                             [&] { procedure.RedisplayWindow(); });
                 procedure.checkLists = [&] { list.RedisplayStep(); };
@@ -281,8 +285,8 @@ protected:
                         updateForm(run);
                 };
                 if (locator != core::lists::LocatorKind::None)
-                    options.locators = {{locator, &t.ANR.ANREDE}};
-                core::lists::ListEdit edit(list, t.file(core::TableId::Anrede), procedure, options);
+                    options.locators = {{locator, &keyField}};
+                core::lists::ListEdit edit(list, t.file(table), procedure, options);
                 menuOwner = &edit;
                 procedure.OpenProcedureWindow();
                 edit.attach();
@@ -299,7 +303,7 @@ protected:
             }
             run.response = core::requests().GlobalResponse;
             run.bufferAtEnd = t.ANR.ANREDE.get();
-            core::ReleaseTable(core::TableId::Anrede);
+            core::ReleaseTable(table);
             run.done = true;
         });
         ASSERT_TRUE(driver.runUntil([&] { return run.list != nullptr || run.done; }))

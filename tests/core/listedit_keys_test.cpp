@@ -81,6 +81,41 @@ TEST_F(Locators, OrdersWithoutLocatorIgnoreTypedCharacters)
     EXPECT_EQ(selected(), "IMHOF");
 }
 
+// A number key takes the typed digit as its value and compares decimal texts.
+TEST_F(Locators, FirstLetterOnANumberKey)
+{
+    {
+        runtime::ThreadData station;
+        runtime::ScopedThreadData use(station);
+        st::TableFile& file = st::tableFor<core::Adressen>();
+        ASSERT_EQ(file.create(), 0);
+        ASSERT_EQ(file.open(core::SharedOpenMode), 0);
+        ASSERT_EQ(st::LOGOUT(2, {&file}), 0);
+        for (const int number : {1, 3, 12, 13, 30, 40}) {
+            file.record().clear();
+            file.record<core::Adressen>().ADRESSNR = number;
+            ASSERT_EQ(file.add(), 0);
+        }
+        ASSERT_EQ(st::COMMIT(), 0);
+        file.close();
+    }
+    overAddressNumbers = true;
+    open({}, 0, {}, LocatorKind::FirstLetter);
+    // Number order is not text order: 4 positions at 12, the first number
+    // not below 4, and the records beginning with 1 are not all adjacent.
+    struct Step {
+        char typed;
+        const char* selected;
+    };
+    for (const Step step : {Step{'3', "3"}, Step{'4', "12"}, Step{'1', "13"}, Step{'1', "1"}, Step{'4', "12"},
+                            Step{'A', "1"}}) {
+        SCOPED_TRACE(std::string(1, step.typed));
+        const int code = step.typed == 'A' ? Keys::KeyA : Keys::Key0 + (step.typed - '0');
+        key(code, char32_t(step.typed));
+        EXPECT_EQ(selectedKey(), step.selected);
+    }
+}
+
 struct Incremental : ListEditTest {
     void SetUp() override
     {

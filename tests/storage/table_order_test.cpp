@@ -193,6 +193,36 @@ TEST_F(TableOrder, PositionInARunOfEqualKeysNamesExactlyThatRecord)
     EXPECT_EQ(file.reset(p.KEYNAME, "not a position"), RecordNotAvailable);
 }
 
+TEST_F(TableOrder, PositionResetAndRegetInFileOrder)
+{
+    addPeople(file, {"Dora", "Anna", "Clara", "Berta"});
+    file.set();
+    ASSERT_EQ(file.next(), NoError);
+    ASSERT_EQ(file.next(), NoError);
+    ASSERT_EQ(p.NAME.get(), "Anna");
+    const std::string anna = file.position();
+    ASSERT_EQ(file.next(), NoError);
+    const std::string clara = file.position();
+    EXPECT_NE(anna, clara);
+
+    ASSERT_EQ(file.reset(anna), NoError);
+    EXPECT_EQ(readNames(file), (Strings{"Anna", "Clara", "Berta"}));
+    ASSERT_EQ(file.reset(clara), NoError);
+    EXPECT_EQ(readNames(file, false), (Strings{"Clara", "Anna", "Dora"}));
+    p.clear();
+    ASSERT_EQ(file.reget(anna), NoError);
+    EXPECT_EQ(p.NAME.get(), "Anna");
+    // Gone meanwhile: REGET finds nothing, RESET continues at its place.
+    ASSERT_EQ(file.del(), NoError);
+    EXPECT_EQ(file.reget(anna), RecordNotAvailable);
+    ASSERT_EQ(file.reset(anna), NoError);
+    EXPECT_EQ(readNames(file), (Strings{"Clara", "Berta"}));
+    ASSERT_EQ(file.reset(anna), NoError);
+    EXPECT_EQ(readNames(file, false), (Strings{"Dora"}));
+    // A key position is not a file order position.
+    EXPECT_EQ(file.reset("'Anna'#2"), RecordNotAvailable);
+}
+
 // A key over a long text: its positions could exceed 512 characters.
 struct LongTexts : Record {
     LongTexts() : Record("LongTexts", "LNG", "LONGTEXTS.TPS") {}

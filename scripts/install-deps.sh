@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libboost-context-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core xdotool
-  imagemagick
+  imagemagick xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

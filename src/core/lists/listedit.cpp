@@ -187,29 +187,12 @@ void ListEdit::RunEditForm()
             continue;
         }
         if (step.move) {
-            LeaveRowForStep();
+            list_.LeaveRowForStep();
             list_.HandleScrollEvent(*step.move);
-            ReturnToRowAfterStep();
+            list_.ReturnToRowAfterStep();
         }
     }
     list_.OpenRangeView();
-}
-
-void ListEdit::LeaveRowForStep()
-{
-    list_.OpenRangeView();
-    list_.PositionList(3);
-    procedure_.RedisplayWindow();
-}
-
-void ListEdit::ReturnToRowAfterStep()
-{
-    const int n = list_.CurrentChoice();
-    selectRow(n);
-    list_.RowSelected();
-    if (n >= 1)
-        list_.view().reget(list_.rowPosition(n));
-    list_.view().close();
 }
 
 void ListEdit::SelectEntry()

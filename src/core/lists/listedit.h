@@ -98,9 +98,9 @@ public:
     void InsertEntry();
     void ChangeEntry();
     void DeleteEntry();
+    // Calls the form; between two calls a form's NavigationRequest moves the
+    // list (the engine's LeaveRowForStep, a scroll, ReturnToRowAfterStep).
     void RunEditForm();
-    void LeaveRowForStep();
-    void ReturnToRowAfterStep();
     void ListKeyPressed(int keyCode, char32_t typed);
     void RightButtonMenu();
     void SelectEntry();

@@ -188,7 +188,6 @@ void ListEngine::HandleScrollEvent(int event)
 {
     if (page_.empty() || event < ScrollRowUp || event > ScrollToBottom)
         return;
-    currentScrollEvent_ = event;
     switch (event) {
     case ScrollRowUp:
     case ScrollRowDown: StepOneRow(event); break;
@@ -246,7 +245,7 @@ void ListEngine::PositionList(int locateMode)
 void ListEngine::openViewAt(PageView::Locate mode)
 {
     view_->close();
-    // Taken before the order is set: SET must not disturb the buffer's key.
+    // The place to start at: the buffer's key values and its record.
     std::string position = table_.position(orderKey());
     if (mode == PageView::Locate::ByKeyValue) {
         // Any record number below every real one: the first record whose key

@@ -220,7 +220,6 @@ private:
     runtime::Value rangeValue_ = std::int64_t{0}; // the bound range variable
     bool newSelectionPosted_ = false;
     std::uint8_t thumbPosition_ = 0;
-    int currentScrollEvent_ = 0;
     bool closePosted_ = false;
 };
 

@@ -4,6 +4,7 @@
 // window's own position.
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,45 @@ TEST_F(WindowInput, PositionReadBackIsThePositionSet)
     EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::X)), 200);
     EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Y)), 150);
     EXPECT_EQ(window->topLevel()->frameGeometry().topLeft(), QPoint(200, 150)) << "the frame stands where it was put";
+}
+
+TEST_F(RuntimeTest, PresskeyTypesIntoTheSelectedControlWhereverTheFocusIs)
+{
+    // The window system moves the focus when it gets round to it (offscreen
+    // and under a window manager alike); the key must not follow it.
+    std::string name = "Schulze";
+    WindowDecl decl = buttonWindow("KEYS", 1);
+    ControlDecl entry;
+    entry.number = 5;
+    entry.kind = ControlKind::Entry;
+    entry.picture = "@s20";
+    entry.use = name;
+    entry.at = {4, 4, 80, 12};
+    decl.controls.push_back(entry);
+    driver.start([&] {
+        Window window(decl);
+        window.open();
+        while (window.accept())
+            if (EVENT() == EVENT::Accepted && FIELD() == 1) {
+                window.select(5);
+                PRESSKEY(KeyCodes::KeyA + 1);
+                PRESSKEY(KeyCodes::Shift | (KeyCodes::KeyA + 2));
+            }
+    });
+    Window* window = driver.waitForWindow("KEYS");
+    ASSERT_NE(window, nullptr);
+
+    QWidget elsewhere;
+    auto* otherEdit = new QLineEdit(&elsewhere);
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    otherEdit->setFocus();
+    driver.press(*window, 1);
+    auto* edit = qobject_cast<QLineEdit*>(window->control(5)->widget());
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(driver.runUntil([&] { return edit->text().size() == 9; })) << edit->text().toStdString();
+    EXPECT_EQ(edit->text(), "SchulzebC");
+    EXPECT_EQ(otherEdit->text(), "");
 }
 
 WindowDecl frameWithStatusBar()

@@ -241,6 +241,47 @@ TEST_F(RuntimeTest, PresskeyTypesIntoTheSelectedControlWhereverTheFocusIs)
     EXPECT_EQ(otherEdit->text(), "");
 }
 
+TEST_F(WindowInput, WindowPropertiesTakeEffectAndReadBack)
+{
+    QWidget* top = window->topLevel();
+    QWidget* content = window->widget();
+
+    window->setProperty(0, Property::Title, std::string("Adressen bearbeiten"));
+    EXPECT_EQ(top->windowTitle(), "Adressen bearbeiten");
+    EXPECT_EQ(runtime::valueToText(window->property(0, Property::Title)), "Adressen bearbeiten");
+
+    window->setProperty(0, Property::Cursor, std::int64_t(1));
+    EXPECT_EQ(top->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Cursor)), 1);
+    window->setProperty(0, Property::Cursor, std::int64_t(0));
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Cursor)), 0);
+
+    window->setProperty(0, Property::MinWidth, std::int64_t(100));
+    window->setProperty(0, Property::MinHeight, std::int64_t(60));
+    EXPECT_EQ(content->minimumSize(), window->toPixels({0, 0, 100, 60}).size());
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::MinWidth)), 100);
+
+    // Not resizable: the window keeps the size it has; resizable again: only the minimum holds.
+    const QSize size = content->size();
+    window->setProperty(0, Property::Resize, std::int64_t(0));
+    EXPECT_EQ(content->minimumSize(), size);
+    EXPECT_EQ(content->maximumSize(), size);
+    window->setProperty(0, Property::Resize, std::int64_t(1));
+    EXPECT_EQ(content->minimumSize(), window->toPixels({0, 0, 100, 60}).size());
+    EXPECT_EQ(content->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+    window->setProperty(0, Property::Maximize, std::int64_t(1));
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Maximize)), 1);
+    window->setProperty(0, Property::Maximize, std::int64_t(0));
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Maximize)), 0);
+    window->setProperty(0, Property::Iconize, std::int64_t(1));
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Iconize)), 1);
+    window->setProperty(0, Property::Iconize, std::int64_t(0));
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Iconize)), 0);
+
+    EXPECT_NE(runtime::valueToNumber(window->property(0, Property::Handle)), 0);
+}
+
 WindowDecl frameWithStatusBar()
 {
     WindowDecl decl;

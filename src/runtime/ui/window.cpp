@@ -274,10 +274,7 @@ void Window::build()
     }
     if (decl_.at.x != Default && decl_.at.y != Default)
         top_->move(size.topLeft());
-    if (decl_.minWidth > 0 || decl_.minHeight > 0)
-        content_->setMinimumSize(toPixels({0, 0, decl_.minWidth, decl_.minHeight}).size());
-    if (!decl_.resizable && decl_.kind != WindowKind::Frame && decl_.at.width > 0)
-        content_->setFixedSize(size.size());
+    applySizeLimits();
     if (decl_.waitCursor)
         top_->setCursor(Qt::WaitCursor);
 }
@@ -721,6 +718,7 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
         break;
     case Property::Resize:
         decl_.resizable = n != 0;
+        applySizeLimits();
         break;
     case Property::Icon:
         decl_.icon = runtime::valueToText(value);
@@ -730,8 +728,7 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
     case Property::MinWidth:
     case Property::MinHeight:
         (id == Property::MinWidth ? decl_.minWidth : decl_.minHeight) = n;
-        if (content_)
-            content_->setMinimumSize(toPixels({0, 0, decl_.minWidth, decl_.minHeight}).size());
+        applySizeLimits();
         break;
     case Property::StatusText:
         if (index >= 1 && index <= int(zones_.size()) && zones_[index - 1])
@@ -765,6 +762,21 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
     default:
         break;
     }
+}
+
+void Window::applySizeLimits()
+{
+    // A window that may not be resized keeps its declared size, or the size
+    // it has when that changes while it is open; one that may is held only by
+    // its minimum size. The frame always stays resizable.
+    if (!content_)
+        return;
+    if (!decl_.resizable && decl_.kind != WindowKind::Frame && (open_ || decl_.at.width > 0)) {
+        content_->setFixedSize(content_->size());
+        return;
+    }
+    content_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    content_->setMinimumSize(toPixels({0, 0, decl_.minWidth, decl_.minHeight}).size());
 }
 
 void Window::applyTimer()

@@ -154,6 +154,7 @@ private:
     void buildFrame(QMainWindow* main);
     void fillWindowListOnShow(QMenu* menu);
     void applyTimer();
+    void applySizeLimits();
     bool takeEvent(QueuedEvent& out);
     bool nextAcceptAllEvent(QueuedEvent& out);
     void forControls(int first, int last, const std::function<void(Control&)>& action);

@@ -13,7 +13,7 @@ ui::WindowDecl BrowseAnredeWindow()
     ui::WindowDecl window = QuickWindow("Tabelle Anrede", 130, 174);
     window.controls.push_back(Sheet(5, {4, 4, 122, 146}));
     window.controls.push_back(Tab(6, 5, "Allgemein"));
-    window.controls.push_back(ListBoxControl("44L(2)|M~Anrede~C(0)@s10@", {10, 22, 110, 124}, 6));
+    window.controls.push_back(ListBoxControl("44L(2)|M~Anrede~C(0)@s10@", {10, 22, 110, 124}));
     AddEditButtons(window, 154, "Daten erfassen", "Daten bearbeiten", "Daten löschen");
     return window;
 }

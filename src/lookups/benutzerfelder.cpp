@@ -13,7 +13,7 @@ ui::WindowDecl BrowseBenutzerfelderWindow()
     ui::WindowDecl window = QuickWindow("Anwender definierte Felder", 152, 168);
     window.controls.push_back(Sheet(5, {4, 4, 144, 140}));
     window.controls.push_back(Tab(6, 5, "Beschreibung"));
-    window.controls.push_back(ListBoxControl("80L(2)|M~Beschreibung~C(0)@s20@", {10, 22, 132, 118}, 6));
+    window.controls.push_back(ListBoxControl("80L(2)|M~Beschreibung~C(0)@s20@", {10, 22, 132, 118}));
     AddEditButtons(window, 148, "Daten erfassen", "Daten berabeiten", "Daten löschen?");
     return window;
 }

@@ -51,7 +51,8 @@ void RunLookupList(LookupListDecl decl);
 // ---- Window building blocks ------------------------------------------------
 
 runtime::ui::WindowDecl QuickWindow(std::string title, int width, int height);
-runtime::ui::ControlDecl ListBoxControl(std::string format, runtime::ui::DialogRect at, int parent = 0);
+// Declared after its sheet, which it stands on: declared later, it is drawn above it.
+runtime::ui::ControlDecl ListBoxControl(std::string format, runtime::ui::DialogRect at);
 runtime::ui::ControlDecl Button(int number, std::string text, std::string tip, runtime::ui::DialogRect at);
 runtime::ui::ControlDecl IconButton(int number, std::string icon, std::string tip, runtime::ui::DialogRect at);
 runtime::ui::ControlDecl Sheet(int number, runtime::ui::DialogRect at);

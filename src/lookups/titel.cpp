@@ -13,7 +13,7 @@ ui::WindowDecl BrowseTitelWindow()
     ui::WindowDecl window = QuickWindow("Tabelle Anrede-Titel", 133, 172);
     window.controls.push_back(Sheet(5, {4, 4, 125, 144}));
     window.controls.push_back(Tab(6, 5, "Allgemein"));
-    window.controls.push_back(ListBoxControl("80L(2)|M~Titel~C(0)@s20@", {10, 22, 113, 122}, 6));
+    window.controls.push_back(ListBoxControl("80L(2)|M~Titel~C(0)@s20@", {10, 22, 113, 122}));
     AddEditButtons(window, 152, "Daten erfassen", "Daten bearbeiten", "Daten löschen?");
     return window;
 }

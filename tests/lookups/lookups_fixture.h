@@ -165,10 +165,11 @@ protected:
         list->control(lookups::ListBox)->setChoice(n);
         post(*list, ui::EVENT::NewSelection, lookups::ListBox);
     }
-    void key(int code)
+    void key(int code, char typed = 0)
     {
         ui::EventDetails details;
         details.keyCode = code;
+        details.keyChar = typed;
         post(*list, ui::EVENT::AlertKey, lookups::ListBox, details);
     }
     void press(int button) { post(*list, ui::EVENT::Accepted, button); }

@@ -1,6 +1,8 @@
 // The four lookup lists and their forms, driven through their windows.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "lookups/anrede.h"
 #include "lookups/benutzerfelder.h"
 #include "lookups/kategorie.h"
@@ -41,6 +43,10 @@ TEST_F(LookupWindows, BuiltInSalutationsCannotBeChangedOrDeleted)
     open(lookups::BrowseAnrede);
     ASSERT_EQ(shownRows(), (std::vector<std::string>{"(keine)", "Dr.", "FAMILIE", "Frau", "Fräulein", "herr"}));
     EXPECT_EQ(title(*list), "Tabelle Anrede");
+    // The first row is selected when the list opens, and protected at once.
+    EXPECT_EQ(list->choice(lookups::ListBox), 1);
+    EXPECT_FALSE(enabled(ChangeButton));
+    EXPECT_FALSE(enabled(DeleteButton));
     const bool editable[] = {false, true, false, false, true, false};
     for (int row = 1; row <= 6; ++row) {
         SCOPED_TRACE(shownRows()[std::size_t(row - 1)]);
@@ -58,6 +64,16 @@ TEST_F(LookupWindows, BuiltInSalutationsCannotBeChangedOrDeleted)
     selectRow(2);
     key(keys::MouseLeftDouble);
     EXPECT_EQ(form(), nullptr);
+    // Typed letters find the first row that begins with them, then step through those rows.
+    const struct {
+        char typed;
+        int row;
+    } located[] = {{'F', 3}, {'f', 4}, {'F', 5}, {'F', 3}, {'h', 6}, {'D', 2}};
+    for (const auto& l : located) {
+        SCOPED_TRACE(l.typed);
+        key(keys::KeyA + (std::toupper(l.typed) - 'A'), l.typed);
+        EXPECT_EQ(list->choice(lookups::ListBox), l.row);
+    }
     // The right button offers nothing.
     ui::EventDetails right;
     right.keyCode = keys::MouseRight;

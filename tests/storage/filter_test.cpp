@@ -34,9 +34,9 @@ const Row rows[] = {
 const std::map<std::string, filter::Column> columns = {
     {"ADR:NR", {"t0.\"NR\"", false}},
     {"ADR:NAME", {"t0.\"NAME\"", true, "NOCASE"}},
-    {"ADR:KATEGORIE", {"t0.\"KAT\"", true}},
+    {"ADR:KATEGORIE", {"t0.\"KAT\"", true, "", "t0.\"KAT\" <> ''"}},
     {"ADR:BETRAG", {"t0.\"BETRAG\"", false}},
-    {"ADR:CODE", {"t0.\"CODE\"", true}},
+    {"ADR:CODE", {"t0.\"CODE\"", true, "", "t0.\"CODE\" <> ''"}},
 };
 
 std::map<std::string, Value> variables()
@@ -79,7 +79,10 @@ protected:
         exec("CREATE TABLE t (NR INTEGER NOT NULL, NAME TEXT NOT NULL, KAT TEXT NOT NULL COLLATE NOCASE,"
              " BETRAG REAL NOT NULL, CODE TEXT NOT NULL)");
         exec("CREATE INDEX t_name ON t (NAME COLLATE NOCASE, NR)");
-        exec("CREATE INDEX t_kat ON t (KAT)");
+        // Partial indexes, as optional keys have: usable only when the
+        // condition says the row is one of theirs.
+        exec("CREATE INDEX t_kat ON t (KAT) WHERE KAT <> ''");
+        exec("CREATE INDEX t_code ON t (CODE) WHERE CODE <> ''");
         exec("CREATE INDEX t_nr ON t (NR)");
         sqlite3_stmt* insert = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db_, "INSERT INTO t VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr), SQLITE_OK);
@@ -216,6 +219,10 @@ TEST_F(FilterTable, SqlAndEvaluationSelectTheSameRows)
         {"ADR:CODE = 7", {2, 4}},
         {"ADR:CODE > 5", {1, 2, 4}},
         {"ADR:NR = '3'", {3}},
+        // Blank or zero values are compared also where an optional key leaves them out.
+        {"ADR:Kategorie = ''", {4}},
+        {"ADR:CODE = ''", {5}},
+        {"ADR:CODE = 0", {3, 5}},
         {"UPPER(ADR:NR) = 3", {3}},
         // Logic and precedence.
         {"ADR:NR = 1 OR ADR:NR = 5", {1, 5}},
@@ -261,6 +268,7 @@ TEST_F(FilterTable, ValuesBecomeParametersAndEqualityUsesTheIndex)
         {"'Meier' = ADR:NAME", "t_name"},
         {"ADR:Kategorie = CurrCategory", "t_kat"},
         {"ADR:NR = Zahl AND UPPER(ADR:Kategorie) = 'KUNDE'", "t_nr"},
+        {"ADR:CODE = '12'", "t_code"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);

@@ -11,7 +11,10 @@
 
 #include "../support/tempdir.h"
 #include "runtime/storage/csv.h"
+#include "runtime/storage/dbase.h"
 #include "runtime/storage/queue.h"
+#include "runtime/storage/rawfile.h"
+#include "runtime/storage/textfile.h"
 #include "storage_fixtures.h"
 
 namespace {
@@ -21,6 +24,16 @@ namespace fs = std::filesystem;
 struct Line : Record {
     Line() : Record("Line", "LIN", "LINES.CSV") {}
     StringField NAME{this, "NAME", 20};
+};
+
+struct TextLine : Record {
+    TextLine() : Record("TextLine", "ASC", "INFO.TXT") {}
+    StringField STRING{this, "STRING", 255};
+};
+
+struct Page : Record {
+    Page() : Record("Page", "PAGE", "PAGES.BIN") {}
+    StringField METALINE{this, "METALINE", 256};
 };
 
 // A table file with three people, open at both stations.
@@ -155,6 +168,35 @@ TEST(StorageErrors, EveryCodeFromARealSituationWithItsTextAndFile)
                  Line line;
                  line.setFileName("NOFOLDER/LINES.CSV");
                  CsvFile csv(line);
+                 return csv.create();
+             });
+         }},
+        {32, "File Is Already Locked", "INFO.TXT", [](Situation& s) {
+             { std::ofstream("INFO.TXT") << "eine Zeile\n"; }
+             TextLine first;
+             TextFile reading(first);
+             s.a([&](TableFile&, People&) { EXPECT_EQ(reading.open(), NoError); });
+             return s.b([](TableFile&, People&) {
+                 TextLine second;
+                 TextFile other(second);
+                 return other.open();
+             });
+         }},
+        {33, "Record Not Available", "PAGES.BIN", [](Situation& s) {
+             return s.b([](TableFile&, People&) {
+                 Page page;
+                 RawFile file(page);
+                 EXPECT_EQ(file.create(), NoError);
+                 EXPECT_EQ(file.open(), NoError);
+                 return file.get(0);
+             });
+         }},
+        {47, "Invalid Record Declaration", "LINES.CSV", [](Situation& s) {
+             return s.b([](TableFile&, People&) {
+                 // A memo cannot be a column of an export file.
+                 People people;
+                 people.setFileName("LINES.CSV");
+                 CsvFile csv(people);
                  return csv.create();
              });
          }},

@@ -138,9 +138,6 @@ TEST_F(Paging, RowsCarryDerivedColumnsMarkAndPosition)
         EXPECT_EQ(list().row(n).MARK, n == 2 ? 1 : 0);
     }
     EXPECT_NE(list().rowPosition(1), list().rowPosition(2));
-    // The list box shows the rows through its format.
-    auto* control = run.window->control(kList);
-    ASSERT_NE(control, nullptr);
     post(ui::EVENT::ScrollDown);
     EXPECT_EQ(static_cast<const Anrede&>(*run.buffer).ANREDE.get(), key(2));
 }

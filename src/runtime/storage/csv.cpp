@@ -97,13 +97,9 @@ int CsvFile::open(int access)
         return setError(FileAlreadyOpen);
     if (const int e = checkDeclaration())
         return e;
-    if (const int e = file_.open(record_.fileName(), access))
-        return e;
     std::int64_t size = 0;
-    if (const int e = file_.size(size)) {
-        file_.close();
+    if (const int e = file_.open(record_.fileName(), access, &size))
         return e;
-    }
     // The first record tells whether the file has our layout.
     reader_.reset();
     atStart_ = true;

@@ -338,13 +338,9 @@ int DBaseFile::open(int access)
     if (const int e = buildLayout())
         return e;
     const std::string path = record_.fileName();
-    if (const int e = file_.open(path, access))
-        return e;
     std::int64_t size = 0;
-    if (const int e = file_.size(size)) {
-        file_.close();
+    if (const int e = file_.open(path, access, &size))
         return e;
-    }
     // The stored layout must be the declaration's: the record length and, per
     // column, name, type, width and decimals. Other writers may leave bytes
     // after a name's terminating zero or a longer header; both are fine.

@@ -210,7 +210,7 @@ int FileHandle::create(const std::string& path)
     return NoError;
 }
 
-int FileHandle::open(const std::string& path, int access)
+int FileHandle::open(const std::string& path, int access, std::int64_t* size)
 {
     close();
     const int mine = access & 0x0F;
@@ -239,6 +239,8 @@ int FileHandle::open(const std::string& path, int access)
     streaming_ = false;
     end_ = info.st_size;
     buffer_.clear();
+    if (size)
+        *size = end_;
     return NoError;
 }
 

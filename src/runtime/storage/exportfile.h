@@ -65,7 +65,8 @@ public:
     int create(const std::string& path);
     // An existing file: 2 when it is missing, 32 when another opener's
     // sharing forbids this one, 90 for other system failures.
-    int open(const std::string& path, int access);
+    // `size`, when given, receives the file's size.
+    int open(const std::string& path, int access, std::int64_t* size = nullptr);
     // Writes out the buffer; returns its error (the descriptor closes anyway).
     int close();
     bool isOpen() const { return fd_ >= 0; }

@@ -118,13 +118,9 @@ int RawFile::open(int access)
         return setError(FileAlreadyOpen);
     if (const int e = checkDeclaration())
         return e;
-    if (const int e = file_.open(record_.fileName(), access))
-        return e;
     std::int64_t size = 0;
-    if (const int e = file_.size(size)) {
-        file_.close();
+    if (const int e = file_.open(record_.fileName(), access, &size))
         return e;
-    }
     bytes_ = size;
     position_ = nextPosition_ = 0;
     shortReadPosition_ = -1;

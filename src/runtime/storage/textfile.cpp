@@ -36,13 +36,9 @@ int TextFile::open(int access)
     if (!isLineField(record_))
         return setError(InvalidRecordDeclaration);
     // Read only, whatever access is asked for: the sharing part still counts.
-    if (const int e = file_.open(record_.fileName(), (access & 0xF0) | ReadOnly))
-        return e;
     std::int64_t size = 0;
-    if (const int e = file_.size(size)) {
-        file_.close();
+    if (const int e = file_.open(record_.fileName(), (access & 0xF0) | ReadOnly, &size))
         return e;
-    }
     bytes_ = size;
     return set();
 }

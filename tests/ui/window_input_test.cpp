@@ -3,6 +3,7 @@
 // from one control onto another, tooltips and message texts, and the
 // window's own position.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -280,6 +281,34 @@ TEST_F(WindowInput, WindowPropertiesTakeEffectAndReadBack)
     EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Iconize)), 0);
 
     EXPECT_NE(runtime::valueToNumber(window->property(0, Property::Handle)), 0);
+}
+
+TEST_F(RuntimeTest, AButtonDisabledBeforeItsEventIsTakenNeverActs)
+{
+    // The click was queued while the button was enabled; by the time ACCEPT
+    // takes it the button is disabled, so it must not act.
+    std::vector<SeenEvent> seen;
+    driver.start([&] {
+        Window window(buttonWindow("LATE", 2));
+        window.open();
+        while (window.accept()) {
+            if (EVENT() == EVENT::OpenWindow) {
+                POST(EVENT::Accepted, 1);
+                window.disable(1);
+                POST(EVENT::Accepted, 2);
+            } else if (EVENT() == EVENT::Accepted) {
+                seen.push_back({EVENT(), FIELD()});
+            }
+        }
+    });
+    Window* window = driver.waitForWindow("LATE");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(driver.runUntil([&] { return !seen.empty(); }));
+    // The user's click on the disabled button is dropped as well.
+    qobject_cast<QAbstractButton*>(window->control(1)->widget())->click();
+    driver.press(*window, 1);
+    driver.settle();
+    EXPECT_EQ(seen, (std::vector<SeenEvent>{{EVENT::Accepted, 2}}));
 }
 
 WindowDecl frameWithStatusBar()

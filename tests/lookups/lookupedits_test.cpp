@@ -237,6 +237,9 @@ TEST_F(LookupWindows, TheSmallFieldNameFormAddsTheTypedNameOrRefusesADuplicate)
         ASSERT_NE(shown, nullptr);
         driver.settle();
         EXPECT_EQ(title(*shown), "Daten erfassen");
+        // Opened at its smallest size: it can grow, never shrink.
+        EXPECT_EQ(runtime::valueToNumber(shown->property(0, ui::Property::MinWidth)), 143);
+        EXPECT_EQ(runtime::valueToNumber(shown->property(0, ui::Property::MinHeight)), 45);
         driver.press(*shown, f::Save);
         driver.settle();
         if (!done)

@@ -5,7 +5,6 @@
 #include "core/forms/procedure.h"
 #include "core/lists/listedit.h"
 #include "core/lists/listengine.h"
-#include "runtime/text/characters.h"
 #include "runtime/ui/events.h"
 
 namespace lookups {

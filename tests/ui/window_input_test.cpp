@@ -322,7 +322,7 @@ WindowDecl frameWithStatusBar()
     return decl;
 }
 
-TEST_F(RuntimeTest, AChildsMessageTextStandsInTheFramesStatusBarWhileItHasTheFocus)
+TEST_F(RuntimeTest, AChildsMessageTextShowsInTheFramesStatusBarAndItsPositionReadsBack)
 {
     std::string name;
     Scheduler::instance().startFirst([&] {
@@ -357,6 +357,13 @@ TEST_F(RuntimeTest, AChildsMessageTextStandsInTheFramesStatusBarWhileItHasTheFoc
     child->control(1)->widget()->setFocus();
     ASSERT_TRUE(driver.runUntil([&] { return frame->statusText(1).isEmpty(); }))
         << "a control without a message text clears the zone";
+
+    // A child's position is its place in the frame's client area, read back as set.
+    child->setProperty(0, Property::X, std::int64_t(30));
+    child->setProperty(0, Property::Y, std::int64_t(20));
+    EXPECT_EQ(runtime::valueToNumber(child->property(0, Property::X)), 30);
+    EXPECT_EQ(runtime::valueToNumber(child->property(0, Property::Y)), 20);
+    EXPECT_EQ(child->topLevel()->pos(), QPoint(30, 20));
 }
 
 } // namespace

@@ -116,7 +116,10 @@ public:
     // ChangeControl: puts the value into the control's variable and redisplays it.
     void changeControl(int control, const runtime::Value& value);
 
-    // Properties of a control (number != 0) or of the window (number 0).
+    // Properties of a control (number != 0) or of the window (number 0). A
+    // window's X and Y are those of its outer frame in pixels (a child's: its
+    // place in the frame), read back exactly as set; Width and Height its size
+    // inside the window system's frame.
     runtime::Value property(int control, Property id, int index = 0);
     void setProperty(int control, Property id, const runtime::Value& value, int index = 0);
 

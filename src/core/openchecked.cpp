@@ -17,10 +17,16 @@ bool opened(int code)
     return code == st::NoError || code == st::FileAlreadyOpen;
 }
 
-std::function<void(const std::string&)>& afterCreating()
+std::function<void(const std::string&)>& beforeReopening()
 {
     static std::function<void(const std::string&)> step;
     return step;
+}
+
+void aboutToReopen(const st::TableFile& table)
+{
+    if (beforeReopening())
+        beforeReopening()(table.name());
 }
 
 } // namespace
@@ -42,8 +48,7 @@ void OpenChecked(st::TableFile& table)
             ShowStockMessage1(4, table.name());
             return;
         }
-        if (afterCreating())
-            afterCreating()(table.name());
+        aboutToReopen(table);
         if (opened(table.open(SharedOpenMode)))
             return;
         ShowStockMessage1(5, table.name());
@@ -59,6 +64,7 @@ void OpenChecked(st::TableFile& table)
             ShowStockMessage1(3, table.name());
             return;
         }
+        aboutToReopen(table);
         if (opened(table.open(SharedOpenMode)))
             return;
         break;
@@ -69,9 +75,9 @@ void OpenChecked(st::TableFile& table)
     runtime::ui::HALT(0, "Disk Error");
 }
 
-void SetAfterCreatingForTesting(std::function<void(const std::string& fileName)> step)
+void SetBeforeReopeningForTesting(std::function<void(const std::string& fileName)> step)
 {
-    afterCreating() = std::move(step);
+    beforeReopening() = std::move(step);
 }
 
 void AcquireTable(TableId id)

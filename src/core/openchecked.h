@@ -27,10 +27,11 @@ inline constexpr int SharedOpenMode = runtime::storage::ReadWrite | runtime::sto
 
 void OpenChecked(runtime::storage::TableFile& table);
 
-// Runs right after OpenChecked has created a missing file and before it opens
-// it, with the file's name: the only moment at which another station can take
-// the new file away, which tests must be able to reproduce. Empty by default.
-void SetAfterCreatingForTesting(std::function<void(const std::string& fileName)> step);
+// Runs when OpenChecked has created a missing file or rebuilt its keys and is
+// about to open it again, with the file's name: the moment at which another
+// station can take the file away, which tests must be able to reproduce.
+// Empty by default.
+void SetBeforeReopeningForTesting(std::function<void(const std::string& fileName)> step);
 
 // The use-count protocol on the running thread.
 void AcquireTable(TableId id);

@@ -231,12 +231,12 @@ TEST_F(GuardedOpening, CreatedFileThatCannotBeOpenedEndsTheProgram)
         coretest::ScriptedProgram script;
         std::filesystem::remove_all("ANREDE.TPS");
         std::string createdName;
-        SetAfterCreatingForTesting([&](const std::string& name) {
+        SetBeforeReopeningForTesting([&](const std::string& name) {
             createdName = name;
             c.takeAway(name);
         });
         const bool ended = endsProgram([&] { AcquireTable(TableId::Anrede); });
-        SetAfterCreatingForTesting({});
+        SetBeforeReopeningForTesting({});
         EXPECT_TRUE(ended);
         EXPECT_EQ(createdName, "ANREDE.TPS");
         EXPECT_EQ(script.boxes(), (std::vector<std::string>{"File Creation Error: Error: (" + std::string(c.error) +
@@ -293,6 +293,24 @@ TEST_F(GuardedOpening, DamagedKeysRebuiltWhenTheUserAgrees)
     EXPECT_EQ(tables().ANR.ANREDE.get(), "Frau");
     ReleaseTable(TableId::Anrede);
     EXPECT_EQ(anredeKeyIndex(), index); // the key is back
+}
+
+TEST_F(GuardedOpening, RebuiltFileThatCannotBeOpenedEndsTheProgramWithDiskError)
+{
+    makeAnrede({"Herr"});
+    tamper("ANREDE.TPS", "DROP INDEX \"" + anredeKeyIndex() + "\"");
+
+    SetBeforeReopeningForTesting([](const std::string& name) { std::filesystem::remove(name); });
+    program.answer({ui::BUTTON::YES});
+    const bool ended = endsProgram([&] { AcquireTable(TableId::Anrede); });
+    SetBeforeReopeningForTesting({});
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(program.boxes(), (std::vector<std::string>{
+                                   "Invalid Key: ANREDE.TPS key file is invalid.  Do you want to rebuild the key?",
+                                   "File Access Error: File (ANREDE.TPS) could not be opened.  Error: File Not "
+                                   "Found (2).",
+                                   "Halt: Disk Error"}));
+    EXPECT_EQ(tables().useCounter(TableId::Anrede), 0);
 }
 
 TEST_F(GuardedOpening, DamagedKeysNotRebuiltEndTheProgram)

@@ -158,7 +158,7 @@ public:
 
     // The list's part of RedisplayWindow: CheckListOrder, then the thumb.
     void RedisplayStep();
-    // Step 12 for the list's own events: EVENT:NewSelection, the six scroll
+    // The list's own events: EVENT:NewSelection, the six scroll
     // events and EVENT:ScrollDrag of the list control. True when the event
     // was the list's and has been handled.
     bool TakeEvent();

@@ -311,6 +311,26 @@ TEST_F(RuntimeTest, AButtonDisabledBeforeItsEventIsTakenNeverActs)
     EXPECT_EQ(seen, (std::vector<SeenEvent>{{EVENT::Accepted, 2}}));
 }
 
+TEST_F(RuntimeTest, ADeclaredPositionIsTheFramesPosition)
+{
+    WindowDecl decl = buttonWindow("PLACED", 1);
+    decl.at = {30, 20, 160, 80};
+    bool opened = false;
+    driver.start([&] {
+        Window window(decl);
+        window.open();
+        opened = true;
+        while (window.accept()) {
+        }
+    });
+    ASSERT_TRUE(driver.runUntil([&] { return opened; }));
+    Window* window = driver.window("PLACED");
+    driver.settle(5);
+    const QPoint declared = window->toPixels(decl.at).topLeft();
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::X)), declared.x());
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Y)), declared.y());
+}
+
 WindowDecl frameWithStatusBar()
 {
     WindowDecl decl;

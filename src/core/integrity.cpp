@@ -6,11 +6,10 @@
 #include <functional>
 #include <string_view>
 
-#include <unicode/ucol.h>
-
 #include "core/openchecked.h"
 #include "core/stockmessages.h"
 #include "runtime/base/threaddata.h"
+#include "runtime/storage/collation.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/table.h"
 
@@ -121,45 +120,17 @@ bool sameValue(const Value& left, const Value& right)
     return runtime::valueToNumber(left) == runtime::valueToNumber(right);
 }
 
-// Tells whether two values fall into one run of a key: the key columns
-// compare texts German, at secondary strength (letter case ignored, accents
-// counted).
-class KeyRun {
-public:
-    explicit KeyRun(const st::Key& key)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        if (key.ignoresCase()) {
-            collator_ = ucol_open("de", &status);
-            if (U_FAILURE(status))
-                collator_ = nullptr;
-            else
-                ucol_setStrength(collator_, UCOL_SECONDARY);
-        }
-    }
-    ~KeyRun()
-    {
-        if (collator_)
-            ucol_close(collator_);
-    }
-    KeyRun(const KeyRun&) = delete;
-    KeyRun& operator=(const KeyRun&) = delete;
-
-    bool same(const Value& left, const Value& right) const
-    {
-        if (!collator_ || !runtime::valueIsText(left) || !runtime::valueIsText(right))
-            return sameValue(left, right);
-        const std::string_view a = withoutTrailingBlanks(std::get<std::string>(left));
-        const std::string_view b = withoutTrailingBlanks(std::get<std::string>(right));
-        UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult order =
-            ucol_strcollUTF8(collator_, a.data(), std::int32_t(a.size()), b.data(), std::int32_t(b.size()), &status);
-        return U_SUCCESS(status) ? order == UCOL_EQUAL : a == b;
-    }
-
-private:
-    UCollator* collator_ = nullptr;
-};
+// Tells whether two values fall into one run of a key: a key that ignores
+// letter case compares texts with the key columns' own collation, so the run
+// ends exactly where the index's run ends.
+bool sameKeyRun(const st::Key& key, const Value& left, const Value& right)
+{
+    if (!key.ignoresCase() || !runtime::valueIsText(left) || !runtime::valueIsText(right))
+        return sameValue(left, right);
+    return st::compareKeyTexts(withoutTrailingBlanks(std::get<std::string>(left)),
+               withoutTrailingBlanks(std::get<std::string>(right)))
+        == 0;
+}
 
 runtime::VariableRef oldKeyOf(TableId parent)
 {
@@ -213,7 +184,6 @@ std::int32_t walkRun(const Relation& relation, const Value& value, const std::fu
     TableFile& file = t.file(relation.child);
     FieldBase& field = fieldOf(relation.child, relation.childField);
     const st::Key& key = keyOf(relation.child, relation.childKey);
-    const KeyRun run(key);
     t.record(relation.child).clear();
     field.setValue(value);
     file.setFrom(key);
@@ -227,7 +197,7 @@ std::int32_t walkRun(const Relation& relation, const Value& value, const std::fu
             return ActionFailed;
         }
         const Value read = field.value();
-        if (!run.same(read, value))
+        if (!sameKeyRun(key, read, value))
             return ActionDone;
         if (!sameValue(read, value))
             continue;

@@ -3,6 +3,13 @@
 // transaction, while the list keeps the record held.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -51,6 +58,76 @@ void UpdateTestAnrede()
     form.dataControls = {{kFormEntry, "ANREDE"}};
     core::RecordForm(std::move(window), std::move(form)).run();
 }
+
+// Another workstation in its own process: it holds the record with `key` and,
+// once told to, renames it a moment later and lets go, so the rename lands
+// while the list's station waits for the hold.
+class RenamingStation {
+public:
+    RenamingStation(const std::string& key, const std::string& renamed)
+    {
+        int ready[2];
+        int go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            runtime::ThreadData station;
+            runtime::ScopedThreadData use(station);
+            st::TableFile& file = st::tableFor<core::Anrede>();
+            core::Anrede& anr = file.record<core::Anrede>();
+            char ok = 0;
+            if (file.open(core::SharedOpenMode) == 0) {
+                anr.ANREDE = key;
+                file.hold(0);
+                ok = file.get(anr.KEYANREDE) == 0 ? 1 : 0;
+            }
+            (void)!write(ready[1], &ok, 1);
+            char start = 0;
+            if (ok && read(go[0], &start, 1) == 1) {
+                const struct timespec pause {0, 50 * 1000000L};
+                nanosleep(&pause, nullptr);
+                anr.ANREDE = renamed;
+                ok = file.put() == 0 ? 1 : 0;
+                file.release();
+            }
+            _exit(ok ? 0 : 1);
+        }
+        close(ready[1]);
+        close(go[0]);
+        go_ = go[1];
+        char ok = 0;
+        holding_ = read(ready[0], &ok, 1) == 1 && ok == 1;
+        close(ready[0]);
+    }
+    ~RenamingStation()
+    {
+        if (go_ >= 0)
+            close(go_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    RenamingStation(const RenamingStation&) = delete;
+    RenamingStation& operator=(const RenamingStation&) = delete;
+
+    bool holding() const { return holding_; }
+    void go() { (void)!write(go_, "g", 1); }
+    // True when the rename was written; waits for the process to end.
+    bool renamed()
+    {
+        int status = 0;
+        const bool ended = pid_ > 0 && waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    bool holding_ = false;
+};
 
 struct WithRecordForm : ListEditTest {
     void openWithRecordForm()
@@ -123,6 +200,31 @@ TEST_F(WithRecordForm, InsertShowsTheNewRecord)
     driver.settle();
     EXPECT_EQ(selected(), "DAME");
     EXPECT_EQ((other->keys()), (std::vector<std::string>{"DAME", "FRAU", "HERR"}));
+}
+
+// The list's station fetched the record, then waited for another station's
+// hold; the record changed meanwhile. The held read watches it afresh, so the
+// form shows the other station's value and its save is no collision.
+TEST_F(WithRecordForm, ARecordChangedDuringTheHoldWaitIsEditedWithoutACollision)
+{
+    fill({"FRAU", "HERR", "FIRMA"});
+    openWithRecordForm();
+    selectRow(3);
+    ASSERT_EQ(selected(), "HERR");
+    RenamingStation renamer("HERR", "Herr");
+    ASSERT_TRUE(renamer.holding());
+    renamer.go();
+    press(kChange);
+    ASSERT_TRUE(renamer.renamed());
+    ui::Window* form = recordForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(program.boxes());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(form->control(kFormEntry)->widget())->text().toStdString(), "Herr");
+    driver.type(*form, kFormEntry, "HERRN");
+    driver.press(*form, kFormSave);
+    ASSERT_TRUE(recordFormClosed()) << ::testing::PrintToString(program.boxes());
+    driver.settle();
+    EXPECT_TRUE(program.shown().empty()) << ::testing::PrintToString(program.boxes());
+    EXPECT_EQ((other->keys()), (std::vector<std::string>{"FIRMA", "FRAU", "HERRN"}));
 }
 
 } // namespace

@@ -39,6 +39,8 @@ struct FormOptions {
     bool resizable = false;
     // A button (12) that calls the title form to add a title; its answer lands here.
     int* titleFormResponse = nullptr;
+    // The history button of a browse toolbar, declared disabled.
+    bool historyButton = false;
 };
 
 constexpr int kNewTitle = 12;
@@ -105,6 +107,10 @@ void UpdateTestAddress(const FormOptions& options)
         control(kNewTitle, ui::ControlKind::Button, {}, {116, 100, 50, 14});
     control(kSave, ui::ControlKind::Button, {}, {4, 100, 50, 14});
     control(kCancel, ui::ControlKind::Button, {}, {60, 100, 50, 14});
+    if (options.historyButton) {
+        control(HistoryButton, ui::ControlKind::Button, {}, {170, 100, 20, 14});
+        window.controls.back().flags = ui::Disabled;
+    }
 
     RecordFormDecl form;
     form.section = "UpdateTestAddress";
@@ -672,6 +678,95 @@ TEST_F(RecordForms, AnUnknownRequestShowsNoTitleAndSavesNothing)
     ASSERT_TRUE(finished());
     EXPECT_EQ(response, RequestCancelled);
     EXPECT_EQ(column(TableId::Adressen, "NAME"), std::vector<std::string>{"Alt"});
+}
+
+TEST_F(RecordForms, TheHistoryButtonIsEnabledAndRecallsTheFocusedField)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(1)}, {"NAME", "Eins"}, {"INTERNID", "E"}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(2)}, {"NAME", "Zwei"}, {"INTERNID", "Z"}});
+    FormOptions options;
+    options.historyButton = true;
+    call(ChangeRecord, options, readAddress(1));
+    ui::Window* first = form();
+    ASSERT_NE(first, nullptr);
+    driver.type(*first, kName, "Gespeichert");
+    driver.settle();
+    driver.type(*first, kInternId, "G");
+    driver.settle();
+    driver.press(*first, kSave);
+    ASSERT_TRUE(finished());
+
+    call(ChangeRecord, options, readAddress(2));
+    ui::Window* second = form();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->control(HistoryButton)->isEnabled());
+    // Only the field that has the focus comes back.
+    second->select(kInternId);
+    driver.press(*second, HistoryButton);
+    driver.settle();
+    EXPECT_EQ(shown(*second, kName), "Zwei");
+    EXPECT_EQ(shown(*second, kInternId), "G");
+    driver.type(*second, kInternId, "Z2");
+    second->select(kName);
+    driver.press(*second, HistoryButton);
+    driver.settle();
+    EXPECT_EQ(shown(*second, kName), "Gespeichert");
+    EXPECT_EQ(shown(*second, kInternId), "Z2");
+    driver.press(*second, kSave);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCompleted);
+    EXPECT_EQ(column(TableId::Adressen, "NAME"), (std::vector<std::string>{"Gespeichert", "Gespeichert"}));
+    EXPECT_EQ(column(TableId::Adressen, "INTERNID"), (std::vector<std::string>{"G", "Z2"}));
+}
+
+// The wait cursor stands while the table's update or delete function runs,
+// its own error message included, and is gone when the form asks what next.
+TEST_F(RecordForms, TheWaitCursorStandsOnlyWhileTheTableIsWritten)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(1)}, {"INTERNID", "A"}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(2)}, {"INTERNID", "B"}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"INTERNID", "C"}});
+    // Another workstation holds address 5, so deleting it fails.
+    OtherStation other;
+    other([](Tables& o) {
+        ASSERT_EQ(o.file(TableId::Adressen).open(SharedOpenMode), 0);
+        o.ADR.ADRESSNR = 5;
+        o.file(TableId::Adressen).hold(0);
+        ASSERT_EQ(o.file(TableId::Adressen).get(o.ADR.KEYADRESSNR), 0);
+    });
+    const struct {
+        const char* what;
+        int request;
+        std::int32_t address;
+        const char* failure; // shown by the table's function
+    } cases[] = {
+        {"change to a duplicate id", ChangeRecord, 2, "Update Operation Error"},
+        {"delete of a held record", DeleteRecord, 5, "Delete Operation Error"},
+    };
+    responder.hold(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        call(c.request, {}, readAddress(c.address));
+        ui::Window* window = form();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->property(0, ui::Property::Cursor), runtime::Value(std::int64_t(0)));
+        if (c.request == ChangeRecord)
+            driver.type(*window, kInternId, "a");
+        driver.press(*window, kSave);
+
+        ASSERT_TRUE(driver.runUntil([&] { return responder.pending().size() == 1; }));
+        EXPECT_EQ(responder.asked().back().caption, c.failure);
+        EXPECT_EQ(window->property(0, ui::Property::Cursor), runtime::Value(std::int64_t(1)));
+        responder.answerPending(ButtonOk);
+
+        ASSERT_TRUE(driver.runUntil([&] { return responder.pending().size() == 1; }));
+        EXPECT_EQ(responder.asked().back().caption, "Record Update Error");
+        EXPECT_EQ(window->property(0, ui::Property::Cursor), runtime::Value(std::int64_t(0)));
+        responder.answerPending(ButtonNo);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(response, RequestCancelled);
+    }
+    EXPECT_EQ(column(TableId::Adressen, "INTERNID"), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 } // namespace

@@ -277,3 +277,28 @@ TEST(ControlsDragDrop, DraggingWithTheMouse)
     QApplication::sendEvent(viewport, &letGo);
     EXPECT_EQ(eventNumbers(host.events), std::vector<int>{EVENT::NewSelection});
 }
+
+// A sheet destroyed before the list on one of its tabs takes the list's
+// widgets with it; the list must not touch them on the way out (the sanitizer
+// build reports any call into the half-destroyed table).
+TEST(ControlsSheet, ListOnATabSurvivesTheSheetGoingFirst)
+{
+    TableSource source({{std::string("Abel"), std::int64_t(1)}, {std::string("Zander"), std::int64_t(2)}});
+    {
+        RecordingHost host;
+        host.add(declare(1, ControlKind::Sheet, {4, 4, 300, 160}));
+        host.add(declare(2, ControlKind::Tab, {}, "&Liste", 1));
+        ControlDecl list = declare(3, ControlKind::List, {8, 20, 260, 120}, {}, 2);
+        list.format = "80L(2)|F~Name~@s30@40R(2)~Nr~@n6@";
+        list.from = &source;
+        list.flags = Immediate;
+        Control& made = host.add(list);
+        host.window->show();
+        QApplication::processEvents();
+        ASSERT_NE(qobject_cast<QTableView*>(made.widget()), nullptr);
+        // The sheet (number 1) is destroyed first, as a window tears its controls down.
+        host.controls.erase(1);
+        QApplication::processEvents();
+    }
+    SUCCEED();
+}

@@ -350,6 +350,9 @@ public:
                                  queue(EVENT::NewSelection);
                          });
         adopt(table_);
+        rows_ = table_->viewport();
+        // Destroyed with a parent that goes first: nothing may reach it any more.
+        QObject::connect(table_, &QObject::destroyed, [this] { dying_ = true; });
         if (decl_.has(Skip))
             table_->setFocusPolicy(Qt::ClickFocus);
         display();
@@ -521,13 +524,15 @@ protected:
     {
         if (dying_)
             return false;
-        const bool onRows =
-            watched == table_->viewport() || (frozen_ && watched == frozen_->viewport());
+        // Compare with the viewports remembered when they were made: when a sheet
+        // or box that holds the list is destroyed first, the table is already
+        // half torn down here and must not be asked for anything.
+        const bool onRows = watched && (watched == rows_ || (frozenRows_ && watched == frozenRows_));
         if (onRows) {
             switch (event->type()) {
             case QEvent::MouseButtonPress: {
                 auto* mouse = static_cast<QMouseEvent*>(event);
-                QTableView* view = watched == table_->viewport() ? table_ : frozen_;
+                QTableView* view = watched == rows_ ? table_ : frozen_;
                 const QModelIndex at = view->indexAt(mouse->position().toPoint());
                 if (at.isValid() && isEnabled()) {
                     // The selection moves with the press (Qt's own handling, right
@@ -548,7 +553,7 @@ protected:
                 break;
             }
             case QEvent::Resize:
-                if (watched == table_->viewport())
+                if (watched == rows_)
                     updateFrozenGeometry();
                 break;
             case QEvent::Wheel:
@@ -666,6 +671,8 @@ private:
     QPointer<QWidget> container_;
     QTableView* table_ = nullptr;
     QTableView* frozen_ = nullptr;
+    QObject* rows_ = nullptr;       // table_'s viewport
+    QObject* frozenRows_ = nullptr; // frozen_'s viewport
     GroupHeaderView* header_ = nullptr;
     GroupHeaderView* frozenHeader_ = nullptr;
     ListModel* model_ = nullptr;
@@ -712,7 +719,8 @@ void ListControl::applyColumns()
             frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             frozen_->setFrameShape(QFrame::NoFrame);
-            watch(frozen_->viewport());
+            frozenRows_ = frozen_->viewport();
+            watch(frozenRows_);
             frozen_->setPalette(table_->palette());
             QObject::connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
                              &QScrollBar::setValue);

@@ -69,6 +69,12 @@ ui::ControlDecl button(int number, std::string tip, std::string icon, ui::Standa
     return d;
 }
 
+ui::ControlDecl withCursor(ui::ControlDecl d, std::string cursor)
+{
+    d.cursor = std::move(cursor);
+    return d;
+}
+
 void writeStatusZones(ui::Window& window)
 {
     window.setProperty(0, ui::Property::StatusText, DayAndDateText(runtime::text::today()), DayAndDateZone);
@@ -193,7 +199,7 @@ ui::WindowDecl MainWindowDecl()
         button(fc::QuitButton, "Tarvo Adress 2000 beenden", "C:\\ICONS\\EXIT2.ICO", A::Close),
         button(fc::DownloadButton, "Weitere Tarvo Programme downloaden", "Network.ico"),
         button(fc::MasterButton, "Master Adress-Tabelle", "Address3.ico"),
-        button(fc::HomePageButton, "Besuchen Sie unsere Hompage", "Internet.ico"),
+        withCursor(button(fc::HomePageButton, "Besuchen Sie unsere Hompage", "Internet.ico"), "C:\\CURSOR\\Airplane.cur"),
         button(fc::UserFieldsButton, "Benutzer definierte  Felder", "Cube1.ico"),
         button(fc::CategoriesButton, "Tabelle Adresskategorien", "Category.ico"),
         button(fc::SalutationsButton, "Tabelle Anrede", "Pencil3.ico"),

@@ -2,6 +2,9 @@
 // windows it starts and closing it with windows still open.
 #include "core/mainframe.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QToolButton>
 #include <QUrl>
 #include <QWidget>
 
@@ -413,6 +416,15 @@ TEST_F(FrameWindow, HomePageAndHelpWindow)
     });
     ui::Window* frame = startFrame();
     ASSERT_NE(frame, nullptr);
+    // The home-page button shows its own cursor while the mouse is over it.
+    const QToolButton* homeButton = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* tool = qobject_cast<QToolButton*>(widget);
+            tool && tool->defaultAction() && tool->defaultAction()->toolTip() == "Besuchen Sie unsere Hompage")
+            homeButton = tool;
+    ASSERT_NE(homeButton, nullptr);
+    EXPECT_EQ(homeButton->cursor().shape(), Qt::PointingHandCursor);
+
     driver.press(*frame, fc::HomePageButton);
     ASSERT_TRUE(driver.runUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<std::string>{std::string(HomePageAddress)});

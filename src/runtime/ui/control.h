@@ -124,6 +124,7 @@ struct ControlDecl {
     int rangeHigh = 0;
     std::string value;         // radio: the value its option takes when it is chosen
     std::string icon;          // icon name as declared ("Insert.ico")
+    std::string cursor;        // mouse cursor over the control as declared; empty: the window's
     FontDecl font;
     int foreground = -1;       // Windows colour values, -1 none
     int background = -1;

@@ -251,6 +251,8 @@ void Window::build()
         if (QWidget* w = control->widget(); w && !isMenuOrToolbar(controlDecl.kind)) {
             w->setToolTip(Control::tooltipText(controlDecl));
             w->installEventFilter(filter_.get());
+            if (!controlDecl.cursor.empty())
+                w->setCursor(cursorFor(controlDecl.cursor));
         } else if (control->action()) {
             control->action()->setToolTip(Control::tooltipText(controlDecl));
         }
@@ -332,6 +334,9 @@ void Window::buildFrame(QMainWindow* main)
                 toolbar->setMovable(false);
             }
             toolbar->addAction(control->action());
+            if (!d.cursor.empty())
+                if (QWidget* button = toolbar->widgetForAction(control->action()))
+                    button->setCursor(cursorFor(d.cursor));
         }
     }
     if (!decl_.statusZones.empty()) {

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "listengine_fixture.h"
 
@@ -153,6 +155,49 @@ TEST_F(AddressList, NumericThumbTableOfKeysOneToHundred)
     EXPECT_EQ(list().ThumbPosition(), 50);
     post(ui::EVENT::ScrollDown);
     EXPECT_EQ(list().ThumbPosition(), 51);
+}
+
+TEST_F(AddressList, NumericThumbTableOfKeysOneToThousand)
+{
+    add(1, 1000, letters);
+    order = 2;
+    openList();
+    const KeyTable& table = list().keyTable(2);
+    for (const auto& [n, entry] : std::vector<std::pair<int, int>>{{1, 1}, {2, 11}, {50, 495}, {99, 989}, {100, 1000}})
+        EXPECT_EQ(table.numericEntry(n), entry) << "entry " << n;
+    struct Drag {
+        int thumb;
+        int selectedNumber;
+    };
+    for (const Drag& drag : {Drag{50, 495}, Drag{2, 11}, Drag{99, 989}}) {
+        SCOPED_TRACE(drag.thumb);
+        dragThumbTo(drag.thumb);
+        EXPECT_EQ(selectedNumber(), drag.selectedNumber);
+        // The row of the entry's own key stands at that entry.
+        EXPECT_EQ(list().ThumbPosition(), drag.thumb);
+    }
+}
+
+// One record: both ends of the scale are its key. Dragging anywhere between
+// them finds it (in the text order, every entry but the first lies beyond
+// it, which locates the last page), and its row stands at the top.
+TEST_F(AddressList, ThumbOverATableOfOneRecord)
+{
+    add(7, 7, [](int) { return std::string("HERR"); });
+    for (const int sortTab : {1, 2}) {
+        SCOPED_TRACE(sortTab);
+        order = sortTab;
+        openList();
+        for (const int position : {50, 0, 100, 2}) {
+            SCOPED_TRACE(position);
+            dragThumbTo(position);
+            ASSERT_EQ(list().RecordsInQueue(), 1);
+            EXPECT_EQ(selectedNumber(), 7);
+            EXPECT_EQ(list().ThumbPosition(), 0);
+        }
+        close();
+    }
+    EXPECT_TRUE(program.shown().empty());
 }
 
 TEST_F(AddressList, ThumbTableIsRebuiltWhenAnotherStationAddsBeyondTheEnds)

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "../support/tempdir.h"
@@ -180,6 +182,47 @@ TEST_F(Views, BadFiltersFailAtOpen)
         EXPECT_NE(FILEERROR().find("invalid filter"), std::string::npos) << FILEERROR();
         EXPECT_FALSE(view.isOpen());
         EXPECT_EQ(view.next(), FileSystemError);
+    }
+}
+
+// OPEN starts where the table was placed in the view's order: SET key, key
+// at the first record at or after the buffer's key value, RESET key at that
+// very record, a plain SET key at the start.
+TEST_F(Views, OpenStartsWhereTheTableWasPlaced)
+{
+    View view(people);
+    view.setFilter("PEO:FIRMA <> ''");
+    people.set(p.KEYNAME);
+    ASSERT_EQ(view.open(), NoError);
+    std::string third;
+    while (view.next() == NoError)
+        if (p.NR.get() == 3)
+            third = view.position();
+    view.close();
+    ASSERT_FALSE(third.empty());
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+        Strings forward;
+        Strings backward;
+    } cases[] = {
+        {"set from a key value", [&] { p.NAME = "Mei"; people.setFrom(p.KEYNAME); },
+         {"Meier/1", "meier/3", "MEIER/6", "Zorn/4"}, {"Abel/2"}},
+        {"set from beyond the last key", [&] { p.NAME = "Zz"; people.setFrom(p.KEYNAME); }, {},
+         {"Zorn/4", "MEIER/6", "meier/3", "Meier/1", "Abel/2"}},
+        {"reset the key to a record", [&] { people.reset(p.KEYNAME, third); },
+         {"meier/3", "MEIER/6", "Zorn/4"}, {"meier/3", "Meier/1", "Abel/2"}},
+        {"set the key", [&] { p.NAME = "Mei"; people.set(p.KEYNAME); },
+         {"Abel/2", "Meier/1", "meier/3", "MEIER/6", "Zorn/4"}, {"Zorn/4", "MEIER/6", "meier/3", "Meier/1", "Abel/2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool forward : {true, false}) {
+            c.place();
+            ASSERT_EQ(view.open(), NoError) << FILEERROR();
+            EXPECT_EQ(read(view, forward), forward ? c.forward : c.backward);
+            view.close();
+        }
     }
 }
 

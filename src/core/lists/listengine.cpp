@@ -203,9 +203,15 @@ void ListEngine::HandleScrollEvent(int event)
 
 void ListEngine::ReloadPage(ReloadMode mode)
 {
+    rebuildPage([&] { page_.reloadPage(visibleRows(), mode); });
+}
+
+// Rebuilding a page reads a page of records: the wait cursor shows meanwhile.
+void ListEngine::rebuildPage(const std::function<void()>& fill)
+{
     if (window_)
         window_->setProperty(0, ui::Property::Cursor, std::int64_t{1});
-    page_.reloadPage(visibleRows(), mode);
+    fill();
     showPage();
     if (window_)
         window_->setProperty(0, ui::Property::Cursor, std::int64_t{0});
@@ -233,35 +239,23 @@ void ListEngine::showPage()
 void ListEngine::PositionList(int locateMode)
 {
     const auto mode = locateMode == 2 ? PageView::Locate::ByKeyValue : PageView::Locate::ByPosition;
-    if (window_)
-        window_->setProperty(0, ui::Property::Cursor, std::int64_t{1});
-    page_.positionList(visibleRows(), mode);
-    showPage();
-    if (window_)
-        window_->setProperty(0, ui::Property::Cursor, std::int64_t{0});
+    rebuildPage([&] { page_.positionList(visibleRows(), mode); });
     QueueRowSelected();
 }
 
 void ListEngine::openViewAt(PageView::Locate mode)
 {
     view_->close();
-    // The place to start at: the buffer's key values and its record.
-    std::string position = table_.position(orderKey());
-    if (mode == PageView::Locate::ByKeyValue) {
-        // Any record number below every real one: the first record whose key
-        // is equal or greater.
-        if (auto place = st::parsePosition(position)) {
-            place->record = 0;
-            position = st::positionText(*place);
-        }
-    }
-    if (!setOrderAndFilter())
+    // The view opens where the key is placed: at the first record whose key
+    // is equal or greater than the buffer's, or at the buffer's record.
+    bool placed = setOrderAndFilter();
+    if (placed)
+        placed = (mode == PageView::Locate::ByKeyValue ? table_.setFrom(orderKey())
+                                                       : table_.reset(orderKey(), table_.position(orderKey())))
+                 == st::NoError;
+    if (!placed)
         viewOpenFailed();
-    if (view_->open() != st::NoError) {
-        viewOpenFailed();
-        return;
-    }
-    if (view_->reset(position) != st::NoError)
+    if (view_->open() != st::NoError)
         viewOpenFailed();
 }
 

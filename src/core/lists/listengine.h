@@ -194,6 +194,7 @@ private:
     void openViewAt(PageView::Locate mode);
     void viewOpenFailed();
     void readFailed();
+    void rebuildPage(const std::function<void()>& fill);
     void showPage();
     void selectRowInControl(int n);
     void setEditButtons(bool enabled);

@@ -202,7 +202,10 @@ int View::open()
     forward_ = navigationSql(selectFrom_, keyColumns, std::string("t0.") + kRecordNumber, condition_, true);
     backward_ = navigationSql(selectFrom_, keyColumns, std::string("t0.") + kRecordNumber, condition_, false);
     byRecord_ = selectFrom_ + " WHERE t0." + kRecordNumber + " = ?";
-    cursor_ = Cursor::start();
+    // A view starts where its table was placed in that order: SET key, key
+    // at the first record at or after the buffer's key values, RESET key at
+    // a record; after a plain SET key, at the start.
+    cursor_ = order_ ? primary_.cursor_ : Cursor::start();
     place_ = Place{};
     moved();
     sequential_ = true; // an OPEN is followed by a run of NEXTs

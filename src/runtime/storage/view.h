@@ -7,7 +7,8 @@
 //   view.open(); while (view.next() == 0) ...
 //
 // The order is the last SET key of the primary table before OPEN (file order
-// without one). The filter is parsed at OPEN and turned into SQL with bound
+// without one); reading starts where that SET or a RESET of the key placed
+// the table. The filter is parsed at OPEN and turned into SQL with bound
 // parameters, so a selective filter reads only matching records; names that
 // are fields of the view's tables become columns, any other name must be
 // bound with BIND and is read at OPEN. A join takes for every primary record

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/openchecked.h"
@@ -206,15 +207,18 @@ std::int32_t walkRun(const Relation& relation, const Value& value, const std::fu
     }
 }
 
-std::int32_t cascadeKey(const Relation& relation)
+// Rewrites the child records that hold `oldValue` with `newValue`, or
+// blanks their linking field when there is none.
+std::int32_t rewriteRun(const Relation& relation, const Value& oldValue, const std::optional<Value>& newValue)
 {
-    const Value oldValue = oldKeyOf(relation.parent).get();
-    const Value newValue = fieldOf(relation.parent, relation.parentField).value();
     TableFile& file = tables().file(relation.child);
     FieldBase& field = fieldOf(relation.child, relation.childField);
     return walkRun(relation, oldValue, [&]() -> std::int32_t {
         CaptureOldKey(relation.child);
-        field.setValue(newValue);
+        if (newValue)
+            field.setValue(*newValue);
+        else
+            field.clear();
         if (file.put() != st::NoError) {
             KeepLastError();
             ShowStockMessage1(15, label(relation.child));
@@ -224,21 +228,14 @@ std::int32_t cascadeKey(const Relation& relation)
     });
 }
 
+std::int32_t cascadeKey(const Relation& relation)
+{
+    return rewriteRun(relation, oldKeyOf(relation.parent).get(), fieldOf(relation.parent, relation.parentField).value());
+}
+
 std::int32_t clearKey(const Relation& relation)
 {
-    const Value deleted = fieldOf(relation.parent, relation.parentField).value();
-    TableFile& file = tables().file(relation.child);
-    FieldBase& field = fieldOf(relation.child, relation.childField);
-    return walkRun(relation, deleted, [&]() -> std::int32_t {
-        CaptureOldKey(relation.child);
-        field.clear();
-        if (file.put() != st::NoError) {
-            KeepLastError();
-            ShowStockMessage1(15, label(relation.child));
-            return ActionFailed;
-        }
-        return ActionDone;
-    });
+    return rewriteRun(relation, fieldOf(relation.parent, relation.parentField).value(), std::nullopt);
 }
 
 std::int32_t cascadeDelete(const Relation& relation)

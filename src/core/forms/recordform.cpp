@@ -370,10 +370,21 @@ void RecordForm::saveInsert()
 
 void RecordForm::saveChange()
 {
+    writeUntilDone([this] { return recordChanged() ? UpdateRelated(decl_.table, 1) : UpdateWritten; }, 16);
+}
+
+void RecordForm::saveDelete()
+{
+    writeUntilDone([this] { return DeleteRelated(decl_.table); }, 18);
+}
+
+void RecordForm::writeUntilDone(const std::function<std::int32_t()>& write, int retryMessage)
+{
+    static_assert(ActionDone == UpdateWritten && ActionFailed == UpdateFailed);
     for (;;) {
         procedure_->LocalResponse = RequestCancelled;
         setWaitCursor(true);
-        const std::int32_t result = recordChanged() ? UpdateRelated(decl_.table, 1) : UpdateWritten;
+        const std::int32_t result = write();
         setWaitCursor(false);
         if (result == UpdateWritten) {
             procedure_->LocalResponse = RequestCompleted;
@@ -386,30 +397,7 @@ void RecordForm::saveChange()
             stayInForm();
             return;
         }
-        const std::int32_t answer = ShowStockMessage0(16);
-        if (answer == ButtonYes)
-            continue;
-        if (answer == ButtonNo)
-            window().post(ui::EVENT::CloseWindow);
-        else
-            stayInForm();
-        return;
-    }
-}
-
-void RecordForm::saveDelete()
-{
-    for (;;) {
-        procedure_->LocalResponse = RequestCancelled;
-        setWaitCursor(true);
-        const std::int32_t result = DeleteRelated(decl_.table);
-        setWaitCursor(false);
-        if (result == ActionDone) {
-            procedure_->LocalResponse = RequestCompleted;
-            window().post(ui::EVENT::CloseWindow);
-            return;
-        }
-        const std::int32_t answer = ShowStockMessage0(18);
+        const std::int32_t answer = ShowStockMessage0(retryMessage);
         if (answer == ButtonYes)
             continue;
         if (answer == ButtonNo)

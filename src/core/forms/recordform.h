@@ -137,6 +137,10 @@ private:
     void saveInsert();
     void saveChange();
     void saveDelete();
+    // Runs `write` (a result of the update or delete functions) under the
+    // wait cursor until it is done or the user, asked with `retryMessage`,
+    // stops trying: Yes tries again, No closes the form, Cancel stays.
+    void writeUntilDone(const std::function<std::int32_t()>& write, int retryMessage);
     void deleteAtOpen();
     void stayInForm();
     void setWaitCursor(bool wait);

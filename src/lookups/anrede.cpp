@@ -13,23 +13,14 @@ ui::WindowDecl BrowseAnredeWindow()
     ui::WindowDecl window = QuickWindow("Tabelle Anrede", 130, 174);
     window.controls.push_back(Sheet(5, {4, 4, 122, 146}));
     window.controls.push_back(Tab(6, 5, "Allgemein"));
-    window.controls.push_back(ListBoxControl("44L(2)|M~Anrede~C(0)@s10@", {10, 22, 110, 124}));
+    window.controls.push_back(ListBoxControl("44L(2)|M~Anrede~C(0)@s10@", {10, 22, 110, 124}, 6));
     AddEditButtons(window, 154, "Daten erfassen", "Daten bearbeiten", "Daten löschen");
     return window;
 }
 
 ui::WindowDecl UpdateAnredeWindow()
 {
-    namespace f = AnredeForm;
-    core::Tables& t = core::tables();
-    ui::WindowDecl window = QuickWindow("Update the Anrede File", 151, 59);
-    window.controls.push_back(Sheet(f::Sheet, {4, 4, 143, 32}));
-    window.controls.push_back(Tab(f::Tab, f::Sheet, "Allgemein"));
-    window.controls.push_back(Prompt(f::Prompt, "Anrede:", {12, 22, 34, 10}, f::Tab));
-    window.controls.push_back(Entry(f::Entry, t.ANR.ANREDE, "@s10", {50, 20, 60, 12}, f::Tab));
-    window.controls.push_back(IconButton(f::Save, "save", "Daten speichern", {103, 39, 20, 16}));
-    window.controls.push_back(IconButton(f::Cancel, "cancel", "Aktion abbrechen", {126, 39, 20, 16}));
-    return window;
+    return OneFieldFormWindow("Update the Anrede File", 151, 59, "Anrede:", 34, core::tables().ANR.ANREDE, "@s10", 60);
 }
 
 void BrowseAnrede()
@@ -52,19 +43,10 @@ void BrowseAnrede()
 
 void UpdateAnrede()
 {
-    namespace f = AnredeForm;
-    core::RecordFormDecl form;
-    form.section = "UpdateAnrede";
-    form.table = core::TableId::Anrede;
-    form.firstControl = f::Prompt;
+    core::RecordFormDecl form = OneFieldFormDecl("UpdateAnrede", core::TableId::Anrede, "KEYANREDE", "Anrede", "ANREDE");
     form.insertTitle = "Anrede erfassen";
     form.changeTitle = "Anrede bearbeiten";
     form.deleteTitle = "Anrede löschen ?";
-    form.uniqueKeys = {{"KEYANREDE", "Anrede"}};
-    form.saveButton = f::Save;
-    form.cancelButton = f::Cancel;
-    form.dataSheet = f::Sheet;
-    form.dataControls = {{f::Entry, "ANREDE"}};
     core::RecordForm(UpdateAnredeWindow(), std::move(form)).run();
 }
 

@@ -13,23 +13,15 @@ ui::WindowDecl BrowseBenutzerfelderWindow()
     ui::WindowDecl window = QuickWindow("Anwender definierte Felder", 152, 168);
     window.controls.push_back(Sheet(5, {4, 4, 144, 140}));
     window.controls.push_back(Tab(6, 5, "Beschreibung"));
-    window.controls.push_back(ListBoxControl("80L(2)|M~Beschreibung~C(0)@s20@", {10, 22, 132, 118}));
+    window.controls.push_back(ListBoxControl("80L(2)|M~Beschreibung~C(0)@s20@", {10, 22, 132, 118}, 6));
     AddEditButtons(window, 148, "Daten erfassen", "Daten berabeiten", "Daten löschen?");
     return window;
 }
 
 ui::WindowDecl UpdateAdressAddFieldsWindow()
 {
-    namespace f = AddFieldsForm;
-    core::Tables& t = core::tables();
-    ui::WindowDecl window = QuickWindow("Update the AdressAddFields File", 159, 80);
-    window.controls.push_back(Sheet(f::Sheet, {4, 4, 151, 52}));
-    window.controls.push_back(Tab(f::Tab, f::Sheet, "Allgemein"));
-    window.controls.push_back(Prompt(f::Prompt, "Beschreibung:", {10, 24, 50, 10}, f::Tab));
-    window.controls.push_back(Entry(f::Entry, t.ADRADDFLD.BESCHREIBUNG, "@s20", {62, 22, 88, 12}, f::Tab));
-    window.controls.push_back(IconButton(f::Save, "save", "Daten speichern", {111, 60, 20, 16}));
-    window.controls.push_back(IconButton(f::Cancel, "cancel", "Aktion abbrechen", {134, 60, 20, 16}));
-    return window;
+    return OneFieldFormWindow("Update the AdressAddFields File", 159, 80, "Beschreibung:", 50,
+                              core::tables().ADRADDFLD.BESCHREIBUNG, "@s20", 80);
 }
 
 ui::WindowDecl UpdateAdrAddFieldsWindow()
@@ -60,13 +52,12 @@ void BrowseBenutzerfelder()
 
 namespace {
 
+// Both forms of the table share the key, its name in the duplicate message and the insert title.
 core::RecordFormDecl addFieldsForm(std::string section)
 {
-    core::RecordFormDecl form;
-    form.section = std::move(section);
-    form.table = core::TableId::AdressAddFields;
+    core::RecordFormDecl form = OneFieldFormDecl(std::move(section), core::TableId::AdressAddFields,
+                                                 "KEYBESCHREIBUNG", "Beschreibung", "BESCHREIBUNG");
     form.insertTitle = "Daten erfassen";
-    form.uniqueKeys = {{"KEYBESCHREIBUNG", "Beschreibung"}};
     return form;
 }
 
@@ -74,15 +65,9 @@ core::RecordFormDecl addFieldsForm(std::string section)
 
 void UpdateAdressAddFields()
 {
-    namespace f = AddFieldsForm;
     core::RecordFormDecl form = addFieldsForm("UpdateAdressAddFields");
-    form.firstControl = f::Prompt;
     form.changeTitle = "Daten berabeiten";
     form.deleteTitle = "Daten löschen?";
-    form.saveButton = f::Save;
-    form.cancelButton = f::Cancel;
-    form.dataSheet = f::Sheet;
-    form.dataControls = {{f::Entry, "BESCHREIBUNG"}};
     core::RecordForm(UpdateAdressAddFieldsWindow(), std::move(form)).run();
 }
 
@@ -95,6 +80,7 @@ void UpdateAdrAddFields()
     form.deleteVariant = core::DeleteVariant::AtOpenConfirmed;
     form.saveButton = f::Save;
     form.cancelButton = f::Cancel;
+    form.dataSheet = 0; // no sheet
     form.dataControls = {{f::Entry, "BESCHREIBUNG"}};
     form.resizable = true;
     core::RecordForm(UpdateAdrAddFieldsWindow(), std::move(form)).run();

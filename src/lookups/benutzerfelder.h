@@ -3,18 +3,12 @@
 // form UpdateAdressAddFields and the small form UpdateAdrAddFields that the
 // value form calls for a name typed into its drop list.
 
+#include "lookups/onefieldform.h"
 #include "runtime/ui/window.h"
 
 namespace lookups {
 
-namespace AddFieldsForm {
-inline constexpr int Sheet = 1;
-inline constexpr int Tab = 2;
-inline constexpr int Prompt = 3;
-inline constexpr int Entry = 4;
-inline constexpr int Save = 5;
-inline constexpr int Cancel = 6;
-} // namespace AddFieldsForm
+namespace AddFieldsForm = OneFieldForm;
 
 namespace SmallAddFieldsForm {
 inline constexpr int Prompt = 1;

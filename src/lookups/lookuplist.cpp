@@ -206,13 +206,14 @@ ui::WindowDecl QuickWindow(std::string title, int width, int height)
     return window;
 }
 
-ui::ControlDecl ListBoxControl(std::string format, ui::DialogRect at)
+ui::ControlDecl ListBoxControl(std::string format, ui::DialogRect at, int parent)
 {
     ui::ControlDecl list;
     list.number = ListBox;
     list.kind = ui::ControlKind::List;
     list.format = std::move(format);
     list.at = at;
+    list.parent = parent;
     list.message = BrowsingRecords;
     list.flags = ui::Immediate | ui::VerticalScroll | ui::AlertAllKeys;
     return list;

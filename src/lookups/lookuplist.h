@@ -51,8 +51,8 @@ void RunLookupList(LookupListDecl decl);
 // ---- Window building blocks ------------------------------------------------
 
 runtime::ui::WindowDecl QuickWindow(std::string title, int width, int height);
-// Declared after its sheet, which it stands on: declared later, it is drawn above it.
-runtime::ui::ControlDecl ListBoxControl(std::string format, runtime::ui::DialogRect at);
+// `parent`: the tab the list stands on; 0 for a window without a sheet.
+runtime::ui::ControlDecl ListBoxControl(std::string format, runtime::ui::DialogRect at, int parent = 0);
 runtime::ui::ControlDecl Button(int number, std::string text, std::string tip, runtime::ui::DialogRect at);
 runtime::ui::ControlDecl IconButton(int number, std::string icon, std::string tip, runtime::ui::DialogRect at);
 runtime::ui::ControlDecl Sheet(int number, runtime::ui::DialogRect at);

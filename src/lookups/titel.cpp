@@ -13,23 +13,15 @@ ui::WindowDecl BrowseTitelWindow()
     ui::WindowDecl window = QuickWindow("Tabelle Anrede-Titel", 133, 172);
     window.controls.push_back(Sheet(5, {4, 4, 125, 144}));
     window.controls.push_back(Tab(6, 5, "Allgemein"));
-    window.controls.push_back(ListBoxControl("80L(2)|M~Titel~C(0)@s20@", {10, 22, 113, 122}));
+    window.controls.push_back(ListBoxControl("80L(2)|M~Titel~C(0)@s20@", {10, 22, 113, 122}, 6));
     AddEditButtons(window, 152, "Daten erfassen", "Daten bearbeiten", "Daten löschen?");
     return window;
 }
 
 ui::WindowDecl UpdateAnredeTitelWindow()
 {
-    namespace f = TitelForm;
-    core::Tables& t = core::tables();
-    ui::WindowDecl window = QuickWindow("Update the AnredeTitel File", 159, 61);
-    window.controls.push_back(Sheet(f::Sheet, {4, 4, 151, 34}));
-    window.controls.push_back(Tab(f::Tab, f::Sheet, "Allgemein"));
-    window.controls.push_back(Prompt(f::Prompt, "Titel:", {12, 22, 26, 10}, f::Tab));
-    window.controls.push_back(Entry(f::Entry, t.TIT.TITEL, "@s20", {40, 20, 100, 12}, f::Tab));
-    window.controls.push_back(IconButton(f::Save, "save", "Daten speichern", {111, 41, 20, 16}));
-    window.controls.push_back(IconButton(f::Cancel, "cancel", "Aktion abbrechen", {134, 41, 20, 16}));
-    return window;
+    return OneFieldFormWindow("Update the AnredeTitel File", 159, 61, "Titel:", 26, core::tables().TIT.TITEL, "@s20",
+                              100);
 }
 
 void BrowseTitel()
@@ -57,19 +49,11 @@ void BrowseTitel()
 
 void UpdateAnredeTitel()
 {
-    namespace f = TitelForm;
-    core::RecordFormDecl form;
-    form.section = "UpdateAnredeTitel";
-    form.table = core::TableId::AnredeTitel;
-    form.firstControl = f::Prompt;
+    core::RecordFormDecl form =
+        OneFieldFormDecl("UpdateAnredeTitel", core::TableId::AnredeTitel, "KEYANREDETITEL", "AnredeTitel", "TITEL");
     form.insertTitle = "Titel erfassen";
     form.changeTitle = "Titel bearbeiten";
     form.deleteTitle = "Titel löschen?";
-    form.uniqueKeys = {{"KEYANREDETITEL", "AnredeTitel"}};
-    form.saveButton = f::Save;
-    form.cancelButton = f::Cancel;
-    form.dataSheet = f::Sheet;
-    form.dataControls = {{f::Entry, "TITEL"}};
     core::RecordForm(UpdateAnredeTitelWindow(), std::move(form)).run();
 }
 

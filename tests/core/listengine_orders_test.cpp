@@ -212,6 +212,26 @@ TEST_F(AddressList, ThumbTableIsRebuiltWhenAnotherStationAddsBeyondTheEnds)
     EXPECT_EQ(list().keyTable(2).numericEntry(1), 1);
 }
 
+// Building the thumb table reads the first and the last record; the buffer
+// still holds the selected row's columns afterwards. (Its other fields are
+// not the row's: buttons fetch the whole record first.)
+TEST_F(AddressList, ThumbTableLeavesTheSelectedRowInTheBuffer)
+{
+    add(1, 5, letters);
+    openList();
+    post(ui::EVENT::ScrollDown, kList, 2);
+    ASSERT_EQ(selectedNumber(), 3);
+    for (const int sortTab : {1, 2}) {
+        SCOPED_TRACE(sortTab);
+        order = sortTab;
+        regainFocus();
+        ASSERT_EQ(list().keyTable(sortTab).hasTable(), true);
+        const Adressen& buffer = static_cast<const Adressen&>(*run.buffer);
+        EXPECT_EQ(buffer.ADRESSNR.get(), 3);
+        EXPECT_EQ(buffer.NAME.get(), letters(3));
+    }
+}
+
 // The frame fetches the selected record before a button acts: the whole
 // stored record, watched, so a change elsewhere shows up when it is written.
 TEST_F(AddressList, ButtonsActOnTheWholeStoredRecordUnderWatch)

@@ -15,10 +15,6 @@
 namespace lookupstest {
 namespace {
 
-using lookups::ChangeButton;
-using lookups::DeleteButton;
-using lookups::InsertButton;
-
 // The address fields that hold a lookup value, and the lists that maintain them.
 struct LookupCase {
     const char* what;

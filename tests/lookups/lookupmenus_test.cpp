@@ -17,11 +17,6 @@
 namespace lookupstest {
 namespace {
 
-using lookups::ChangeButton;
-using lookups::DeleteButton;
-using lookups::InsertButton;
-namespace keys = runtime::ui::KeyCodes;
-
 struct ListCase {
     const char* procedure;
     void (*list)();
@@ -162,6 +157,80 @@ TEST_F(LookupWindows, TheRightButtonAndTheDoubleClickOfferWhatEachListAllows)
         }
         closeAll();
     }
+}
+
+} // namespace
+} // namespace lookupstest
+
+namespace lookupstest {
+namespace {
+
+// The salutation list with a browse toolbar declared on its window: the
+// toolbar mirrors the buttons and forwards to them and to the list.
+void salutationListWithToolbar()
+{
+    namespace tb = lookups::BrowseToolbar;
+    core::Tables& t = core::tables();
+    lookups::LookupListDecl decl;
+    decl.procedure = "BrowseAnrede";
+    decl.table = core::TableId::Anrede;
+    decl.window = lookups::BrowseAnredeWindow();
+    for (int control : {tb::Insert, tb::Change, tb::Delete, tb::Down, tb::Up, tb::History})
+        decl.window.controls.push_back(lookups::Button(control, "T" + std::to_string(control), {}, {0, 0, 8, 8}));
+    decl.key = &t.ANR.KEYANREDE;
+    decl.field = &t.ANR.ANREDE;
+    decl.updateForm = lookups::UpdateAnrede;
+    decl.isProtected = lookups::IsBuiltInAnrede;
+    decl.doubleClickDoesNothing = true;
+    decl.editMenu = false;
+    decl.toolbar = true;
+    lookups::RunLookupList(std::move(decl));
+}
+
+TEST_F(LookupWindows, TheBrowseToolbarMirrorsTheButtonsAndForwardsToThem)
+{
+    namespace tb = lookups::BrowseToolbar;
+    station.add<core::Anrede>({[](core::Anrede& r) { r.ANREDE = "Dr."; }, [](core::Anrede& r) { r.ANREDE = "Herr"; }});
+    open(salutationListWithToolbar);
+    EXPECT_EQ(text(*list, tb::Insert, ui::Property::Tip), "Insert a new Record");
+    EXPECT_EQ(text(*list, tb::Down, ui::Property::Tip), "Go to the Next Record");
+    EXPECT_EQ(text(*list, tb::Up, ui::Property::Tip), "Go to the Prior Record");
+    EXPECT_FALSE(enabled(tb::History));
+
+    // The toolbar takes the buttons' state at the next event it sees.
+    selectRow(1);
+    selectRow(1);
+    EXPECT_TRUE(enabled(tb::Change));
+    EXPECT_TRUE(enabled(tb::Delete));
+
+    // Next record: the list moves to the protected "Herr", and the toolbar follows the buttons.
+    press(tb::Down);
+    EXPECT_EQ(list->choice(lookups::ListBox), 2);
+    selectRow(2);
+    EXPECT_FALSE(enabled(ChangeButton));
+    EXPECT_FALSE(enabled(tb::Change));
+    EXPECT_FALSE(enabled(tb::Delete));
+    EXPECT_TRUE(enabled(tb::Insert));
+    press(tb::Up);
+    EXPECT_EQ(list->choice(lookups::ListBox), 1);
+
+    // The edit controls press the list's buttons.
+    const struct {
+        int control;
+        const char* title;
+    } edits[] = {{tb::Insert, "Anrede erfassen"}, {tb::Change, "Anrede bearbeiten"}, {tb::Delete, "Anrede löschen ?"}};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.title);
+        selectRow(1);
+        selectRow(1);
+        press(e.control);
+        ui::Window* shown = form();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(title(*shown), e.title);
+        driver.press(*shown, lookups::AnredeForm::Cancel);
+        formClosed();
+    }
+    EXPECT_EQ(station.column<core::Anrede>("ANREDE"), (std::vector<std::string>{"Dr.", "Herr"}));
 }
 
 } // namespace

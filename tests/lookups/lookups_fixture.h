@@ -26,6 +26,10 @@ namespace lookupstest {
 
 namespace ui = runtime::ui;
 namespace st = runtime::storage;
+namespace keys = runtime::ui::KeyCodes;
+using lookups::ChangeButton;
+using lookups::DeleteButton;
+using lookups::InsertButton;
 
 // Another workstation on the table files.
 class Station {

@@ -14,11 +14,6 @@
 namespace lookupstest {
 namespace {
 
-using lookups::ChangeButton;
-using lookups::DeleteButton;
-using lookups::InsertButton;
-namespace keys = runtime::ui::KeyCodes;
-
 std::function<void(core::Anrede&)> anrede(const char* text)
 {
     return [text](core::Anrede& r) { r.ANREDE = text; };

@@ -1,5 +1,6 @@
 // Buttons, check boxes, option boxes with radios, combos, drop lists and spin boxes.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -236,4 +237,27 @@ TEST(ControlsChoices, SpinBoxRejectsOutsideItsRange)
     box->setValue(15);
     EXPECT_EQ(spin.accept(), 0);
     EXPECT_EQ(count, 15);
+}
+
+// A disabled control must look disabled, also where the window declares its
+// own text colour: the declared colours stand only in the enabled groups.
+TEST(ControlsButtons, DisabledControlsKeepTheGreyedTextColour)
+{
+    RecordingHost host;
+    const QPalette standard = QApplication::palette();
+    ASSERT_NE(standard.color(QPalette::Disabled, QPalette::ButtonText),
+              standard.color(QPalette::Active, QPalette::ButtonText));
+    Control& plain = host.add(declare(1, ControlKind::Button, "&Bearbeiten"));
+    ControlDecl red = declare(2, ControlKind::Entry);
+    red.font.colour = 0x0000FF; // Windows 00BBGGRR: red
+    Control& entry = host.add(red);
+    plain.setEnabled(false);
+    entry.setEnabled(false);
+
+    const QPalette button = plain.widget()->palette();
+    EXPECT_EQ(button.color(QPalette::Disabled, QPalette::ButtonText),
+              standard.color(QPalette::Disabled, QPalette::ButtonText));
+    const QPalette text = entry.widget()->palette();
+    EXPECT_EQ(text.color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(text.color(QPalette::Disabled, QPalette::Text), standard.color(QPalette::Disabled, QPalette::Text));
 }

@@ -221,10 +221,16 @@ void StandardControl::applyColours()
     const auto background = colourFromWindows(decl_.background);
     const auto foreground = colourFromWindows(decl_.font.colour >= 0 ? decl_.font.colour : decl_.foreground);
     const QPalette standard = QApplication::palette(widget_);
-    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        palette.setColor(role, background.value_or(standard.color(role)));
+    // Only the enabled groups take the declared colours: a disabled control
+    // keeps the greyed colours of the style, so the user can tell it will not act.
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(group, role, background.value_or(standard.color(group, role)));
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role, foreground.value_or(standard.color(group, role)));
+    }
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, foreground.value_or(standard.color(role)));
+        palette.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
     widget_->setPalette(palette);
     widget_->setAutoFillBackground(background.has_value());
     colourChanged();

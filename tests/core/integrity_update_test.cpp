@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 
 #include <memory>
@@ -345,6 +347,57 @@ TEST_F(Updates, ALockHeldByAnotherProcessFailsTheTransactionAfterItsWait)
     EXPECT_EQ(column(TableId::Adressen, "TITEL"), std::vector<std::string>{"Dr."});
     ReleaseTable(TableId::AnredeTitel);
     ReleaseTable(TableId::Adressen);
+}
+
+// A transaction covers exactly the table and its relation tables: another
+// process's lock on one of them fails the write after the wait, a lock on
+// any other file does not hold it up.
+TEST_F(Updates, ATransactionWaitsOnlyForItsOwnFiles)
+{
+    const struct {
+        const char* what;
+        TableId table;
+        const char* key;
+        FieldValues stored;
+        const char* field;
+        const char* changed;
+        TableId locked; // open here already, as a list would have it
+        const char* lockedFile;
+        std::int32_t result;
+    } cases[] = {
+        {"a title reaches the contact persons through the addresses", TableId::AnredeTitel, "KEYANREDETITEL",
+         {{"TITEL", "Dr."}}, "TITEL", "Prof.", TableId::Ansprechpartner, "ANSPRECH.TPS", UpdateFailed},
+        {"a user-field name covers the user values", TableId::AdressAddFields, "KEYBESCHREIBUNG",
+         {{"BESCHREIBUNG", "Hobby"}}, "BESCHREIBUNG", "Sport", TableId::AdressUser, "AdrUser.TPS", UpdateFailed},
+        {"a user-field name leaves the addresses out", TableId::AdressAddFields, "KEYBESCHREIBUNG",
+         {{"BESCHREIBUNG", "Verein"}}, "BESCHREIBUNG", "Club", TableId::Adressen, "ADRESSEN.TPS", UpdateWritten},
+        {"a phone entry stands alone", TableId::AdressPhone, "KEYADRESSNR",
+         {{"ADRESSNR", std::int64_t(1)}, {"NUMMER", "123"}}, "NUMMER", "456", TableId::Adressen, "ADRESSEN.TPS", UpdateWritten},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        add(c.table, c.stored);
+        AcquireTable(c.table);
+        AcquireTable(c.locked);
+        LockingProcess other(dir.file(c.lockedFile));
+        ASSERT_TRUE(other.locked());
+        ASSERT_EQ(getBy(c.table, c.key, c.stored), 0);
+        CaptureOldKey(c.table);
+        t.record(c.table).findField(c.field)->setValue(c.changed);
+        const std::size_t before = boxes().size();
+
+        EXPECT_EQ(UpdateRelated(c.table, 1), c.result);
+
+        EXPECT_EQ(boxes().size(), before + (c.result == UpdateWritten ? 0 : 1));
+        if (c.result != UpdateWritten) {
+            EXPECT_EQ(responder.asked().back().caption, "Transaction Framing Error");
+        }
+        expectAllReleased({c.table, c.locked});
+        ReleaseTable(c.locked);
+        ReleaseTable(c.table);
+        const std::vector<std::string> values = column(c.table, c.field);
+        EXPECT_EQ(std::find(values.begin(), values.end(), c.changed) != values.end(), c.result == UpdateWritten);
+    }
 }
 
 TEST_F(Updates, ALockReleasedWithinTheWaitLetsTheTransactionThrough)

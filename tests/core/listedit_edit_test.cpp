@@ -182,8 +182,9 @@ TEST_F(Editing, KeysAndDoubleClickCallTheFormWithTheirRequest)
         ASSERT_NE(form(), nullptr);
         ASSERT_EQ(run.calls.size(), 1u);
         EXPECT_EQ(run.calls[0].request, c.request);
-        if (c.request != core::InsertRecord)
+        if (c.request != core::InsertRecord) {
             EXPECT_EQ(trimmed(run.calls[0].key), "FRAU");
+        }
         cancel();
         EXPECT_EQ(selected(), "FRAU");
     }

@@ -456,8 +456,9 @@ TEST_F(RecordForms, DeleteAtOpenAsksFirstAndDeletesOnlyWhenConfirmed)
         EXPECT_EQ(response, c.response);
         EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), c.left);
         ASSERT_EQ(boxes().size(), before + c.boxes);
-        if (c.boxes)
+        if (c.boxes) {
             EXPECT_EQ(responder.asked().back().caption, "Confirm Delete");
+        }
     }
 }
 

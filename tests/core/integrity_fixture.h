@@ -1,4 +1,6 @@
 #pragma once
+
+#include <sys/prctl.h>
 // Real table files in a temporary folder, one station (runtime-thread data)
 // that runs the code under test, others that stand for other workstations,
 // and the message boxes answered from a script.
@@ -155,9 +157,15 @@ public:
         int ready[2];
         if (pipe(ready) != 0)
             return;
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
-            // Only async-signal-safe calls from here on.
+            // Only async-signal-safe calls from here on. The child must never
+            // outlive the test process, whatever way that ends: a paused orphan
+            // would keep the test runner's output pipe open for ever.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(0);
             const int fd = ::open((tableFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
             struct flock lock {};
             lock.l_type = F_WRLCK;

@@ -1,3 +1,4 @@
+#include <sys/prctl.h>
 #include "core/openchecked.h"
 
 #include <gtest/gtest.h>
@@ -96,9 +97,13 @@ public:
         int ready[2];
         if (pipe(ready) != 0)
             return;
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
-            // Only async-signal-safe calls from here on.
+            // Only async-signal-safe calls from here on; never outlive the test.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(0);
             const int fd = ::open((tableFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
             struct flock lock {};
             lock.l_type = F_WRLCK;

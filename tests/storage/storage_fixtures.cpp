@@ -1,3 +1,4 @@
+#include <sys/prctl.h>
 #include "storage_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,13 @@ ChildProcess::ChildProcess(std::function<void(const std::function<void()>& ready
     int fds[2];
     if (::pipe(fds) != 0)
         return;
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+        // Never outlive the test process.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(0);
         ::close(fds[0]);
         runtime::ThreadData data;
         runtime::ScopedThreadData use(data);

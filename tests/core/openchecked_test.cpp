@@ -1,4 +1,5 @@
 #include <sys/prctl.h>
+#include "../support/lockingprocess.h"
 #include "core/openchecked.h"
 
 #include <gtest/gtest.h>
@@ -88,56 +89,7 @@ struct GuardedOpening : ::testing::Test {
     }
 };
 
-// Another process holding the whole-file lock of a table until it is told to
-// go (or, with a delay, for that long).
-class LockingProcess {
-public:
-    LockingProcess(const std::string& tableFile, int releaseAfterMilliseconds = -1)
-    {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            // Only async-signal-safe calls from here on; never outlive the test.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit(0);
-            const int fd = ::open((tableFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            lock.l_start = 0;
-            lock.l_len = 1;
-            const char ok = (fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0) ? 1 : 0;
-            (void)!write(ready[1], &ok, 1);
-            if (releaseAfterMilliseconds >= 0) {
-                struct timespec pause {releaseAfterMilliseconds / 1000, (releaseAfterMilliseconds % 1000) * 1000000L};
-                nanosleep(&pause, nullptr);
-                _exit(0);
-            }
-            for (;;)
-                ::pause();
-        }
-        close(ready[1]);
-        char ok = 0;
-        locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
-        close(ready[0]);
-    }
-    ~LockingProcess()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool locked() const { return locked_; }
-
-private:
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
+using testsupport::LockingProcess;
 
 TEST_F(GuardedOpening, FreshFolderCreatesEveryTableEmptyWithoutAMessage)
 {

@@ -26,16 +26,6 @@ bool equalNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-double asNumber(const Value& value)
-{
-    return valueToNumber(value);
-}
-
-std::string asText(const Value& value)
-{
-    return valueToText(value);
-}
-
 template <class T>
 T clampTo(double value)
 {
@@ -96,7 +86,7 @@ FieldBase::FieldBase(Record* record, std::string name, FieldType type, int size,
 template <class T, FieldType Kind>
 void IntegerField<T, Kind>::setValue(const Value& value)
 {
-    value_ = clampTo<T>(asNumber(value));
+    value_ = clampTo<T>(valueToNumber(value));
 }
 
 template class IntegerField<std::int32_t, FieldType::Long>;
@@ -105,7 +95,7 @@ template class IntegerField<std::uint8_t, FieldType::Byte>;
 
 void RealField::setValue(const Value& value)
 {
-    value_ = asNumber(value);
+    value_ = valueToNumber(value);
 }
 
 double DecimalField::get() const
@@ -128,7 +118,7 @@ DecimalField& DecimalField::operator=(double value)
 
 void DecimalField::setValue(const Value& value)
 {
-    *this = asNumber(value);
+    *this = valueToNumber(value);
 }
 
 StringField& StringField::operator=(std::string_view value)
@@ -139,7 +129,7 @@ StringField& StringField::operator=(std::string_view value)
 
 void StringField::setValue(const Value& value)
 {
-    *this = asText(value);
+    *this = valueToText(value);
 }
 
 MemoField::MemoField(Record* record, std::string name, int maxLength)
@@ -156,7 +146,7 @@ MemoField& MemoField::operator=(std::string_view value)
 
 void MemoField::setValue(const Value& value)
 {
-    *this = asText(value);
+    *this = valueToText(value);
 }
 
 Key::Key(Record* record, std::string name, std::initializer_list<FieldBase*> fields, unsigned attributes)

@@ -8,7 +8,7 @@ bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-jobs=$(nproc)
+jobs=${KORV_JOBS:-$(nproc)}
 
 run_suite() {
   local dir=$1; shift

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libqt6svg6-dev qt6-image-formats-plugins
   libsqlite3-dev libboost-context-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-liberation poppler-utils
   imagemagick xdotool
 )
 missing=()

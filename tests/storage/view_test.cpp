@@ -61,6 +61,57 @@ struct Views : ::testing::Test {
     }
 };
 
+// An optional key's order leaves blank keys out; a view that must deliver
+// every record reads them first (by record number), in both directions, and
+// its filter still applies to them.
+TEST_F(Views, IncludedBlankKeysComeFirstInBothDirections)
+{
+    p.clear();
+    p.NR = 7;
+    p.NAME = "Adam";
+    ASSERT_EQ(people.add(), NoError); // a second blank company, after Berg
+    people.set(p.KEYFIRMA);
+    View plain(people);
+    ASSERT_EQ(plain.open(), NoError);
+    EXPECT_EQ(read(plain).size(), 5u);
+
+    people.set(p.KEYFIRMA);
+    View every(people);
+    every.setIncludeBlankKeys(true);
+    ASSERT_EQ(every.open(), NoError) << FILEERROR();
+    const Strings forward = read(every);
+    EXPECT_EQ(forward, (Strings{"Berg/5", "Adam/7", "Meier/1", "meier/3", "Zorn/4", "MEIER/6", "Abel/2"}));
+    every.close();
+    ASSERT_EQ(every.open(), NoError);
+    EXPECT_EQ(read(every, false), Strings(forward.rbegin(), forward.rend()));
+    every.close();
+
+    // Reading on from a position inside the blanks, and a filter over them.
+    ASSERT_EQ(every.open(), NoError);
+    ASSERT_EQ(every.next(), NoError);
+    const std::string onBerg = every.position();
+    every.close();
+    ASSERT_EQ(every.open(), NoError);
+    ASSERT_EQ(every.reset(onBerg), NoError);
+    EXPECT_EQ(read(every).size(), 7u);
+    every.close();
+    every.setFilter("PEO:Name <> 'Berg'");
+    ASSERT_EQ(every.open(), NoError);
+    EXPECT_EQ(read(every).front(), "Adam/7");
+}
+
+// RECORDS counts what the file holds, whatever order or filter is in use.
+TEST_F(Views, RecordsCountsTheFile)
+{
+    EXPECT_EQ(people.records(), 6);
+    ASSERT_EQ(people.get(std::int64_t(2)), NoError);
+    ASSERT_EQ(people.del(), NoError);
+    EXPECT_EQ(people.records(), 5);
+    people.close();
+    EXPECT_EQ(people.records(), 0);
+    EXPECT_NE(ERRORCODE(), NoError);
+}
+
 TEST_F(Views, FilterOverABoundVariableInTheKeyOrderOfTheLastSet)
 {
     std::string category = "Kunde";

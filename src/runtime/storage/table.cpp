@@ -841,6 +841,27 @@ bool TableFile::duplicate(const Key& key)
     return query.step() == SQLITE_ROW;
 }
 
+std::int64_t TableFile::records()
+{
+    ErrorFileScope errorFile(record_.fileName());
+    if (!isOpen()) {
+        setError(FileSystemError, "0", "file is not open");
+        return 0;
+    }
+    Query query(*db_, "SELECT count(*) FROM " + table());
+    if (!query.prepared()) {
+        failed();
+        return 0;
+    }
+    if (query.step() != SQLITE_ROW) {
+        failed();
+        return 0;
+    }
+    const std::int64_t count = std::get<std::int64_t>(query.value(0));
+    setError(NoError);
+    return count;
+}
+
 std::string TableFile::name() const
 {
     return record_.fileName();

@@ -117,6 +117,10 @@ public:
     bool eof();
     std::string name() const;
     std::int64_t bytes() const { return bytes_; }
+    // RECORDS: how many records the file holds now, counted by the storage
+    // engine without reading them into the buffer; 0 with the error set when
+    // the file is not open or the count fails.
+    std::int64_t records();
     bool isOpen() const { return own_ != nullptr; }
     // The record number and whether a record is held (for diagnostics and tests).
     std::int64_t heldRecord() const { return held_; }

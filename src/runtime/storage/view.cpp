@@ -201,6 +201,14 @@ int View::open()
     // comes first in WHERE: the filter's parameters are bound first.
     forward_ = navigationSql(selectFrom_, keyColumns, std::string("t0.") + kRecordNumber, condition_, true);
     backward_ = navigationSql(selectFrom_, keyColumns, std::string("t0.") + kRecordNumber, condition_, false);
+    blankSegment_ = includeBlankKeys_ && order_ && order_->optional();
+    if (blankSegment_) {
+        std::string blanks = "NOT " + optionalCondition(*order_, "t0");
+        if (!filterSql.empty())
+            blanks += " AND (" + filterSql + ")";
+        blankForward_ = navigationSql(selectFrom_, {}, std::string("t0.") + kRecordNumber, blanks, true);
+        blankBackward_ = navigationSql(selectFrom_, {}, std::string("t0.") + kRecordNumber, blanks, false);
+    }
     byRecord_ = selectFrom_ + " WHERE t0." + kRecordNumber + " = ?";
     // A view starts where its table was placed in that order: SET key, key
     // at the first record at or after the buffer's key values, RESET key at
@@ -309,7 +317,6 @@ int View::seek(bool forward)
     ahead_.clear();
     aheadNext_ = 0;
     sequential_ = true;
-    const NavigationSql& navigation = forward ? forward_ : backward_;
     auto found = [&](Query& query) -> int {
         const auto first = rowOf(query);
         if (readAhead) {
@@ -321,7 +328,48 @@ int View::seek(bool forward)
         query.reset();
         return readRow(first);
     };
-    return seekRows(*db_, navigation, cursor_, forward, parameters_, limit, found);
+    if (blankSegment_)
+        return seekWithBlanks(forward, limit, found);
+    return seekRows(*db_, forward ? forward_ : backward_, cursor_, forward, parameters_, limit, found);
+}
+
+namespace {
+// Whether key values are blank the way an optional key leaves them out.
+bool allBlank(const std::vector<runtime::Value>& values)
+{
+    for (const runtime::Value& value : values) {
+        if (runtime::valueIsText(value)) {
+            if (runtime::valueToText(value).find_first_not_of(' ') != std::string::npos)
+                return false;
+        } else if (runtime::valueToNumber(value) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+int View::seekWithBlanks(bool forward, int limit, const std::function<int(Query&)>& found)
+{
+    // Blank keys sort below every other value: their segment comes first.
+    const bool inBlanks = !cursor_.atStart && allBlank(cursor_.values);
+    const NavigationSql& keyed = forward ? forward_ : backward_;
+    const NavigationSql& blanks = forward ? blankForward_ : blankBackward_;
+    Cursor blankCursor = Cursor::start();
+    if (inBlanks) {
+        blankCursor = cursor_;
+        blankCursor.values.clear();
+    }
+    if (forward) {
+        if (!cursor_.atStart && !inBlanks)
+            return seekRows(*db_, keyed, cursor_, true, parameters_, limit, found);
+        const int rc = seekRows(*db_, blanks, blankCursor, true, parameters_, limit, found);
+        return rc != RecordNotAvailable ? rc : seekRows(*db_, keyed, Cursor::start(), true, parameters_, limit, found);
+    }
+    if (inBlanks)
+        return seekRows(*db_, blanks, blankCursor, false, parameters_, limit, found);
+    const int rc = seekRows(*db_, keyed, cursor_, false, parameters_, limit, found);
+    return rc != RecordNotAvailable ? rc : seekRows(*db_, blanks, Cursor::start(), false, parameters_, limit, found);
 }
 
 int View::next()

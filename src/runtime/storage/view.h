@@ -20,10 +20,17 @@
 // record, so PUT and DELETE on the table act on it. Positions name the
 // primary record by the order's key values and its record number.
 //
+// An optional key leaves the records whose key is blank out of its order.
+// A view that must deliver every record (a printed list of all addresses)
+// asks for them with setIncludeBlankKeys: they come first, by record number,
+// read on the table itself (the key's index has no entries for them), then
+// the others in key order.
+//
 // A view reads through the connection its table had at OPEN: opened before
 // a LOGOUT, it does not see that transaction's writes until COMMIT.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +54,8 @@ public:
     void project(std::vector<FieldBase*> fields);
     // Set before every OPEN; blank means no filter.
     void setFilter(std::string text) { filter_ = std::move(text); }
+    // Set before OPEN: records whose optional key is blank are read too.
+    void setIncludeBlankKeys(bool include) { includeBlankKeys_ = include; }
 
     int open();
     int close();
@@ -60,6 +69,7 @@ public:
 
 private:
     int seek(bool forward);
+    int seekWithBlanks(bool forward, int limit, const std::function<int(Query&)>& found);
     int readRow(const std::vector<runtime::Value>& row);
     std::vector<runtime::Value> rowOf(const Query& query) const;
     bool serveReadAhead(bool forward);
@@ -79,6 +89,7 @@ private:
     std::vector<FieldBase*> linkFields_;
     std::vector<FieldBase*> projection_;
     std::string filter_;
+    bool includeBlankKeys_ = false;
 
     bool open_ = false;
     Database* db_ = nullptr;
@@ -88,6 +99,10 @@ private:
     std::string selectFrom_;
     std::string condition_;
     NavigationSql forward_, backward_;
+    // The records with a blank optional key, by record number (only while
+    // blank keys are included in an optional key's order).
+    bool blankSegment_ = false;
+    NavigationSql blankForward_, blankBackward_;
     std::string byRecord_;
     std::vector<FieldBase*> primaryFields_, secondFields_;
     Cursor cursor_;

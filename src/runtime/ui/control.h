@@ -49,6 +49,7 @@ enum class ControlKind {
     Spin,        // spin box with a range
     Progress,    // progress bar with a range
     Image,       // picture
+    PageImage,   // a report page shown at any size, with scroll bars; reports clicks as alert keys
     Region,      // invisible area that reports mouse events
     Box,         // rectangle
     Line,        // line
@@ -65,7 +66,7 @@ enum ControlFlag : std::uint32_t {
     DefaultButton = 1u << 2,  // pressed by Enter
     ReadOnly = 1u << 3,
     Skip = 1u << 4,           // left out of the Tab order
-    Immediate = 1u << 5,      // every change is reported at once (lists: NewSelection)
+    Immediate = 1u << 5,      // every change is reported at once (lists, spin boxes: NewSelection)
     Required = 1u << 6,       // an empty entry is rejected by the accept-all pass
     Upper = 1u << 7,          // typed letters become upper case
     Password = 1u << 8,
@@ -76,6 +77,8 @@ enum ControlFlag : std::uint32_t {
     CancelButton = 1u << 13,  // pressed by Escape
     AlertAllKeys = 1u << 14,  // lists: every typed character arrives as EVENT:AlertKey
     Flat = 1u << 15,
+    Centered = 1u << 16,      // prompts and strings: the text centred in the control
+    InToolbar = 1u << 17,     // stands in the window's toolbar, after the toolbar items declared before it
 };
 
 // What a button or menu item does without program code.
@@ -153,7 +156,14 @@ enum class Property {
     // lists
     Items,           // visible rows
     VScroll,         // vertical scroll bar shown
-    VScrollPos,      // scroll thumb position 0..101
+    VScrollPos,      // scroll thumb position 0..101; page images: the scrolled distance, dialog units
+    HScroll,         // page images: horizontal scroll bar shown
+    HScrollPos,      // page images: the scrolled distance, dialog units
+    // page images (dialog units)
+    NaturalWidth,    // the page's size at 100 %
+    NaturalHeight,
+    DisplayWidth,    // the size the page is shown at; 0: fitted into the control
+    DisplayHeight,
     IconList,        // icon name at `index`
     Format,
     DragId, DropId,
@@ -162,6 +172,8 @@ enum class Property {
     StatusText,      // text of status bar zone `index` (1-based)
     Cursor,          // 0 normal, 1 the wait cursor
     AcceptAll,       // 1 while the pass that accepts every control runs
+    ClientWidth,     // the window's client area in dialog units (without toolbar and status bar)
+    ClientHeight,
 };
 
 // Details an event carries besides its number and control.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "runtime/base/threaddata.h"
+#include "runtime/report/printer.h"
 #include "runtime/ui/application.h"
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window.h"
@@ -226,10 +227,19 @@ void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
 
 void showPrinterSetup(const std::shared_ptr<PendingDialog>& pending)
 {
-    auto* dialog = new QPrintDialog(&sharedPrinter());
+    QPrinter& printer = sharedPrinter();
+    const std::string chosen = runtime::report::printerName();
+    if (!chosen.empty())
+        printer.setPrinterName(QString::fromStdString(chosen));
+    auto* dialog = new QPrintDialog(&printer);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
+    if (!pending->request().caption.empty())
+        dialog->setWindowTitle(QString::fromStdString(pending->request().caption));
     QObject::connect(dialog, &QDialog::finished, [pending](int result) {
+        // The chosen printer is the one every later report prints on.
+        if (result == QDialog::Accepted && !sharedPrinter().printerName().isEmpty())
+            runtime::report::printerSettings().printerName = sharedPrinter().printerName().toStdString();
         if (!pending->answered())
             pending->answer(result == QDialog::Accepted ? 1 : 0);
     });
@@ -402,11 +412,11 @@ void BEEP()
     QApplication::beep();
 }
 
-bool printerSetup()
+bool printerSetup(const std::string& title)
 {
     DialogRequest request;
     request.kind = DialogRequest::Kind::PrinterSetup;
-    request.caption = "Drucker einrichten";
+    request.caption = title;
     return ask(std::move(request))->result() == 1;
 }
 

@@ -101,8 +101,9 @@ void STOP(const std::string& text);
 // POPUP: returns the chosen item counted without separators, 0 for none.
 int POPUP(const std::string& text);
 void BEEP();
-// The printer setup dialog: true when the user confirmed it.
-bool printerSetup();
+// The printer setup dialog: true when the user confirmed it. The printer
+// chosen there is the one reports print on (runtime/report/printer.h).
+bool printerSetup(const std::string& title = "Drucker einrichten");
 // FILEDIALOG: true with the chosen name in `fileName` (which also proposes the name).
 bool fileDialog(const std::string& title, std::string& fileName, const std::string& filter, bool save);
 

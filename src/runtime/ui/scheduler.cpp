@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMetaObject>
 #include <QObject>
 
 #include <boost/context/fiber.hpp>
@@ -9,6 +10,7 @@
 
 #include <cxxabi.h>
 
+#include "runtime/base/waiting.h"
 #include "runtime/ui/dialogs.h"
 
 #include <algorithm>
@@ -58,7 +60,22 @@ private:
     Scheduler& scheduler_;
 };
 
-Scheduler::Scheduler() = default;
+Scheduler::Scheduler()
+{
+    // Blocking work on a worker OS thread (a print job): the asking fiber
+    // gives up its turn, and the worker's end posts the dispatcher.
+    runtime::installWaiting(
+        [this](const std::function<bool()>& done) {
+            if (!current_)
+                return false;
+            waitUntil(done);
+            return true;
+        },
+        [] {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [] { Scheduler::instance().schedule(); }, Qt::QueuedConnection);
+        });
+}
 Scheduler::~Scheduler() = default;
 
 Scheduler& Scheduler::instance()

@@ -193,6 +193,14 @@ void Window::build()
             QMdiSubWindow* sub = frameWindow->mdi_->addSubWindow(content);
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
             top_ = sub;
+        } else if (hasToolbar() || !decl_.statusZones.empty()) {
+            // A window of its own with a toolbar or a status bar: the content
+            // is the main window's centre, the declared size its size.
+            auto* main = new QMainWindow(openFrame && openFrame->top_ ? openFrame->top_.data() : nullptr);
+            main->setWindowFlag(Qt::Window);
+            main->setCentralWidget(content);
+            content->setProperty("korvWindowContent", true);
+            top_ = main;
         } else {
             // A window of its own stays above the frame it belongs to.
             if (openFrame && openFrame->top_)
@@ -201,6 +209,11 @@ void Window::build()
             top_ = content;
         }
         parentForControls = content;
+    }
+    if (auto* main = qobject_cast<QMainWindow*>(top_.data()); main && hasToolbar()) {
+        auto* toolbar = main->addToolBar(QString());
+        toolbar->setMovable(false);
+        toolbar_ = toolbar;
     }
     if (!decl_.font.face.empty() || decl_.font.size > 0) {
         QFont font = content_->font();
@@ -211,6 +224,8 @@ void Window::build()
         font.setBold(decl_.font.bold);
         font.setItalic(decl_.font.italic);
         content_->setFont(font);
+        if (toolbar_)
+            toolbar_->setFont(font);
     }
     top_->setWindowTitle(QString::fromStdString(decl_.title));
     if (!decl_.icon.empty())
@@ -238,30 +253,8 @@ void Window::build()
                 queueEvent(EVENT::GainFocus, 0);
         });
 
-    for (const ControlDecl& controlDecl : decl_.controls) {
-        // Controls stand in their tab, option box or group when it has a
-        // widget; each control places itself from its dialog-unit rectangle.
-        QWidget* parent = parentForControls;
-        if (controlDecl.parent != 0 && !isMenuOrToolbar(controlDecl.kind))
-            if (Control* owner = control(controlDecl.parent); owner && owner->widget())
-                parent = owner->widget();
-        auto control = createControl(controlDecl, *this, parent);
-        if (!control)
-            continue;
-        if (QWidget* w = control->widget(); w && !isMenuOrToolbar(controlDecl.kind)) {
-            w->setToolTip(Control::tooltipText(controlDecl));
-            w->installEventFilter(filter_.get());
-            if (!controlDecl.cursor.empty())
-                w->setCursor(cursorFor(controlDecl.cursor));
-        } else if (control->action()) {
-            control->action()->setToolTip(Control::tooltipText(controlDecl));
-        }
-        if (controlDecl.has(Disabled))
-            control->setEnabled(false);
-        if (controlDecl.has(Hidden))
-            control->setHidden(true);
-        controls_.push_back(std::move(control));
-    }
+    for (const ControlDecl& controlDecl : decl_.controls)
+        addControl(controlDecl, parentForControls);
     if (auto* main = qobject_cast<QMainWindow*>(top_.data()))
         buildFrame(main);
 
@@ -271,7 +264,9 @@ void Window::build()
             top_->resize(size.size());
         else
             content_->resize(size.size());
-        if (top_ != content_)
+        if (decl_.kind != WindowKind::Frame && qobject_cast<QMainWindow*>(top_.data()))
+            top_->resize(top_->sizeHint()); // toolbar and status bar around the content, never cut to the screen
+        else if (top_ != content_)
             top_->adjustSize(); // the sub-window around its content
     }
     if (decl_.at.x != Default && decl_.at.y != Default)
@@ -279,6 +274,81 @@ void Window::build()
     applySizeLimits();
     if (decl_.waitCursor)
         top_->setCursor(Qt::WaitCursor);
+}
+
+bool Window::hasToolbar() const
+{
+    return std::any_of(decl_.controls.begin(), decl_.controls.end(), [](const ControlDecl& c) {
+        return c.kind == ControlKind::ToolbarItem || c.has(InToolbar);
+    });
+}
+
+void Window::addControl(const ControlDecl& controlDecl, QWidget* parentForControls)
+{
+    // Controls stand in their tab, option box or group when it has a
+    // widget; each control places itself from its dialog-unit rectangle.
+    QWidget* parent = parentForControls;
+    if (controlDecl.has(InToolbar) && toolbar_)
+        parent = toolbar_;
+    else if (controlDecl.parent != 0 && !isMenuOrToolbar(controlDecl.kind))
+        if (Control* owner = control(controlDecl.parent); owner && owner->widget())
+            parent = owner->widget();
+    auto control = createControl(controlDecl, *this, parent);
+    if (!control)
+        return;
+    if (QWidget* w = control->widget(); w && !isMenuOrToolbar(controlDecl.kind)) {
+        w->setToolTip(Control::tooltipText(controlDecl));
+        w->installEventFilter(filter_.get());
+        if (!controlDecl.cursor.empty())
+            w->setCursor(cursorFor(controlDecl.cursor));
+    } else if (control->action()) {
+        control->action()->setToolTip(Control::tooltipText(controlDecl));
+    }
+    if (controlDecl.has(Disabled))
+        control->setEnabled(false);
+    if (controlDecl.has(Hidden))
+        control->setHidden(true);
+    controls_.push_back(std::move(control));
+}
+
+int Window::create(ControlDecl decl)
+{
+    if (!open_ || !content_ || isMenuOrToolbar(decl.kind) || decl.has(InToolbar))
+        return 0;
+    if (decl.number == 0) {
+        int highest = 0;
+        for (const auto& c : controls_)
+            highest = std::max(highest, c->number());
+        decl.number = highest + 1;
+    } else if (control(decl.number)) {
+        return 0;
+    }
+    const int number = decl.number;
+    const std::size_t before = controls_.size();
+    addControl(decl, content_);
+    if (controls_.size() == before)
+        return 0;
+    Control& made = *controls_.back();
+    if (QWidget* w = made.widget(); w && !decl.has(Hidden))
+        w->show();
+    made.display();
+    return number;
+}
+
+void Window::destroy(int first, int last)
+{
+    std::vector<int> numbers;
+    forControls(first, last, [&](Control& c) { numbers.push_back(c.number()); });
+    if (std::find(numbers.begin(), numbers.end(), focused_) != numbers.end())
+        focused_ = 0;
+    // Controls standing in a destroyed one (the radios of an option box) go with it.
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        for (int inner : containedIn(numbers[i]))
+            if (std::find(numbers.begin(), numbers.end(), inner) == numbers.end())
+                numbers.push_back(inner);
+    // Innermost first, so no control outlives the widget it stands in.
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it)
+        std::erase_if(controls_, [n = *it](const std::unique_ptr<Control>& c) { return c->number() == n; });
 }
 
 void Window::fillWindowListOnShow(QMenu* menu)
@@ -306,7 +376,7 @@ void Window::fillWindowListOnShow(QMenu* menu)
 
 void Window::buildFrame(QMainWindow* main)
 {
-    QToolBar* toolbar = nullptr;
+    auto* toolbar = qobject_cast<QToolBar*>(toolbar_.data());
     for (const auto& control : controls_) {
         const ControlDecl& d = control->decl();
         if (d.kind == ControlKind::Menu) {
@@ -328,11 +398,9 @@ void Window::buildFrame(QMainWindow* main)
             if (d.has(SeparatorBefore))
                 menu->addSeparator();
             menu->addAction(control->action());
-        } else if (d.kind == ControlKind::ToolbarItem && control->action()) {
-            if (!toolbar) {
-                toolbar = main->addToolBar(QString());
-                toolbar->setMovable(false);
-            }
+        } else if (d.has(InToolbar) && toolbar && control->widget()) {
+            toolbar->addWidget(control->widget());
+        } else if (d.kind == ControlKind::ToolbarItem && control->action() && toolbar) {
             toolbar->addAction(control->action());
             if (!d.cursor.empty())
                 if (QWidget* button = toolbar->widgetForAction(control->action()))
@@ -377,6 +445,7 @@ void Window::close()
     }
     controls_.clear();
     zones_.clear();
+    toolbar_ = nullptr;
     top_ = nullptr;
     content_ = nullptr;
     mdi_ = nullptr;
@@ -443,6 +512,14 @@ bool Window::takeEvent(QueuedEvent& out)
                     e.details.rejectCode = code;
                 }
             }
+        } else if (e.event == EVENT::NewSelection && e.control != 0) {
+            // A spin box's step reaches its variable with the new selection.
+            Control* c = control(e.control);
+            if (c && c->kind() == ControlKind::Spin && c->isEnabled())
+                if (const int code = c->accept()) {
+                    e.event = EVENT::Rejected;
+                    e.details.rejectCode = code;
+                }
         }
         out = std::move(e);
         return true;
@@ -690,6 +767,14 @@ runtime::Value Window::property(int number, Property id, int index)
         return std::int64_t(top_ ? top_->width() : 0);
     case Property::Height:
         return std::int64_t(top_ ? top_->height() : 0);
+    case Property::ClientWidth:
+    case Property::ClientHeight: {
+        if (!content_)
+            return std::int64_t(0);
+        const DialogBaseUnits units = baseUnitsOf(content_->font());
+        return std::int64_t(id == Property::ClientWidth ? pixelsToDialogX(content_->width(), units)
+                                                        : pixelsToDialogY(content_->height(), units));
+    }
     default:
         return std::string();
     }
@@ -863,7 +948,7 @@ void Window::setInputBlocked(bool blocked)
     const bool enabled = blocked_ <= 0;
     if (!top_)
         return;
-    if (auto* main = qobject_cast<QMainWindow*>(top_.data())) {
+    if (auto* main = qobject_cast<QMainWindow*>(top_.data()); main && decl_.kind == WindowKind::Frame) {
         // The frame carries other threads' windows: block only its own menu and toolbar.
         main->menuBar()->setEnabled(enabled);
         for (QToolBar* bar : main->findChildren<QToolBar*>())

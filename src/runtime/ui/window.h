@@ -111,6 +111,13 @@ public:
     void hide(int first, int last = 0);
     void unhide(int first, int last = 0);
 
+    // CREATE at run time: builds the control (number 0: the next free number
+    // above every control's) and returns its number; 0 when it cannot be
+    // built. It stands in the window's content, unhidden unless declared Hidden.
+    int create(ControlDecl decl);
+    // DESTROY of a control or a range of controls made by create or declared.
+    void destroy(int first, int last = 0);
+
     // CHOICE: the selected row of a list, counted from 1 (0: the control of the current event).
     int choice(int control = 0);
     // ChangeControl: puts the value into the control's variable and redisplays it.
@@ -155,6 +162,8 @@ private:
     friend class EventFilter;
     void build();
     void buildFrame(QMainWindow* main);
+    void addControl(const ControlDecl& decl, QWidget* parentForControls);
+    bool hasToolbar() const;
     void fillWindowListOnShow(QMenu* menu);
     void applyTimer();
     void applySizeLimits();
@@ -183,6 +192,7 @@ private:
     QPointer<QWidget> top_;
     QPointer<QWidget> content_;
     QPointer<QMdiArea> mdi_;
+    QPointer<QWidget> toolbar_;
     std::vector<QPointer<QLabel>> zones_;
     std::unique_ptr<QTimer> qtimer_;
     std::unique_ptr<EventFilter> filter_;

@@ -5,6 +5,7 @@
 #include <QSpinBox>
 
 #include <climits>
+#include <functional>
 #include <cmath>
 
 #include "runtime/text/pictures.h"
@@ -217,9 +218,14 @@ public:
         long long next = static_cast<long long>(value()) + steps * static_cast<long long>(singleStep());
         if (decl_.rangeLow != 0 || decl_.rangeHigh != 0)
             next = std::clamp<long long>(next, decl_.rangeLow, decl_.rangeHigh);
+        const int before = value();
         setValue(int(next));
         selectAll();
+        if (value() != before && stepped)
+            stepped();
     }
+    // Called after an arrow (or arrow key) changed the value.
+    std::function<void()> stepped;
 
 protected:
     StepEnabled stepEnabled() const override
@@ -243,6 +249,15 @@ public:
     SpinControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
     {
         spin_ = new RangeSpinBox(decl_, parent);
+        // An immediate spin box reports every step at once; its value is
+        // taken when the window takes the new selection.
+        if (decl_.has(Immediate))
+            spin_->stepped = [this] {
+                if (!quiet()) {
+                    changed_ = false;
+                    queue(EVENT::NewSelection);
+                }
+            };
         QObject::connect(spin_, &QSpinBox::valueChanged, spin_, [this](int) {
             if (!quiet())
                 changed_ = true;

@@ -24,6 +24,7 @@ std::unique_ptr<Control> createStandardControl(const ControlDecl& decl, ControlH
     case ControlKind::Spin: return makeSpin(decl, host, parent);
     case ControlKind::Progress: return makeProgress(decl, host, parent);
     case ControlKind::Image: return makeImage(decl, host, parent);
+    case ControlKind::PageImage: return makePageImage(decl, host, parent);
     case ControlKind::Region: return makeRegion(decl, host, parent);
     case ControlKind::Box: return makeBox(decl, host, parent);
     case ControlKind::Line: return makeLine(decl, host, parent);

@@ -33,6 +33,8 @@ Built makeTab(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 // shapes.cpp
 Built makeProgress(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 Built makeImage(const ControlDecl& decl, ControlHost& host, QWidget* parent);
+// pageimage.cpp
+Built makePageImage(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 Built makeRegion(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 Built makeBox(const ControlDecl& decl, ControlHost& host, QWidget* parent);
 Built makeLine(const ControlDecl& decl, ControlHost& host, QWidget* parent);

@@ -51,6 +51,12 @@ public:
     QAction* action() override { return action_; }
     void display() override {}
     int accept() override { return 0; }
+    void setProperty(Property id, const runtime::Value& value, int index) override
+    {
+        Control::setProperty(id, value, index);
+        if (id == Property::Icon && action_)
+            action_->setIcon(decl_.icon.empty() ? QIcon() : iconFor(decl_.icon));
+    }
 
 private:
     QPointer<QAction> action_;

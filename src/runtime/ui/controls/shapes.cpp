@@ -46,7 +46,7 @@ private:
     QProgressBar* bar_;
 };
 
-// Shows an icon of the table, or a picture file (a page image of the preview).
+// Shows an icon of the table, or a picture file.
 class ImageControl : public StandardControl {
 public:
     ImageControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)

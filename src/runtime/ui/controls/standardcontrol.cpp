@@ -20,6 +20,9 @@ namespace runtime::ui {
 
 namespace {
 const char* const controlProperty = "korvControl";
+// Set on a window's client area where it is not a window itself (the centre
+// of a window with a toolbar).
+const char* const windowContentProperty = "korvWindowContent";
 
 // Every control that exists, for finding drop targets under the mouse (boxes
 // let clicks through, so the widget under the mouse is not always theirs).
@@ -41,7 +44,7 @@ std::optional<QColor> colourFromWindows(std::int64_t value)
 QWidget* windowContentOf(QWidget* widget)
 {
     QWidget* current = widget;
-    while (current && !current->isWindow()) {
+    while (current && !current->isWindow() && !current->property(windowContentProperty).toBool()) {
         QWidget* parent = current->parentWidget();
         if (!parent || qobject_cast<QMdiSubWindow*>(parent))
             break;
@@ -149,6 +152,9 @@ void StandardControl::adopt(QWidget* widget, QWidget* inputWidget)
     if (decl_.has(Hidden))
         setHidden(true);
 
+    // The toolbar lays out what stands in it.
+    if (decl_.has(InToolbar))
+        placedByParent_ = true;
     QRect rect = host_.toPixels(decl_.at);
     const QSize natural = naturalSize();
     if (decl_.at.width == 0)

@@ -28,6 +28,8 @@ public:
     {
         label_ = new QLabel(parent);
         label_->setTextFormat(Qt::PlainText);
+        if (decl.has(Centered))
+            label_->setAlignment(Qt::AlignCenter);
         adopt(label_);
         display();
     }
@@ -52,6 +54,8 @@ public:
     {
         label_ = new QLabel(parent);
         label_->setTextFormat(Qt::PlainText);
+        if (decl.has(Centered))
+            label_->setAlignment(Qt::AlignCenter);
         adopt(label_);
         display();
     }

@@ -1,0 +1,197 @@
+#include "runtime/report/report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "runtime/text/pictures.h"
+
+namespace runtime::report {
+
+namespace {
+
+std::string trimmed(std::string text, bool leadingToo)
+{
+    const auto end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    if (leadingToo)
+        text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+    return text;
+}
+
+PageFont resolvedFont(const ReportFont& item, const ReportFont& band, const ReportFont& report)
+{
+    PageFont font;
+    font.face = !item.face.empty() ? item.face : !band.face.empty() ? band.face : report.face;
+    font.size = item.size > 0 ? item.size : band.size > 0 ? band.size : report.size > 0 ? report.size : 10;
+    font.bold = item.bold || (item.face.empty() && item.size == 0 && band.bold);
+    font.italic = item.italic || (item.face.empty() && item.size == 0 && band.italic);
+    return font;
+}
+
+std::string pageFileName(const std::string& folder, int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/page%06d.kpg", number);
+    return folder + name;
+}
+
+} // namespace
+
+std::string itemText(const ReportItem& item, int pageNumber)
+{
+    switch (item.kind) {
+    case ItemKind::Text:
+        return item.text;
+    case ItemKind::Field: {
+        const runtime::Value value = item.use.get();
+        const std::string shown = item.picture.empty() ? runtime::valueToText(value)
+                                                       : runtime::text::format(value, item.picture);
+        return trimmed(shown, item.align == Align::Right);
+    }
+    case ItemKind::PageNumber: {
+        const runtime::Value number = std::int64_t(pageNumber);
+        return item.text + (item.picture.empty() ? runtime::valueToText(number)
+                                                 : runtime::text::format(number, item.picture));
+    }
+    case ItemKind::Line:
+    case ItemKind::Box:
+        break;
+    }
+    return {};
+}
+
+Report::Report(ReportDecl decl) : decl_(std::move(decl)) {}
+
+Report::~Report()
+{
+    close();
+}
+
+bool Report::open(PageQueue& pages)
+{
+    close();
+    error_.clear();
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec || base.empty())
+        base = "/tmp";
+    std::string pattern = (base / "korvindal-report-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        error_ = "cannot create a folder for the report's pages in " + base.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    folder_ = pattern;
+    pages_ = &pages;
+    pageStarted_ = false;
+    pageNumber_ = 0;
+    detailsOnPage_ = 0;
+    return true;
+}
+
+void Report::startPage()
+{
+    page_ = Page{};
+    page_.width = decl_.paperWidth;
+    page_.height = decl_.paperHeight;
+    pageStarted_ = true;
+    ++pageNumber_;
+    detailsOnPage_ = 0;
+    nextDetailY_ = decl_.detailArea.y;
+    addBand(decl_.header, decl_.header.at.x, decl_.header.at.y);
+}
+
+void Report::addBand(const ReportBand& band, int x, int y)
+{
+    for (const ReportItem& item : band.items) {
+        PageItem out;
+        out.x = x + item.at.x;
+        out.y = y + item.at.y;
+        out.width = item.at.width;
+        out.height = item.at.height;
+        switch (item.kind) {
+        case ItemKind::Line:
+        case ItemKind::Box:
+            out.kind = item.kind == ItemKind::Line ? PageItem::Kind::Line : PageItem::Kind::Box;
+            out.pen = item.pen;
+            break;
+        case ItemKind::Text:
+        case ItemKind::Field:
+        case ItemKind::PageNumber:
+            out.kind = PageItem::Kind::Text;
+            out.text = itemText(item, pageNumber_);
+            if (out.text.empty())
+                continue;
+            out.align = item.align;
+            out.font = page_.fontIndex(resolvedFont(item.font, band.font, decl_.font));
+            break;
+        }
+        page_.items.push_back(std::move(out));
+    }
+}
+
+bool Report::printDetail()
+{
+    if (!pages_) {
+        error_ = "the report is not open";
+        return false;
+    }
+    const ReportBand& band = decl_.detail;
+    const int bottom = decl_.detailArea.y + decl_.detailArea.height;
+    // A page always takes at least one detail, however high it is.
+    if (pageStarted_ && detailsOnPage_ > 0 && nextDetailY_ + band.at.height > bottom)
+        if (!finishPage())
+            return false;
+    if (!pageStarted_)
+        startPage();
+    addBand(band, decl_.detailArea.x + band.at.x, nextDetailY_);
+    nextDetailY_ += band.at.height;
+    ++detailsOnPage_;
+    return true;
+}
+
+bool Report::endPage()
+{
+    if (!pages_) {
+        error_ = "the report is not open";
+        return false;
+    }
+    return !pageStarted_ || finishPage();
+}
+
+bool Report::finishPage()
+{
+    addBand(decl_.footer, decl_.footer.at.x, decl_.footer.at.y);
+    pageStarted_ = false;
+    const std::string name = pageFileName(folder_, pageNumber_);
+    std::string reason;
+    if (!writePageFile(name, page_, &reason)) {
+        error_ = "cannot write the page file " + name + ": " + reason;
+        return false;
+    }
+    bool placeholder = false;
+    for (const PageItem& item : page_.items)
+        if (item.kind == PageItem::Kind::Text && item.text.find(PageOfPagesPlaceholder) != std::string::npos)
+            placeholder = true;
+    pages_->PRINTPREVIEWIMAGE = name;
+    pages_->PLACEHOLDER = placeholder ? 1 : 0;
+    pages_->ADD();
+    page_ = Page{};
+    return true;
+}
+
+void Report::close()
+{
+    if (!folder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        folder_.clear();
+    }
+    pages_ = nullptr;
+    pageStarted_ = false;
+}
+
+} // namespace runtime::report

@@ -1,9 +1,11 @@
+#include "core/calledwindows.h"
 #include "core/mainframe.h"
 #include "core/mainprogram.h"
 #include "lookups/anrede.h"
 #include "lookups/benutzerfelder.h"
 #include "lookups/kategorie.h"
 #include "lookups/titel.h"
+#include "output/printchoice.h"
 
 int main()
 {
@@ -11,5 +13,6 @@ int main()
     core::RegisterFrameWindow("BrowseTitel", lookups::BrowseTitel);
     core::RegisterFrameWindow("BrowseAdressKategorie", lookups::BrowseAdressKategorie);
     core::RegisterFrameWindow("BrowseBenutzerfelder", lookups::BrowseBenutzerfelder);
+    core::RegisterPrintChoice(output::AdressPrintWhat);
     return core::RunProgram();
 }

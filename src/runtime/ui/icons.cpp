@@ -63,6 +63,13 @@ const IconInfo iconTable[] = {
     {"person", "system-users", "\u263a", qRgb(0x6c, 0x34, 0x83)},
     {"exclamation", "dialog-warning", "!", qRgb(0xd4, 0xac, 0x0d)},
     {"question", "dialog-question", "?", qRgb(0x29, 0x80, 0xb9)},
+    // The print preview's toolbar.
+    {"zoom", "zoom-in", "+", qRgb(0x29, 0x80, 0xb9)},
+    {"jump", "go-jump", "#", qRgb(0x5d, 0x6d, 0x7e)},
+    {"vcrfirst", "go-first", "⏮", qRgb(0x5d, 0x6d, 0x7e)},
+    {"grid", "view-grid", "▦", qRgb(0x5d, 0x6d, 0x7e)},
+    {"pagemarked", "emblem-default", "✔", qRgb(0x1e, 0x84, 0x49)},
+    {"pageunmarked", "document-new", "□", qRgb(0x95, 0xa5, 0xa6)},
 };
 
 QPixmap drawTile(const QString& symbol, QColor colour, int size)

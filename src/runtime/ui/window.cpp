@@ -30,6 +30,7 @@ namespace runtime::ui {
 
 namespace {
 Window* openFrame = nullptr;
+bool timersByHand = false;
 
 bool isDataControl(ControlKind kind)
 {
@@ -869,11 +870,16 @@ void Window::applySizeLimits()
     content_->setMinimumSize(toPixels({0, 0, decl_.minWidth, decl_.minHeight}).size());
 }
 
+void Window::setTimersFiredByHand(bool byHand)
+{
+    timersByHand = byHand;
+}
+
 void Window::applyTimer()
 {
     if (!open_)
         return;
-    if (timer_ <= 0) {
+    if (timer_ <= 0 || timersByHand) {
         qtimer_.reset();
         return;
     }

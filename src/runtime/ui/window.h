@@ -132,6 +132,9 @@ public:
 
     // The timer's tick, as the window's timer delivers it; tests call it by hand.
     void fireTimer();
+    // While set (tests), windows opened from then on get no running timer:
+    // their ticks come only from fireTimer.
+    static void setTimersFiredByHand(bool byHand);
 
     // ControlHost
     void queueEvent(int event, int control, const EventDetails& details = {}) override;

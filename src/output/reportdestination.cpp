@@ -1,0 +1,220 @@
+#include "output/reportdestination.h"
+
+#include <vector>
+
+#include "runtime/report/printer.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/window.h"
+
+namespace output {
+
+namespace ui = runtime::ui;
+namespace rp = runtime::report;
+
+namespace {
+
+namespace DestinationControl {
+inline constexpr int PrinterPrompt = 1;
+inline constexpr int Destination = 2;
+inline constexpr int View = 3;
+inline constexpr int Print = 4;
+inline constexpr int PrinterName = 5;
+inline constexpr int Ok = 6;
+inline constexpr int Cancel = 7;
+inline constexpr int Options = 8;
+} // namespace DestinationControl
+
+namespace OptionsControl {
+inline constexpr int CopiesGroup = 1;
+inline constexpr int Copies = 2;
+inline constexpr int SelectFile = 3;
+inline constexpr int Collate = 4;
+inline constexpr int FileName = 5;
+inline constexpr int PrinterName = 6;
+inline constexpr int PrintToFile = 7;
+inline constexpr int FileGroup = 8;
+inline constexpr int Ok = 9;
+inline constexpr int Cancel = 10;
+inline constexpr int SelectPrinter = 11;
+inline constexpr int PrinterPrompt = 12;
+} // namespace OptionsControl
+
+ui::ControlDecl control(int number, ui::ControlKind kind, std::string text, ui::DialogRect at, std::string tip = {})
+{
+    ui::ControlDecl d;
+    d.number = number;
+    d.kind = kind;
+    d.text = std::move(text);
+    d.at = at;
+    d.tip = std::move(tip);
+    return d;
+}
+
+ui::WindowDecl destinationWindow(DestinationChoice& choice)
+{
+    namespace dc = DestinationControl;
+    using K = ui::ControlKind;
+    ui::WindowDecl w;
+    w.label = "P22$PRINTOPTWIN";
+    w.title = "Report Destination";
+    w.at = {ui::Default, ui::Default, 240, 92};
+    w.resizable = false;
+    auto& c = w.controls;
+    c.push_back(control(dc::PrinterPrompt, K::Prompt, "Current Printer:", {8, 8, 60, 10}));
+    ui::ControlDecl option = control(dc::Destination, K::Option, {}, {8, 24, 120, 40});
+    option.use = choice.destination;
+    c.push_back(option);
+    ui::ControlDecl view = control(dc::View, K::Radio, "View Report", {16, 32, 100, 12}, "View The Report");
+    view.parent = dc::Destination;
+    c.push_back(view);
+    ui::ControlDecl print = control(dc::Print, K::Radio, "Print Report", {16, 46, 100, 12},
+                                    "Print The Report Without Viewing");
+    print.parent = dc::Destination;
+    c.push_back(print);
+    ui::ControlDecl name = control(dc::PrinterName, K::String, {}, {70, 8, 164, 10});
+    name.picture = "@s50";
+    name.use = choice.printerName;
+    c.push_back(name);
+    ui::ControlDecl ok = control(dc::Ok, K::Button, "OK", {140, 28, 44, 14}, "Do It");
+    ok.flags = ui::DefaultButton;
+    c.push_back(ok);
+    ui::ControlDecl cancel = control(dc::Cancel, K::Button, "Cancel", {188, 28, 44, 14}, "Cancel Report");
+    cancel.flags = ui::CancelButton;
+    c.push_back(cancel);
+    c.push_back(control(dc::Options, K::Button, "Options", {140, 50, 92, 14}, "Select Options"));
+    return w;
+}
+
+ui::WindowDecl optionsWindow(DestinationChoice& choice)
+{
+    namespace oc = OptionsControl;
+    using K = ui::ControlKind;
+    ui::WindowDecl w;
+    w.label = "P22$PRINTXXXWINDOW";
+    w.title = "Print Options";
+    w.at = {ui::Default, ui::Default, 250, 99};
+    w.font = {"System", 8, -1, true};
+    w.resizable = false;
+    auto& c = w.controls;
+    c.push_back(control(oc::CopiesGroup, K::Group, "Copies / Collate", {6, 4, 100, 44}));
+    ui::ControlDecl copies = control(oc::Copies, K::Spin, {}, {14, 18, 40, 12}, "Select Number Of Copies");
+    copies.picture = "@N_3B";
+    copies.rangeLow = 1;
+    copies.rangeHigh = 15;
+    copies.use = choice.copies;
+    c.push_back(copies);
+    ui::ControlDecl collate = control(oc::Collate, K::Check, "Collate", {14, 33, 80, 10}, "Collate Report Copies");
+    collate.use = choice.collate;
+    c.push_back(collate);
+    c.push_back(control(oc::FileGroup, K::Group, "Print To File", {112, 4, 132, 44}));
+    ui::ControlDecl toFile = control(oc::PrintToFile, K::Check, "Print To FIle", {118, 16, 100, 10}, "Print To FIle");
+    toFile.use = choice.printToFile;
+    c.push_back(toFile);
+    ui::ControlDecl fileName = control(oc::FileName, K::Entry, {}, {118, 30, 104, 12}, "Enter File Name");
+    fileName.picture = "@s60";
+    fileName.use = choice.fileName;
+    c.push_back(fileName);
+    ui::ControlDecl selectFile = control(oc::SelectFile, K::Button, {}, {226, 29, 14, 14}, "Select A File");
+    selectFile.icon = "Files5.ico";
+    c.push_back(selectFile);
+    c.push_back(control(oc::PrinterPrompt, K::Prompt, "Current Printer:", {6, 56, 60, 10}));
+    ui::ControlDecl printer = control(oc::PrinterName, K::Entry, {}, {68, 54, 120, 12}, "Current Printer Selected");
+    printer.picture = "@s50";
+    printer.use = choice.printerName;
+    printer.flags = ui::ReadOnly | ui::Skip;
+    c.push_back(printer);
+    c.push_back(control(oc::SelectPrinter, K::Button, "Select", {194, 53, 50, 14}, "Select A Printer"));
+    ui::ControlDecl ok = control(oc::Ok, K::Button, "OK", {140, 78, 50, 14}, "Accept Options");
+    ok.flags = ui::DefaultButton;
+    c.push_back(ok);
+    ui::ControlDecl cancel = control(oc::Cancel, K::Button, "Cancel", {194, 78, 50, 14}, "Cancel");
+    cancel.flags = ui::CancelButton;
+    c.push_back(cancel);
+    return w;
+}
+
+void runOptions(DestinationChoice& choice)
+{
+    namespace oc = OptionsControl;
+    ui::Window window(optionsWindow(choice));
+    window.open();
+    while (window.accept()) {
+        switch (window.accepted()) {
+        case oc::Ok:
+        case oc::Cancel:
+            // Both keep what was entered.
+            window.post(ui::EVENT::CloseWindow);
+            break;
+        case oc::SelectFile:
+            // A PDF takes the place of the old metafile; the answer changes nothing else.
+            ui::fileDialog("Select A File...", choice.fileName, "PDF|*.pdf", true);
+            break;
+        case oc::SelectPrinter:
+            ui::printerSetup("Select A Printer");
+            break;
+        default:
+            break;
+        }
+        // Only the printer's name is shown again: input not yet taken
+        // (a radio clicked, a number typed) must not be overwritten.
+        choice.printerName = rp::printerName();
+        window.display(oc::PrinterName);
+    }
+}
+
+std::string withoutTrailingBlanks(std::string text)
+{
+    const auto end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+} // namespace
+
+void ApplyDestinationChoice(const DestinationChoice& choice)
+{
+    rp::PrinterSettings& settings = rp::printerSettings();
+    settings.collate = choice.collate != 0;
+    settings.copies = std::max<std::int32_t>(1, choice.copies);
+    settings.printToFile = choice.printToFile != 0;
+    if (settings.printToFile)
+        settings.outputFile = withoutTrailingBlanks(choice.fileName);
+}
+
+std::int32_t ChooseReportDestination()
+{
+    namespace dc = DestinationControl;
+    DestinationChoice choice;
+    choice.printerName = rp::printerName();
+    ui::Window window(destinationWindow(choice));
+    window.open();
+    bool confirmed = false;
+    while (window.accept()) {
+        switch (window.event()) {
+        case ui::EVENT::Accepted:
+            switch (window.field()) {
+            case dc::Ok:
+                ApplyDestinationChoice(choice);
+                confirmed = true;
+                window.post(ui::EVENT::CloseWindow);
+                break;
+            case dc::Cancel:
+                window.post(ui::EVENT::CloseWindow);
+                break;
+            case dc::Options:
+                runOptions(choice);
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+        choice.printerName = rp::printerName();
+        window.display(dc::PrinterName);
+    }
+    return confirmed ? choice.destination : std::int32_t(CancelReport);
+}
+
+} // namespace output

@@ -1,0 +1,153 @@
+// Where a report goes and with which print options: what OK, Cancel and the
+// close box hand to the printer settings, and printing into a PDF file.
+
+#include <QCheckBox>
+#include <QSpinBox>
+
+#include "../support/pdftext.h"
+#include "output_fixture.h"
+
+namespace {
+using namespace outputtest;
+
+namespace dc {
+constexpr int View = 3, Print = 4, PrinterName = 5, Ok = 6, Cancel = 7, Options = 8;
+}
+namespace oc {
+constexpr int Copies = 2, SelectFile = 3, Collate = 4, FileName = 5, PrintToFile = 7, Ok = 9, Cancel = 10;
+}
+
+class Destination : public OutputTest {
+protected:
+    void start()
+    {
+        chosen = 0;
+        startWithMarks({}, [this] { chosen = output::ChooseReportDestination(); });
+    }
+    void check(ui::Window& window, int box)
+    {
+        qobject_cast<QCheckBox*>(window.control(box)->widget())->click();
+        driver.settle();
+    }
+    void typeCopies(ui::Window& window, int copies)
+    {
+        qobject_cast<QSpinBox*>(window.control(oc::Copies)->widget())->setValue(copies);
+        driver.post(window, ui::EVENT::Accepted, oc::Copies);
+        driver.settle();
+    }
+    std::int32_t chosen = 0;
+};
+
+TEST_F(Destination, OkAtOnceViewsTheReportWithOneCopyUncollated)
+{
+    rp::printerSettings().copies = 4;
+    rp::printerSettings().collate = true;
+    start();
+    ui::Window& window = waitFor("P22$PRINTOPTWIN");
+    EXPECT_EQ(window.property(0, ui::Property::Title), runtime::Value(std::string("Report Destination")));
+    driver.press(window, dc::Ok);
+    waitForEnd();
+    EXPECT_EQ(chosen, output::ViewReport);
+    EXPECT_EQ(rp::printerSettings().copies, 1);
+    EXPECT_FALSE(rp::printerSettings().collate);
+    EXPECT_FALSE(rp::printerSettings().printToFile);
+}
+
+TEST_F(Destination, CancelAndTheCloseBoxCancelAndApplyNothing)
+{
+    for (bool closeBox : {false, true}) {
+        rp::printerSettings().copies = 4;
+        start();
+        ui::Window& window = waitFor("P22$PRINTOPTWIN");
+        clickRadio(window, dc::Print);
+        driver.press(window, dc::Options);
+        ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
+        typeCopies(options, 2);
+        driver.press(options, oc::Ok);
+        driver.settle();
+        if (closeBox)
+            driver.closeBox(window);
+        else
+            driver.press(window, dc::Cancel);
+        waitForEnd();
+        EXPECT_EQ(chosen, output::CancelReport) << closeBox;
+        EXPECT_EQ(rp::printerSettings().copies, 4) << closeBox;
+    }
+}
+
+TEST_F(Destination, OptionsLeftWithCancelStillApplyOnOk)
+{
+    start();
+    ui::Window& window = waitFor("P22$PRINTOPTWIN");
+    clickRadio(window, dc::Print);
+    driver.press(window, dc::Options);
+    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
+    EXPECT_EQ(options.property(0, ui::Property::Title), runtime::Value(std::string("Print Options")));
+    typeCopies(options, 3);
+    check(options, oc::Collate);
+    driver.press(options, oc::Cancel);
+    driver.settle();
+    EXPECT_FALSE(isOpen("P22$PRINTXXXWINDOW"));
+    driver.press(window, dc::Ok);
+    waitForEnd();
+    EXPECT_EQ(chosen, output::PrintReport);
+    EXPECT_EQ(rp::printerSettings().copies, 3);
+    EXPECT_TRUE(rp::printerSettings().collate);
+}
+
+// Print to file writes a PDF; the next report with the box clear goes to the
+// printer again, however the file setting stood before.
+TEST_F(Destination, PrintToFileWritesAPdfAndIsSwitchedOffAgainByTheNextOk)
+{
+    addAddresses(3, [](core::Adressen& adr, int i) {
+        adr.NAME = i == 1 ? "Müller" : "Name" + std::to_string(i);
+        adr.ORT = "Kiel";
+    });
+    startReport(4);
+    ui::Window& window = waitFor("P22$PRINTOPTWIN");
+    clickRadio(window, dc::Print);
+    driver.press(window, dc::Options);
+    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
+    check(options, oc::PrintToFile);
+    driver.type(options, oc::FileName, dir.file("out.pdf"));
+    driver.press(options, oc::Ok);
+    driver.settle();
+    driver.press(window, dc::Ok);
+    runProgress();
+    waitForEnd();
+    EXPECT_TRUE(jobs.empty());
+    const std::string text = testsupport::pdfText(dir.file("out.pdf"));
+    EXPECT_EQ(testsupport::pdfPageCount(text), 1);
+    for (const char* expected : {"Report der Adress-Tabelle", "Müller", "Name2", "Name3", "Kiel", "Page"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    startReport(4);
+    chooseDestination(output::PrintReport);
+    runProgress();
+    waitForEnd();
+    EXPECT_EQ(jobs.size(), 1u);
+    EXPECT_FALSE(rp::printerSettings().printToFile);
+}
+
+TEST_F(Destination, TheFileButtonAsksForAPdfFileName)
+{
+    program.responder.script(1, dir.file("chosen.pdf"));
+    start();
+    ui::Window& window = waitFor("P22$PRINTOPTWIN");
+    driver.press(window, dc::Options);
+    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
+    driver.press(options, oc::SelectFile);
+    driver.settle();
+    ASSERT_EQ(program.shown().size(), 1u);
+    EXPECT_EQ(program.shown()[0].caption, "Select A File...");
+    EXPECT_EQ(program.shown()[0].filter, "PDF|*.pdf");
+    check(options, oc::PrintToFile);
+    driver.press(options, oc::Ok);
+    driver.settle();
+    driver.press(window, dc::Ok);
+    waitForEnd();
+    EXPECT_TRUE(rp::printerSettings().printToFile);
+    EXPECT_EQ(rp::printerSettings().outputFile, dir.file("chosen.pdf"));
+}
+
+} // namespace

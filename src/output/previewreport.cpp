@@ -722,8 +722,10 @@ void FixPageNumbers(rp::PageQueue& pages)
 {
     const int total = pages.RECORDS();
     for (int page = 1; page <= total; ++page) {
-        // Only pages that hold the placeholder are opened at all.
-        if (pages.GET(page) != 0 || pages.PLACEHOLDER.get() == 0)
+        // Only pages that hold the placeholder are opened at all; the flag is
+        // read without copying the entry.
+        const auto placeholder = pages.valueAt(page, pages.PLACEHOLDER);
+        if (!placeholder || runtime::valueToNumber(*placeholder) == 0 || pages.GET(page) != 0)
             continue;
         FixPageNumber(pages.PRINTPREVIEWIMAGE.get(), page, total);
     }

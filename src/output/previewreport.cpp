@@ -6,6 +6,7 @@
 
 #include "core/forms/procedure.h"
 #include "core/tables.h"
+#include "output/declare.h"
 #include "runtime/storage/openmode.h"
 #include "runtime/storage/rawfile.h"
 #include "runtime/ui/dialogs.h"
@@ -77,20 +78,9 @@ std::string zoomMenu(ZoomMode current)
     return menu;
 }
 
-ui::ControlDecl control(int number, ui::ControlKind kind, std::string text, ui::DialogRect at, std::string tip = {})
-{
-    ui::ControlDecl d;
-    d.number = number;
-    d.kind = kind;
-    d.text = std::move(text);
-    d.at = at;
-    d.tip = std::move(tip);
-    return d;
-}
-
 ui::ControlDecl toolbarItem(int number, std::string tip, std::string icon, std::string message = {})
 {
-    ui::ControlDecl d = control(number, ui::ControlKind::ToolbarItem, {}, {}, std::move(tip));
+    ui::ControlDecl d = DeclareControl(number, ui::ControlKind::ToolbarItem, {}, {}, std::move(tip));
     d.icon = std::move(icon);
     d.message = std::move(message);
     return d;
@@ -98,7 +88,7 @@ ui::ControlDecl toolbarItem(int number, std::string tip, std::string icon, std::
 
 ui::ControlDecl gridSpin(int number, std::int32_t& value, std::string picture, std::string tip)
 {
-    ui::ControlDecl d = control(number, ui::ControlKind::Spin, {}, {0, 0, 26, 12}, std::move(tip));
+    ui::ControlDecl d = DeclareControl(number, ui::ControlKind::Spin, {}, {0, 0, 26, 12}, std::move(tip));
     d.picture = std::move(picture);
     d.rangeLow = 1;
     d.rangeHigh = 10;
@@ -128,11 +118,11 @@ ui::WindowDecl previewWindow(std::int32_t& across, std::int32_t& down)
     c.push_back(toolbarItem(pc::Previous, "Previous Page", "VCRPrior.ico"));
     c.push_back(toolbarItem(pc::Next, "Next Page", "VCRNext.ico"));
     c.push_back(toolbarItem(pc::Last, "Go To Last Page", "VCRLast.ico"));
-    ui::ControlDecl acrossPrompt = control(pc::AcrossPrompt, K::Prompt, "&Across:", {0, 0, 30, 10});
+    ui::ControlDecl acrossPrompt = DeclareControl(pc::AcrossPrompt, K::Prompt, "&Across:", {0, 0, 30, 10});
     acrossPrompt.flags = ui::InToolbar;
     c.push_back(acrossPrompt);
     c.push_back(gridSpin(pc::Across, across, "@N2", "Select the number of thumbnails in a row"));
-    ui::ControlDecl downPrompt = control(pc::DownPrompt, K::Prompt, "&Down:", {0, 0, 30, 10});
+    ui::ControlDecl downPrompt = DeclareControl(pc::DownPrompt, K::Prompt, "&Down:", {0, 0, 30, 10});
     downPrompt.flags = ui::InToolbar;
     c.push_back(downPrompt);
     c.push_back(gridSpin(pc::Down, down, "@n2", "Select the number of thumbnails in a column"));
@@ -152,7 +142,7 @@ ui::WindowDecl printRangeWindow(std::int32_t& range, std::int32_t& first, std::i
     w.font = {"System", 8, -1, true};
     w.resizable = false;
     auto& c = w.controls;
-    ui::ControlDecl option = control(prc::Range, K::Option, "Print Ranges", {6, 4, 127, 62});
+    ui::ControlDecl option = DeclareControl(prc::Range, K::Option, "Print Ranges", {6, 4, 127, 62});
     option.use = range;
     c.push_back(option);
     struct RadioRow {
@@ -169,31 +159,31 @@ ui::WindowDecl printRangeWindow(std::int32_t& range, std::int32_t& first, std::i
     };
     int y = 15;
     for (const RadioRow& row : radios) {
-        ui::ControlDecl radio = control(row.number, K::Radio, row.text, {14, y, 110, 11}, row.tip);
+        ui::ControlDecl radio = DeclareControl(row.number, K::Radio, row.text, {14, y, 110, 11}, row.tip);
         radio.parent = prc::Range;
         if (row.disabled)
             radio.flags = ui::Disabled;
         c.push_back(radio);
         y += 12;
     }
-    c.push_back(control(prc::FromPrompt, K::Prompt, "From:", {8, 72, 22, 10}));
-    ui::ControlDecl from = control(prc::From, K::Spin, {}, {30, 70, 34, 12}, "Select Starting Page");
+    c.push_back(DeclareControl(prc::FromPrompt, K::Prompt, "From:", {8, 72, 22, 10}));
+    ui::ControlDecl from = DeclareControl(prc::From, K::Spin, {}, {30, 70, 34, 12}, "Select Starting Page");
     from.picture = "@N_3B";
     from.rangeLow = 1;
     from.rangeHigh = 999;
     from.use = first;
     c.push_back(from);
-    c.push_back(control(prc::ToPrompt, K::Prompt, "To:", {70, 72, 16, 10}));
-    ui::ControlDecl to = control(prc::To, K::Spin, {}, {88, 70, 34, 12}, "Select Ending Page");
+    c.push_back(DeclareControl(prc::ToPrompt, K::Prompt, "To:", {70, 72, 16, 10}));
+    ui::ControlDecl to = DeclareControl(prc::To, K::Spin, {}, {88, 70, 34, 12}, "Select Ending Page");
     to.picture = "@N_3B";
     to.rangeLow = 1;
     to.rangeHigh = 999;
     to.use = last;
     c.push_back(to);
-    ui::ControlDecl ok = control(prc::Ok, K::Button, "OK", {24, 86, 44, 12});
+    ui::ControlDecl ok = DeclareControl(prc::Ok, K::Button, "OK", {24, 86, 44, 12});
     ok.flags = ui::DefaultButton;
     c.push_back(ok);
-    ui::ControlDecl cancel = control(prc::Cancel, K::Button, "Cancel", {72, 86, 44, 12});
+    ui::ControlDecl cancel = DeclareControl(prc::Cancel, K::Button, "Cancel", {72, 86, 44, 12});
     cancel.flags = ui::CancelButton;
     c.push_back(cancel);
     return w;
@@ -784,17 +774,17 @@ std::int32_t JumpToPage(std::int32_t current, std::int32_t total)
     w.at = {ui::Default, ui::Default, 181, 26};
     w.font = {"MS Sans Serif", 10};
     w.resizable = false;
-    w.controls.push_back(control(1, K::Prompt, "&Page:", {4, 7, 24, 10}));
-    ui::ControlDecl spin = control(2, K::Spin, {}, {30, 5, 50, 13}, "Select a page of the report");
+    w.controls.push_back(DeclareControl(1, K::Prompt, "&Page:", {4, 7, 24, 10}));
+    ui::ControlDecl spin = DeclareControl(2, K::Spin, {}, {30, 5, 50, 13}, "Select a page of the report");
     spin.picture = "@n5";
     spin.rangeLow = 1;
     spin.rangeHigh = std::max(1, total);
     spin.use = page;
     w.controls.push_back(spin);
-    ui::ControlDecl ok = control(3, K::Button, "OK", {86, 5, 42, 14}, "Jump to the selected page");
+    ui::ControlDecl ok = DeclareControl(3, K::Button, "OK", {86, 5, 42, 14}, "Jump to the selected page");
     ok.flags = ui::DefaultButton;
     w.controls.push_back(ok);
-    ui::ControlDecl cancel = control(4, K::Button, "Cancel", {132, 5, 42, 14}, "Cancel this selection");
+    ui::ControlDecl cancel = DeclareControl(4, K::Button, "Cancel", {132, 5, 42, 14}, "Cancel this selection");
     cancel.flags = ui::CancelButton;
     w.controls.push_back(cancel);
 
@@ -827,11 +817,11 @@ void ChangePreviewDisplay(std::int32_t& across, std::int32_t& down)
     w.at = {ui::Default, ui::Default, 141, 64};
     w.font = {"MS Sans Serif", 10};
     w.resizable = false;
-    w.controls.push_back(control(1, K::Group, "Pages Displayed", {4, 2, 133, 42}));
-    w.controls.push_back(control(5, K::Group, "Across", {10, 12, 58, 28}));
-    w.controls.push_back(control(6, K::Group, "Down", {74, 12, 58, 28}));
+    w.controls.push_back(DeclareControl(1, K::Group, "Pages Displayed", {4, 2, 133, 42}));
+    w.controls.push_back(DeclareControl(5, K::Group, "Across", {10, 12, 58, 28}));
+    w.controls.push_back(DeclareControl(6, K::Group, "Down", {74, 12, 58, 28}));
     for (auto [number, value, x] : {std::tuple<int, std::int32_t*, int>{2, &across, 16}, {3, &down, 80}}) {
-        ui::ControlDecl spin = control(number, K::Spin, {}, {x, 22, 44, 13});
+        ui::ControlDecl spin = DeclareControl(number, K::Spin, {}, {x, 22, 44, 13});
         spin.picture = "@N2";
         spin.rangeLow = 1;
         spin.rangeHigh = 10;
@@ -839,7 +829,7 @@ void ChangePreviewDisplay(std::int32_t& across, std::int32_t& down)
         spin.flags = ui::Immediate;
         w.controls.push_back(spin);
     }
-    ui::ControlDecl ok = control(4, K::Button, "OK", {48, 47, 44, 14});
+    ui::ControlDecl ok = DeclareControl(4, K::Button, "OK", {48, 47, 44, 14});
     ok.action = ui::StandardAction::Close;
     ok.flags = ui::DefaultButton;
     w.controls.push_back(ok);

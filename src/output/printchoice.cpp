@@ -3,6 +3,7 @@
 #include "core/forms/procedure.h"
 #include "core/marks.h"
 #include "output/adressreport.h"
+#include "output/declare.h"
 
 namespace output {
 
@@ -21,13 +22,7 @@ ui::WindowDecl printChoiceWindow(std::uint8_t& range, std::uint8_t& layout)
     w.font = {"MS Sans Serif", 8};
     w.resizable = false;
     auto add = [&](int number, K kind, std::string text, ui::DialogRect at, int parent = 0) -> ui::ControlDecl& {
-        ui::ControlDecl d;
-        d.number = number;
-        d.kind = kind;
-        d.text = std::move(text);
-        d.at = at;
-        d.parent = parent;
-        w.controls.push_back(std::move(d));
+        w.controls.push_back(DeclareControl(number, kind, std::move(text), at, {}, parent));
         return w.controls.back();
     };
     add(cc::Range, K::Option, "Bereich", {6, 4, 135, 50}).use = range;

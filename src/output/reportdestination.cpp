@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "output/declare.h"
 #include "runtime/report/printer.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
@@ -39,17 +40,6 @@ inline constexpr int SelectPrinter = 11;
 inline constexpr int PrinterPrompt = 12;
 } // namespace OptionsControl
 
-ui::ControlDecl control(int number, ui::ControlKind kind, std::string text, ui::DialogRect at, std::string tip = {})
-{
-    ui::ControlDecl d;
-    d.number = number;
-    d.kind = kind;
-    d.text = std::move(text);
-    d.at = at;
-    d.tip = std::move(tip);
-    return d;
-}
-
 ui::WindowDecl destinationWindow(DestinationChoice& choice)
 {
     namespace dc = DestinationControl;
@@ -60,28 +50,28 @@ ui::WindowDecl destinationWindow(DestinationChoice& choice)
     w.at = {ui::Default, ui::Default, 240, 92};
     w.resizable = false;
     auto& c = w.controls;
-    c.push_back(control(dc::PrinterPrompt, K::Prompt, "Current Printer:", {8, 8, 60, 10}));
-    ui::ControlDecl option = control(dc::Destination, K::Option, {}, {8, 24, 120, 40});
+    c.push_back(DeclareControl(dc::PrinterPrompt, K::Prompt, "Current Printer:", {8, 8, 60, 10}));
+    ui::ControlDecl option = DeclareControl(dc::Destination, K::Option, {}, {8, 24, 120, 40});
     option.use = choice.destination;
     c.push_back(option);
-    ui::ControlDecl view = control(dc::View, K::Radio, "View Report", {16, 32, 100, 12}, "View The Report");
+    ui::ControlDecl view = DeclareControl(dc::View, K::Radio, "View Report", {16, 32, 100, 12}, "View The Report");
     view.parent = dc::Destination;
     c.push_back(view);
-    ui::ControlDecl print = control(dc::Print, K::Radio, "Print Report", {16, 46, 100, 12},
+    ui::ControlDecl print = DeclareControl(dc::Print, K::Radio, "Print Report", {16, 46, 100, 12},
                                     "Print The Report Without Viewing");
     print.parent = dc::Destination;
     c.push_back(print);
-    ui::ControlDecl name = control(dc::PrinterName, K::String, {}, {70, 8, 164, 10});
+    ui::ControlDecl name = DeclareControl(dc::PrinterName, K::String, {}, {70, 8, 164, 10});
     name.picture = "@s50";
     name.use = choice.printerName;
     c.push_back(name);
-    ui::ControlDecl ok = control(dc::Ok, K::Button, "OK", {140, 28, 44, 14}, "Do It");
+    ui::ControlDecl ok = DeclareControl(dc::Ok, K::Button, "OK", {140, 28, 44, 14}, "Do It");
     ok.flags = ui::DefaultButton;
     c.push_back(ok);
-    ui::ControlDecl cancel = control(dc::Cancel, K::Button, "Cancel", {188, 28, 44, 14}, "Cancel Report");
+    ui::ControlDecl cancel = DeclareControl(dc::Cancel, K::Button, "Cancel", {188, 28, 44, 14}, "Cancel Report");
     cancel.flags = ui::CancelButton;
     c.push_back(cancel);
-    c.push_back(control(dc::Options, K::Button, "Options", {140, 50, 92, 14}, "Select Options"));
+    c.push_back(DeclareControl(dc::Options, K::Button, "Options", {140, 50, 92, 14}, "Select Options"));
     return w;
 }
 
@@ -96,38 +86,38 @@ ui::WindowDecl optionsWindow(DestinationChoice& choice)
     w.font = {"System", 8, -1, true};
     w.resizable = false;
     auto& c = w.controls;
-    c.push_back(control(oc::CopiesGroup, K::Group, "Copies / Collate", {6, 4, 100, 44}));
-    ui::ControlDecl copies = control(oc::Copies, K::Spin, {}, {14, 18, 40, 12}, "Select Number Of Copies");
+    c.push_back(DeclareControl(oc::CopiesGroup, K::Group, "Copies / Collate", {6, 4, 100, 44}));
+    ui::ControlDecl copies = DeclareControl(oc::Copies, K::Spin, {}, {14, 18, 40, 12}, "Select Number Of Copies");
     copies.picture = "@N_3B";
     copies.rangeLow = 1;
     copies.rangeHigh = 15;
     copies.use = choice.copies;
     c.push_back(copies);
-    ui::ControlDecl collate = control(oc::Collate, K::Check, "Collate", {14, 33, 80, 10}, "Collate Report Copies");
+    ui::ControlDecl collate = DeclareControl(oc::Collate, K::Check, "Collate", {14, 33, 80, 10}, "Collate Report Copies");
     collate.use = choice.collate;
     c.push_back(collate);
-    c.push_back(control(oc::FileGroup, K::Group, "Print To File", {112, 4, 132, 44}));
-    ui::ControlDecl toFile = control(oc::PrintToFile, K::Check, "Print To FIle", {118, 16, 100, 10}, "Print To FIle");
+    c.push_back(DeclareControl(oc::FileGroup, K::Group, "Print To File", {112, 4, 132, 44}));
+    ui::ControlDecl toFile = DeclareControl(oc::PrintToFile, K::Check, "Print To FIle", {118, 16, 100, 10}, "Print To FIle");
     toFile.use = choice.printToFile;
     c.push_back(toFile);
-    ui::ControlDecl fileName = control(oc::FileName, K::Entry, {}, {118, 30, 104, 12}, "Enter File Name");
+    ui::ControlDecl fileName = DeclareControl(oc::FileName, K::Entry, {}, {118, 30, 104, 12}, "Enter File Name");
     fileName.picture = "@s60";
     fileName.use = choice.fileName;
     c.push_back(fileName);
-    ui::ControlDecl selectFile = control(oc::SelectFile, K::Button, {}, {226, 29, 14, 14}, "Select A File");
+    ui::ControlDecl selectFile = DeclareControl(oc::SelectFile, K::Button, {}, {226, 29, 14, 14}, "Select A File");
     selectFile.icon = "Files5.ico";
     c.push_back(selectFile);
-    c.push_back(control(oc::PrinterPrompt, K::Prompt, "Current Printer:", {6, 56, 60, 10}));
-    ui::ControlDecl printer = control(oc::PrinterName, K::Entry, {}, {68, 54, 120, 12}, "Current Printer Selected");
+    c.push_back(DeclareControl(oc::PrinterPrompt, K::Prompt, "Current Printer:", {6, 56, 60, 10}));
+    ui::ControlDecl printer = DeclareControl(oc::PrinterName, K::Entry, {}, {68, 54, 120, 12}, "Current Printer Selected");
     printer.picture = "@s50";
     printer.use = choice.printerName;
     printer.flags = ui::ReadOnly | ui::Skip;
     c.push_back(printer);
-    c.push_back(control(oc::SelectPrinter, K::Button, "Select", {194, 53, 50, 14}, "Select A Printer"));
-    ui::ControlDecl ok = control(oc::Ok, K::Button, "OK", {140, 78, 50, 14}, "Accept Options");
+    c.push_back(DeclareControl(oc::SelectPrinter, K::Button, "Select", {194, 53, 50, 14}, "Select A Printer"));
+    ui::ControlDecl ok = DeclareControl(oc::Ok, K::Button, "OK", {140, 78, 50, 14}, "Accept Options");
     ok.flags = ui::DefaultButton;
     c.push_back(ok);
-    ui::ControlDecl cancel = control(oc::Cancel, K::Button, "Cancel", {194, 78, 50, 14}, "Cancel");
+    ui::ControlDecl cancel = DeclareControl(oc::Cancel, K::Button, "Cancel", {194, 78, 50, 14}, "Cancel");
     cancel.flags = ui::CancelButton;
     c.push_back(cancel);
     return w;

@@ -114,10 +114,10 @@ ui::WindowDecl previewWindow(std::int32_t& across, std::int32_t& down)
     c.push_back(toolbarItem(pc::Exit, "Exit Without Printing Report", "Exit3.ico"));
     c.push_back(toolbarItem(pc::Zoom, "Zoom in on a page", "Zoom.ico", "Zoom in on a page "));
     c.push_back(toolbarItem(pc::Jump, "Jump To Page ??", "Jump.ico"));
-    c.push_back(toolbarItem(pc::First, "Go To First Page", "VCRFirst.ico"));
-    c.push_back(toolbarItem(pc::Previous, "Previous Page", "VCRPrior.ico"));
-    c.push_back(toolbarItem(pc::Next, "Next Page", "VCRNext.ico"));
-    c.push_back(toolbarItem(pc::Last, "Go To Last Page", "VCRLast.ico"));
+    c.push_back(toolbarItem(pc::First, "Go To First Page", "First.ico"));
+    c.push_back(toolbarItem(pc::Previous, "Previous Page", "Previous.ico"));
+    c.push_back(toolbarItem(pc::Next, "Next Page", "Next.ico"));
+    c.push_back(toolbarItem(pc::Last, "Go To Last Page", "Last.ico"));
     ui::ControlDecl acrossPrompt = DeclareControl(pc::AcrossPrompt, K::Prompt, "&Across:", {0, 0, 30, 10});
     acrossPrompt.flags = ui::InToolbar;
     c.push_back(acrossPrompt);

@@ -45,7 +45,7 @@ const IconInfo iconTable[] = {
     {"phone1", "call-start", "\u260e", qRgb(0x1e, 0x84, 0x49)},
     {"phone3", "call-start", "\u260e", qRgb(0x2e, 0x6d, 0xb4)},
     {"phone4", "call-start", "\u260e", qRgb(0x11, 0x78, 0x64)},
-    {"print", "document-print", "\u2399", qRgb(0x5d, 0x6d, 0x7e)},
+    {"print", "document-print", "\u25a4", qRgb(0x5d, 0x6d, 0x7e)},
     {"refresh", "view-refresh", "\u21bb", qRgb(0x29, 0x80, 0xb9)},
     {"select", "go-jump", "\u21b5", qRgb(0x1e, 0x84, 0x49)},
     {"shield1", "security-high", "\u2691", qRgb(0x6c, 0x34, 0x83)},
@@ -66,10 +66,10 @@ const IconInfo iconTable[] = {
     // The print preview's toolbar.
     {"zoom", "zoom-in", "+", qRgb(0x29, 0x80, 0xb9)},
     {"jump", "go-jump", "#", qRgb(0x5d, 0x6d, 0x7e)},
-    {"vcrfirst", "go-first", "⏮", qRgb(0x5d, 0x6d, 0x7e)},
-    {"grid", "view-grid", "▦", qRgb(0x5d, 0x6d, 0x7e)},
-    {"pagemarked", "emblem-default", "✔", qRgb(0x1e, 0x84, 0x49)},
-    {"pageunmarked", "document-new", "□", qRgb(0x95, 0xa5, 0xa6)},
+    {"first", "go-first", "\u21e4", qRgb(0x5d, 0x6d, 0x7e)},
+    {"grid", "view-grid", "\u25a6", qRgb(0x5d, 0x6d, 0x7e)},
+    {"pagemarked", "emblem-default", "\u2714", qRgb(0x1e, 0x84, 0x49)},
+    {"pageunmarked", "document-new", "\u25a1", qRgb(0x95, 0xa5, 0xa6)},
 };
 
 QPixmap drawTile(const QString& symbol, QColor colour, int size)

@@ -152,10 +152,13 @@ void StandardControl::adopt(QWidget* widget, QWidget* inputWidget)
     if (decl_.has(Hidden))
         setHidden(true);
 
-    // The toolbar lays out what stands in it.
-    if (decl_.has(InToolbar))
-        placedByParent_ = true;
     QRect rect = host_.toPixels(decl_.at);
+    // The toolbar lays out what stands in it; a declared width still holds.
+    if (decl_.has(InToolbar)) {
+        placedByParent_ = true;
+        if (decl_.at.width > 0)
+            widget->setFixedWidth(rect.width());
+    }
     const QSize natural = naturalSize();
     if (decl_.at.width == 0)
         rect.setWidth(natural.width());

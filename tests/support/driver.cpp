@@ -100,6 +100,8 @@ namespace {
 // stand in its viewport.
 QWidget* inputWidget(runtime::ui::Window& window, int control, bool mouse)
 {
+    if (control == 0)
+        return window.widget();
     runtime::ui::Control* c = window.control(control);
     if (!c || !c->widget())
         return nullptr;

@@ -49,7 +49,7 @@ public:
 
     // The keyboard and the mouse at a control, delivered at once (no focus or
     // window activation needed, so nothing depends on the window system's timing).
-    // A key by its key code (0x42 "B", 0x20D Ctrl+Enter).
+    // A key by its key code (0x42 "B", 0x20D Ctrl+Enter); control 0: the window itself.
     void pressKey(runtime::ui::Window& window, int control, int code);
     // Characters as typed, each its own key press ("ü" included).
     void typeKeys(runtime::ui::Window& window, int control, const QString& characters);

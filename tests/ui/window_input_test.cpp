@@ -46,6 +46,7 @@ protected:
         w.label = "INPUT";
         w.title = "Eingaben";
         w.at = {Default, Default, 260, 160};
+        w.alertKeys = {KeyCodes::PageDown};
         auto add = [&](int number, ControlKind kind, DialogRect at) -> ControlDecl& {
             ControlDecl c;
             c.number = number;
@@ -136,16 +137,55 @@ TEST_F(WindowInput, EveryCharacterTypedInAListArrivesAsAnAlertKeyWithTheCharacte
     EXPECT_EQ(taken[0].keyChar, 8);
 }
 
-TEST_F(WindowInput, MouseOverARegionGivesWindowPixelsAndTheButton)
+TEST_F(WindowInput, MouseOverARegionGivesDialogUnitsOfTheWindowAndTheButton)
 {
-    const QRect region = window->toPixels({110, 4, 60, 40});
-    const QPoint at = region.topLeft() + QPoint(7, 9);
+    // 7 and 9 units into the region, which stands at 110, 4.
+    const QPoint at = window->toPixels({117, 13, 0, 0}).topLeft();
     driver.releaseMouse(*window, RegionNo, at, Qt::RightButton);
     ASSERT_TRUE(driver.runUntil([&] { return !taken.empty(); }));
     EXPECT_EQ(taken[0].event, EVENT::MouseUp);
     EXPECT_EQ(taken[0].field, RegionNo);
     EXPECT_EQ(taken[0].keyCode, KeyCodes::MouseRight);
-    EXPECT_EQ(QPoint(taken[0].mouseX, taken[0].mouseY), at);
+    EXPECT_EQ(QPoint(taken[0].mouseX, taken[0].mouseY), QPoint(117, 13));
+}
+
+TEST_F(WindowInput, TheWindowsAlertKeysArriveForTheWindowWhereverTheFocusIs)
+{
+    // One key declared, one added while the window is open.
+    window->setProperty(0, Property::Alert, std::int64_t(KeyCodes::Ctrl | KeyCodes::PageDown));
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Alert, 1)), KeyCodes::PageDown);
+    EXPECT_EQ(runtime::valueToNumber(window->property(0, Property::Alert, 2)), KeyCodes::Ctrl | KeyCodes::PageDown);
+    const struct {
+        const char* what;
+        int control;
+        int code;
+        bool alerted;
+    } cases[] = {
+        {"in an entry", NameNo, KeyCodes::PageDown, true},
+        {"in a list that alerts typed keys", ListNo, KeyCodes::PageDown, true},
+        {"on a button", SaveNo, KeyCodes::Ctrl | KeyCodes::PageDown, true},
+        {"a key the window does not take", NameNo, KeyCodes::PageUp, false},
+        {"a typed letter in the list stays the list's", ListNo, 0x42, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        taken.clear();
+        driver.pressKey(*window, c.control, c.code);
+        driver.settle();
+        std::vector<Taken> alerts;
+        for (const Taken& t : taken)
+            if (t.event == EVENT::AlertKey && t.field == 0)
+                alerts.push_back(t);
+        if (c.alerted) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0].keyCode, c.code);
+        } else {
+            EXPECT_TRUE(alerts.empty());
+        }
+    }
+    // The letter still reached the list as its own alert key.
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken.back().field, ListNo);
 }
 
 TEST_F(WindowInput, DraggingAListRowOntoABoxDeliversDragThenDrop)

@@ -42,8 +42,7 @@ runtime::Value Control::property(Property id, int index) const
     case Property::DropId:
         return index >= 1 && index <= int(decl_.dropIds.size()) ? decl_.dropIds[index - 1] : std::string();
     case Property::Alert:
-        return index >= 1 && index <= int(decl_.alertKeys.size()) ? std::int64_t(decl_.alertKeys[index - 1])
-                                                                   : std::int64_t(0);
+        return std::int64_t(alertKeyInSlot(decl_.alertKeys, index));
     case Property::Selected:
         return std::int64_t(choice());
     case Property::X:
@@ -114,14 +113,7 @@ void Control::setProperty(Property id, const runtime::Value& value, int index)
         }
         break;
     case Property::Alert:
-        // Slots are numbered from 1; slot 0 adds the key in the next free slot.
-        if (index <= 0) {
-            decl_.alertKeys.push_back(number);
-        } else if (index <= 255) {
-            if (int(decl_.alertKeys.size()) < index)
-                decl_.alertKeys.resize(index);
-            decl_.alertKeys[index - 1] = number;
-        }
+        setAlertKeyInSlot(decl_.alertKeys, number, index);
         break;
     case Property::Selected:
         setChoice(number);
@@ -145,6 +137,22 @@ void Control::setProperty(Property id, const runtime::Value& value, int index)
         break;
     default:
         break;
+    }
+}
+
+int alertKeyInSlot(const std::vector<int>& keys, int slot)
+{
+    return slot >= 1 && slot <= int(keys.size()) ? keys[std::size_t(slot - 1)] : 0;
+}
+
+void setAlertKeyInSlot(std::vector<int>& keys, int code, int slot)
+{
+    if (slot <= 0) {
+        keys.push_back(code);
+    } else if (slot <= 255) {
+        if (int(keys.size()) < slot)
+            keys.resize(std::size_t(slot));
+        keys[std::size_t(slot - 1)] = code;
     }
 }
 

@@ -187,6 +187,11 @@ struct EventDetails {
 
 class Control;
 
+// Alert key slots (of a control or a window) are numbered from 1 to 255;
+// setting slot 0 adds the key in the next free slot. An empty slot reads 0.
+int alertKeyInSlot(const std::vector<int>& keys, int slot);
+void setAlertKeyInSlot(std::vector<int>& keys, int code, int slot);
+
 // What a window offers the controls it contains.
 class ControlHost {
 public:

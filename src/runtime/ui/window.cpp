@@ -114,6 +114,23 @@ public:
             if (watched == window_.top_ && window_.open_ && !window_.hasQueued(EVENT::GainFocus))
                 window_.queueEvent(EVENT::GainFocus, 0);
             break;
+        case QEvent::KeyPress: {
+            // Installed after each control's own filter, this one sees the
+            // key first: the window's alert keys win over the control's.
+            const auto& keys = window_.decl_.alertKeys;
+            if (!window_.open_ || keys.empty())
+                break;
+            auto* key = static_cast<QKeyEvent*>(event);
+            const int code = keyCodeFromEvent(*key);
+            if (code == 0 || std::find(keys.begin(), keys.end(), code) == keys.end())
+                break;
+            EventDetails details;
+            details.keyCode = code;
+            if (const QString text = key->text(); !text.isEmpty() && text[0].isPrint())
+                details.keyChar = int(text[0].unicode());
+            window_.queueEvent(EVENT::AlertKey, 0, details);
+            return true;
+        }
         default:
             break;
         }
@@ -232,6 +249,8 @@ void Window::build()
     if (!decl_.icon.empty())
         top_->setWindowIcon(iconFor(decl_.icon));
     top_->installEventFilter(filter_.get());
+    if (content_ != top_)
+        content_->installEventFilter(filter_.get());
     // The focused control's message text stands in the status bar; focus may
     // sit in a part of a control's widget (a list inside its frame).
     QObject::connect(qApp, &QApplication::focusChanged, filter_.get(), [this](QWidget*, QWidget* now) {
@@ -760,6 +779,8 @@ runtime::Value Window::property(int number, Property id, int index)
         return std::int64_t(top_ && top_->cursor().shape() == Qt::WaitCursor);
     case Property::AcceptAll:
         return std::int64_t(acceptAll_);
+    case Property::Alert:
+        return std::int64_t(alertKeyInSlot(decl_.alertKeys, index));
     case Property::X:
         return std::int64_t(top_ ? framePosition(*top_).x() : 0);
     case Property::Y:
@@ -824,6 +845,9 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
     case Property::StatusText:
         if (index >= 1 && index <= int(zones_.size()) && zones_[index - 1])
             zones_[index - 1]->setText(QString::fromStdString(runtime::valueToText(value)));
+        break;
+    case Property::Alert:
+        setAlertKeyInSlot(decl_.alertKeys, n, index);
         break;
     case Property::Cursor:
         if (top_) {
@@ -907,6 +931,11 @@ QRect Window::toPixels(const DialogRect& rect) const
     if (r.y == Default)
         r.y = 0;
     return dialogToPixels(r, baseUnitsOf(content_ ? content_->font() : QApplication::font()));
+}
+
+DialogRect Window::toDialogUnits(const QRect& pixels) const
+{
+    return pixelsToDialog(pixels, baseUnitsOf(content_ ? content_->font() : QApplication::font()));
 }
 
 void Window::setStatusMessage(const QString& text)
@@ -999,13 +1028,13 @@ void SetKeyCode(int code)
 int MouseX()
 {
     Window* w = Window::active();
-    return w ? w->details().mouse.x() : 0;
+    return w ? w->toDialogUnits(QRect(w->details().mouse, QSize(0, 0))).x : 0;
 }
 
 int MouseY()
 {
     Window* w = Window::active();
-    return w ? w->details().mouse.y() : 0;
+    return w ? w->toDialogUnits(QRect(w->details().mouse, QSize(0, 0))).y : 0;
 }
 
 void POST(int event, int control, int thread)

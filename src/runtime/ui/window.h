@@ -66,6 +66,9 @@ struct WindowDecl {
     int minHeight = 0;
     std::vector<int> statusZones;     // widths in dialog units, -1 the remaining width
     bool waitCursor = false;
+    // Keys the window takes wherever the focus is in it: each arrives as
+    // EVENT:AlertKey for control 0 instead of reaching the focused control.
+    std::vector<int> alertKeys;
     std::vector<ControlDecl> controls;
 };
 
@@ -139,6 +142,8 @@ public:
     // ControlHost
     void queueEvent(int event, int control, const EventDetails& details = {}) override;
     QRect toPixels(const DialogRect& rect) const override;
+    // Pixels of the window's client area in dialog units.
+    DialogRect toDialogUnits(const QRect& pixels) const;
     void setStatusMessage(const QString& text) override;
     Control* control(int number) override;
 
@@ -209,6 +214,7 @@ int FIELD();
 int ACCEPTED();
 int KeyCode();
 void SetKeyCode(int code);
+// The mouse position of the current event, in dialog units of the window's client area.
 int MouseX();
 int MouseY();
 // POST to the active window of this thread, or of runtime thread `thread`.

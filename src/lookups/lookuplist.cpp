@@ -112,14 +112,6 @@ private:
     ToolbarTargets targets_;
 };
 
-ui::FontDecl windowFont()
-{
-    ui::FontDecl font;
-    font.face = "MS Sans Serif";
-    font.size = 8;
-    return font;
-}
-
 } // namespace
 
 void RunLookupList(LookupListDecl decl)
@@ -194,18 +186,6 @@ void RunLookupList(LookupListDecl decl)
     }
 }
 
-ui::WindowDecl QuickWindow(std::string title, int width, int height)
-{
-    ui::WindowDecl window;
-    window.label = QuickWindowLabel;
-    window.kind = ui::WindowKind::MdiChild;
-    window.title = std::move(title);
-    window.at = {ui::Default, ui::Default, width, height};
-    window.font = windowFont();
-    window.resizable = false;
-    return window;
-}
-
 ui::ControlDecl ListBoxControl(std::string format, ui::DialogRect at, int parent)
 {
     ui::ControlDecl list;
@@ -217,66 +197,6 @@ ui::ControlDecl ListBoxControl(std::string format, ui::DialogRect at, int parent
     list.message = BrowsingRecords;
     list.flags = ui::Immediate | ui::VerticalScroll | ui::AlertAllKeys;
     return list;
-}
-
-ui::ControlDecl Button(int number, std::string text, std::string tip, ui::DialogRect at)
-{
-    ui::ControlDecl button;
-    button.number = number;
-    button.kind = ui::ControlKind::Button;
-    button.text = std::move(text);
-    button.tip = std::move(tip);
-    button.at = at;
-    return button;
-}
-
-ui::ControlDecl IconButton(int number, std::string icon, std::string tip, ui::DialogRect at)
-{
-    ui::ControlDecl button = Button(number, {}, std::move(tip), at);
-    button.icon = std::move(icon);
-    return button;
-}
-
-ui::ControlDecl Sheet(int number, ui::DialogRect at)
-{
-    ui::ControlDecl sheet;
-    sheet.number = number;
-    sheet.kind = ui::ControlKind::Sheet;
-    sheet.at = at;
-    return sheet;
-}
-
-ui::ControlDecl Tab(int number, int sheet, std::string text)
-{
-    ui::ControlDecl tab;
-    tab.number = number;
-    tab.kind = ui::ControlKind::Tab;
-    tab.parent = sheet;
-    tab.text = std::move(text);
-    return tab;
-}
-
-ui::ControlDecl Prompt(int number, std::string text, ui::DialogRect at, int parent)
-{
-    ui::ControlDecl prompt;
-    prompt.number = number;
-    prompt.kind = ui::ControlKind::Prompt;
-    prompt.text = std::move(text);
-    prompt.at = at;
-    prompt.parent = parent;
-    return prompt;
-}
-
-ui::ControlDecl Entry(int number, runtime::VariableRef use, std::string picture, ui::DialogRect at, int parent)
-{
-    ui::ControlDecl entry;
-    entry.number = number;
-    entry.kind = ui::ControlKind::Entry;
-    entry.use = std::move(use);
-    entry.picture = std::move(picture);
-    entry.at = at;
-    entry.parent = parent;
-    return entry;
 }
 
 void AddEditButtons(ui::WindowDecl& window, int y, std::string insertTip, std::string changeTip,

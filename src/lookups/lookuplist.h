@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/forms/controls.h"
 #include "core/tables.h"
 #include "lookups/lookuprules.h"
 #include "runtime/storage/record.h"
@@ -26,7 +27,7 @@ inline constexpr int InsertButton = 2;
 inline constexpr int ChangeButton = 3;
 inline constexpr int DeleteButton = 4;
 
-inline constexpr const char* QuickWindowLabel = "P1$QUICKWINDOW";
+using core::QuickWindowLabel;
 inline constexpr const char* BrowsingRecords = "Browsing Records";
 inline constexpr const char* DeleteTip = "Datensatz löschen !";
 
@@ -50,16 +51,15 @@ void RunLookupList(LookupListDecl decl);
 
 // ---- Window building blocks ------------------------------------------------
 
-runtime::ui::WindowDecl QuickWindow(std::string title, int width, int height);
+using core::Button;
+using core::Entry;
+using core::IconButton;
+using core::Prompt;
+using core::QuickWindow;
+using core::Sheet;
+using core::Tab;
 // `parent`: the tab the list stands on; 0 for a window without a sheet.
 runtime::ui::ControlDecl ListBoxControl(std::string format, runtime::ui::DialogRect at, int parent = 0);
-runtime::ui::ControlDecl Button(int number, std::string text, std::string tip, runtime::ui::DialogRect at);
-runtime::ui::ControlDecl IconButton(int number, std::string icon, std::string tip, runtime::ui::DialogRect at);
-runtime::ui::ControlDecl Sheet(int number, runtime::ui::DialogRect at);
-runtime::ui::ControlDecl Tab(int number, int sheet, std::string text);
-runtime::ui::ControlDecl Prompt(int number, std::string text, runtime::ui::DialogRect at, int parent = 0);
-runtime::ui::ControlDecl Entry(int number, runtime::VariableRef use, std::string picture, runtime::ui::DialogRect at,
-                               int parent = 0);
 
 // The insert, change and delete buttons of a list window, in a row at `y`.
 void AddEditButtons(runtime::ui::WindowDecl& window, int y, std::string insertTip, std::string changeTip,

@@ -132,6 +132,17 @@ void RecordForm::takeSavedRecord()
     savedMemo_ = fieldValues(record().memos());
 }
 
+void RecordForm::takeStoredRecord()
+{
+    storedRecord_ = fieldValues(record().fields());
+    storedMemo_ = fieldValues(record().memos());
+}
+
+bool RecordForm::RecordChangedSinceRead() const
+{
+    return fieldValues(record().fields()) != storedRecord_ || fieldValues(record().memos()) != storedMemo_;
+}
+
 void RecordForm::restoreSavedRecord()
 {
     setFieldValues(record().fields(), savedRecord_);
@@ -162,8 +173,11 @@ void RecordForm::run(const std::function<void(RecordForm&)>& formEvent)
         acquired_.push_back(id);
         st::BIND(tables().record(id));
     }
+    if (decl_.opening)
+        decl_.opening(*this);
     CaptureOldKey(decl_.table);
     takeSavedRecord();
+    takeStoredRecord();
 
     if (p.LocalRequest == InsertRecord) {
         p.LocalResponse = RequestCompleted;
@@ -238,6 +252,8 @@ void RecordForm::setTitle()
     case DeleteRecord: actionMessage_ = decl_.deleteTitle; break;
     default: actionMessage_.clear(); break;
     }
+    if (decl_.keepWindowTitle)
+        return;
     std::string title = actionMessage_;
     if (decl_.identifier) {
         if (procedure_->LocalRequest == InsertRecord)
@@ -263,6 +279,10 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
     case ui::EVENT::CloseWindow:
     case ui::EVENT::CloseDown:
         DropPrimedRecord();
+        if (decl_.closing && !closingDone_) {
+            closingDone_ = true;
+            decl_.closing(*this);
+        }
         if (event == ui::EVENT::CloseDown)
             resize_.reset();
         return;
@@ -347,6 +367,7 @@ void RecordForm::saveInsert()
 {
     const int code = decl_.numberField.empty() ? file().add() : file().put();
     if (code == st::NoError) {
+        takeStoredRecord();
         procedure_->LocalResponse = RequestCompleted;
         window().post(ui::EVENT::CloseWindow);
         return;
@@ -370,7 +391,17 @@ void RecordForm::saveInsert()
 
 void RecordForm::saveChange()
 {
-    writeUntilDone([this] { return recordChanged() ? UpdateRelated(decl_.table, 1) : UpdateWritten; }, 16);
+    writeUntilDone(
+        [this] {
+            if (!recordChanged())
+                return std::int32_t(UpdateWritten);
+            const std::int32_t result = UpdateRelated(decl_.table, 1);
+            // Written, or re-read as the other station left it.
+            if (result == UpdateWritten || result == UpdateChangedElsewhere)
+                takeStoredRecord();
+            return result;
+        },
+        16);
 }
 
 void RecordForm::saveDelete()
@@ -461,6 +492,7 @@ void RecordForm::PrimeAutoNumber()
         takeSavedRecord();
         if (file().add() == st::NoError) {
             primedPointer_ = file().pointer();
+            takeStoredRecord();
             return;
         }
         if (++attempts < 3)
@@ -540,6 +572,8 @@ void RecordForm::LoadDropQueue(std::size_t index)
     if (queue.entries.empty()) {
         drop.formField.set(std::string());
     } else if (control) {
+        if (drop.blankTakesFirst && withoutTrailingBlanks(runtime::valueToText(drop.formField.get())).empty())
+            drop.formField.set(queue.entries.front());
         const std::string current = withoutTrailingBlanks(runtime::valueToText(drop.formField.get()));
         int selected = 0;
         if (!current.empty())

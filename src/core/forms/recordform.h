@@ -38,6 +38,8 @@
 
 namespace core {
 
+class RecordForm;
+
 enum class DeleteVariant {
     FormShown,       // the window shows the record; the save button deletes
     AtOpenConfirmed, // deleted before the window opens, after message 32
@@ -63,6 +65,7 @@ struct DropListDecl {
     std::string field;            // the lookup field each entry shows
     runtime::VariableRef formField; // the form's field the list selects
     std::string filter;           // view filter; empty: none
+    bool blankTakesFirst = false; // a blank field takes the first entry (else it selects nothing)
 };
 
 struct RecordFormDecl {
@@ -89,6 +92,15 @@ struct RecordFormDecl {
     // At EVENT:Completed, before the history copy and any write, whatever
     // the request (audit stamps).
     std::function<void()> beforeSave;
+    // Forms that edit a record of their own choosing (the owner form) read
+    // it here: the tables are open, the request may still be changed, and
+    // the saved copy and the old key are taken afterwards.
+    std::function<void(RecordForm&)> opening;
+    // Runs once when the form is asked to close, after a primed record was
+    // dropped, while its window and tables are still open.
+    std::function<void(RecordForm&)> closing;
+    // The window keeps its declared title; the action message is not shown.
+    bool keepWindowTitle = false;
 };
 
 // The browse toolbar's history button; accepted, it acts as the history key.
@@ -122,11 +134,19 @@ public:
     // The entries of a drop list as last loaded.
     const std::vector<std::string>& dropQueue(std::size_t dropList) const;
 
+    // Whether the record or its memo differ from what the form last read
+    // from its table or wrote to it (the opening read, a write of the save
+    // path, the re-read after a collision).
+    bool RecordChangedSinceRead() const;
+    // The wait cursor over the form's window while it writes.
+    void setWaitCursor(bool wait);
+
 private:
     class DropQueue;
     Record& record() const;
     runtime::storage::TableFile& file() const;
     void takeSavedRecord();
+    void takeStoredRecord();
     void restoreSavedRecord();
     bool recordChanged() const;
     void setTitle();
@@ -143,7 +163,6 @@ private:
     void writeUntilDone(const std::function<std::int32_t()>& write, int retryMessage);
     void deleteAtOpen();
     void stayInForm();
-    void setWaitCursor(bool wait);
     int focusedControl();
     void releaseTables();
 
@@ -155,6 +174,10 @@ private:
     std::string actionMessage_;
     std::vector<runtime::Value> savedRecord_;
     std::vector<runtime::Value> savedMemo_;
+    // The record as last read from or written to the table.
+    std::vector<runtime::Value> storedRecord_;
+    std::vector<runtime::Value> storedMemo_;
+    bool closingDone_ = false;
     std::int64_t primedPointer_ = 0; // the record PrimeAutoNumber added; 0 none
     bool closeAtOpen_ = false;
 };

@@ -1,4 +1,5 @@
 #include "core/calledwindows.h"
+#include "core/familiendaten.h"
 #include "core/mainframe.h"
 #include "core/mainprogram.h"
 #include "lookups/anrede.h"
@@ -13,6 +14,7 @@ int main()
     core::RegisterFrameWindow("BrowseTitel", lookups::BrowseTitel);
     core::RegisterFrameWindow("BrowseAdressKategorie", lookups::BrowseAdressKategorie);
     core::RegisterFrameWindow("BrowseBenutzerfelder", lookups::BrowseBenutzerfelder);
+    core::RegisterFrameWindow("FamilienDaten", core::FamilienDaten);
     core::RegisterPrintChoice(output::AdressPrintWhat);
     return core::RunProgram();
 }

@@ -1,0 +1,159 @@
+#include "core/familiendaten.h"
+
+#include <string>
+
+#include "core/forms/controls.h"
+#include "core/forms/recordform.h"
+#include "core/integrity.h"
+#include "core/tables.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/table.h"
+#include "runtime/ui/dialogs.h"
+
+namespace core {
+
+namespace ui = runtime::ui;
+namespace st = runtime::storage;
+namespace of = OwnerForm;
+
+namespace {
+
+ui::WindowDecl ownerWindow()
+{
+    Tables& t = tables();
+    ui::WindowDecl w = QuickWindow("Setup", 248, 203);
+    auto& c = w.controls;
+    c.push_back(Sheet(of::Sheet, {4, 4, 240, 176}));
+    c.push_back(Tab(of::GeneralTab, of::Sheet, "Allgemein"));
+
+    constexpr int promptX = 12, fieldX = 60, rowHeight = 15;
+    int y = 24;
+    // A prompt at `x` and its field on the current row.
+    auto add = [&](int prompt, const char* text, int x, int width, ui::ControlDecl field) {
+        c.push_back(Prompt(prompt, text, {x, y + 2, width, 10}, of::GeneralTab));
+        c.push_back(std::move(field));
+    };
+    auto entry = [&](int number, runtime::VariableRef use, const char* picture, int x, int width) {
+        return Entry(number, std::move(use), picture, {x, y, width, 12}, of::GeneralTab);
+    };
+
+    ui::ControlDecl sysId = entry(of::SysId, t.FAM.SYSID, "@n-13", fieldX, 56);
+    sysId.flags = ui::Disabled | ui::Skip;
+    add(of::SysIdPrompt, "Sys ID:", promptX, 46, sysId);
+    y += rowHeight;
+
+    ui::ControlDecl anrede = entry(of::Anrede, t.FAM.ANREDE, "@s10", fieldX, 60);
+    anrede.kind = ui::ControlKind::Combo;
+    anrede.value = "Herr|Frau";
+    add(of::AnredePrompt, "Anrede:", promptX, 46, anrede);
+    y += rowHeight;
+
+    ui::ControlDecl land = entry(of::Bundesland, t.FAM.BUNDESLAND, "@s30", fieldX, 120);
+    land.kind = ui::ControlKind::DropList;
+    land.format = "120L(1)~Bundesland~@s30@";
+    add(of::BundeslandPrompt, "Bundesland:", promptX, 46, land);
+    c[c.size() - 2].kind = ui::ControlKind::String;
+    y += rowHeight;
+
+    struct TextRow {
+        int prompt;
+        const char* text;
+        int field;
+        runtime::VariableRef use;
+        const char* picture;
+        int width;
+    };
+    auto textRows = [&](std::initializer_list<TextRow> rows) {
+        for (const TextRow& r : rows) {
+            add(r.prompt, r.text, promptX, 46, entry(r.field, r.use, r.picture, fieldX, r.width));
+            y += rowHeight;
+        }
+    };
+    textRows({
+        {of::VornamePrompt, "Vorname:", of::Vorname, t.FAM.VORNAME, "@s20", 90},
+        {of::NamePrompt, "Name:", of::Name, t.FAM.NAME, "@s20", 90},
+        {of::StrassePrompt, "Strasse:", of::Strasse, t.FAM.STRASSE, "@s25", 110},
+    });
+
+    // Postcode and town share a row, as on an envelope.
+    ui::ControlDecl plz = entry(of::Plz, t.FAM.PLZ, "@s5", fieldX, 30);
+    plz.tip = "Postleitzahl";
+    add(of::PlzPrompt, "PLZ:", promptX, 46, plz);
+    add(of::OrtPrompt, "Ort:", fieldX + 38, 16, entry(of::Ort, t.FAM.ORT, "@s25", fieldX + 56, 110));
+    y += rowHeight;
+
+    textRows({
+        {of::TelPrompt, "Tel:", of::Tel, t.FAM.TEL, "@s20", 90},
+        {of::FaxPrompt, "Fax:", of::Fax, t.FAM.FAX, "@s20", 90},
+        {of::EmailPrompt, "e Mail:", of::Email, t.FAM.EMAIL, "@s40", 170},
+    });
+
+    ui::ControlDecl defaults = Tab(of::DefaultsTab, of::Sheet, "Vorgaben");
+    defaults.flags = ui::Hidden;
+    c.push_back(defaults);
+    c.push_back(Button(of::Ok, "OK", {}, {150, 184, 45, 14}));
+    c.push_back(Button(of::Cancel, "Abbrechen", {}, {199, 184, 45, 14}));
+    return w;
+}
+
+// The owner record into the buffer, watched: the first in file order,
+// created on first use.
+void readOwnerRecord(RecordForm& form)
+{
+    // Whatever the caller asked for, the one record is changed.
+    form.procedure().LocalRequest = form.procedure().OpeningRequest = ChangeRecord;
+    Tables& t = tables();
+    st::TableFile& file = t.file(TableId::Familie);
+    file.set();
+    file.watch();
+    if (file.next() == st::NoError)
+        return;
+    t.FAM.clear();
+    t.FAM.ANREDE = "Herr";
+    t.FAM.EURODM = 1;
+    file.add();
+    file.set();
+    file.watch();
+    if (file.next() != st::NoError)
+        ui::STOP(st::ERROR());
+}
+
+// Writes the fields once more when the form closes, unless they hold what
+// the file held when the form last read or wrote it.
+void writeAtClosing(RecordForm& form)
+{
+    form.procedure().LocalResponse = RequestCancelled;
+    if (!form.RecordChangedSinceRead())
+        return;
+    form.setWaitCursor(true);
+    UpdateRelatedFamilie(0);
+    form.setWaitCursor(false);
+}
+
+} // namespace
+
+void FamilienDaten()
+{
+    Tables& t = tables();
+    RecordFormDecl form;
+    form.section = "FamilienDaten";
+    form.table = TableId::Familie;
+    form.otherTables = {TableId::LstParam};
+    form.firstControl = of::SysIdPrompt;
+    form.changeTitle = "Record Will Be Changed";
+    form.keepWindowTitle = true;
+    form.saveButton = of::Ok;
+    form.cancelButton = of::Cancel;
+    form.dataControls = {{of::SysId, "SYSID"},     {of::Anrede, "ANREDE"}, {of::Bundesland, "BUNDESLAND"},
+                         {of::Vorname, "VORNAME"}, {of::Name, "NAME"},     {of::Strasse, "STRASSE"},
+                         {of::Plz, "PLZ"},         {of::Ort, "ORT"},       {of::Tel, "TEL"},
+                         {of::Fax, "FAX"},         {of::Email, "EMAIL"}};
+    DropListDecl states{of::Bundesland, TableId::LstParam, "KEYBUNDESLAND", "BUNDESLAND", t.FAM.BUNDESLAND, ""};
+    states.blankTakesFirst = true;
+    form.dropLists = {states};
+    form.opening = readOwnerRecord;
+    form.closing = writeAtClosing;
+    RecordForm(ownerWindow(), std::move(form)).run();
+}
+
+} // namespace core

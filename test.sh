@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: once in a normal build
-# and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds and runs every test: in a normal build, the
+# same build again under a German locale, and once with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
@@ -19,5 +20,7 @@ run_suite() {
 
 echo "== normal build =="
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== normal build under a German locale =="
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build =="
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON -DKORV_BUILD_BENCH=OFF

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "runtime/text/characters.h"
+#include "../support/germanlocale.h"
 
 namespace {
 using namespace runtime::storage;
@@ -179,6 +180,19 @@ protected:
         return found;
     }
 
+    // The filter selects `expected` both in memory and through SQL.
+    void expectSelected(const std::string& text, const std::set<std::int64_t>& expected)
+    {
+        SCOPED_TRACE(text);
+        filter::ParseResult parsed = filter::parse(text);
+        ASSERT_TRUE(parsed.expression) << parsed.error;
+        EXPECT_EQ(evaluateRows(*parsed.expression), expected);
+        std::string error;
+        std::optional<filter::Sql> sql = filter::toSql(*parsed.expression, names(), &error);
+        ASSERT_TRUE(sql) << error;
+        EXPECT_EQ(selectWhere(*sql), expected) << sql->where;
+    }
+
     sqlite3* db_ = nullptr;
 };
 
@@ -247,16 +261,32 @@ TEST_F(FilterTable, SqlAndEvaluationSelectTheSameRows)
         // A bound value is data, never SQL.
         {"ADR:NAME = Evil", none},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.filter);
-        filter::ParseResult parsed = filter::parse(c.filter);
-        ASSERT_TRUE(parsed.expression) << parsed.error;
-        EXPECT_EQ(evaluateRows(*parsed.expression), c.expected);
-        std::string error;
-        std::optional<filter::Sql> sql = filter::toSql(*parsed.expression, names(), &error);
-        ASSERT_TRUE(sql) << error;
-        EXPECT_EQ(selectWhere(*sql), c.expected) << sql->where;
-    }
+    for (const Case& c : cases)
+        expectSelected(c.filter, c.expected);
+}
+
+// Number literals and texts read as numbers keep their decimal point on a
+// German desktop, in SQL and in memory alike.
+TEST_F(FilterTable, DecimalsUnderAGermanLocale)
+{
+    testsupport::GermanLocale german;
+    ASSERT_TRUE(german.active());
+    const std::set<std::int64_t> all = {1, 2, 3, 4, 5};
+    const struct {
+        std::string filter;
+        std::set<std::int64_t> expected;
+    } cases[] = {
+        {"ADR:BETRAG = 10.5", {1}},
+        {"ADR:BETRAG = 2.25", {5}},
+        {"ADR:BETRAG > 2.5", {1, 4}},
+        {"ADR:BETRAG < .5 AND ADR:BETRAG > -.5", {2}},
+        {"ADR:BETRAG >= -3.0", all},
+        {"ADR:BETRAG = '2.25'", {5}},
+        {"ADR:CODE < 7.5", {2, 3, 4, 5}},
+        {"ADR:NR < 99999999999999999999", all},
+    };
+    for (const auto& c : cases)
+        expectSelected(c.filter, c.expected);
 }
 
 TEST_F(FilterTable, ValuesBecomeParametersAndEqualityUsesTheIndex)

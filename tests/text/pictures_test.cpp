@@ -3,6 +3,8 @@
 #include "runtime/text/dates.h"
 #include "runtime/text/pictures.h"
 
+#include "../support/germanlocale.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -189,6 +191,40 @@ TEST(Pictures, WhatIsShownReadsBackAsTheSameValue)
             ASSERT_TRUE(read) << picture << " \"" << shown << "\"";
             EXPECT_EQ(runtime::valueToNumber(*read), static_cast<double>(v)) << picture << " \"" << shown << "\"";
         }
+    }
+}
+
+// On a German desktop the C library writes "1234,50" and reads "2.5" as 2;
+// a picture shows and reads only its own separators whatever the locale.
+TEST(Pictures, NumbersKeepTheirSeparatorsUnderAGermanLocale)
+{
+    testsupport::GermanLocale german;
+    ASSERT_TRUE(german.active());
+    const FormatCase bothWays[] = {
+        {"@n10.2", Value(1234.5), "  1,234.50"},
+        {"@n12..2", Value(1234.5), "    1.234,50"},
+        {"@n_10`2", Value(1234.5), "   1234,50"},
+        {"@n-9.2", Value(-0.25), "    -0.25"},
+        {"@n15.4", Value(1234567.0625), " 1,234,567.0625"},
+        {"@n6v2", Value(12.34), "  1234"},
+        {"@n(10.1)", Value(-98.5), "    (98.5)"},
+    };
+    for (const auto& c : bothWays) {
+        SCOPED_TRACE(c.picture);
+        EXPECT_EQ(format(c.value, c.picture), c.shown);
+        EXPECT_EQ(parse(c.shown, c.picture), std::optional<Value>(c.value));
+    }
+    const ParseCase typed[] = {
+        {"@n10.2", "2.5", real(2.5)},
+        {"@n10.2", "-2.5", rejected},
+        {"@n-10.2", "-1,234.5", real(-1234.5)},
+        {"@n12..2", "2,5", real(2.5)},
+        {"@n6v2", "12.5", real(12.5)},
+        {"@n10.2", "2,5.1", real(25.1)},
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(std::string(c.picture) + " <- \"" + c.typed + "\"");
+        EXPECT_EQ(parse(c.typed, c.picture), c.read);
     }
 }
 

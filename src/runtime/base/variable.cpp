@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace runtime {
 
@@ -11,14 +12,21 @@ double valueToNumber(const Value& value)
         return double(*i);
     if (auto* d = std::get_if<double>(&value))
         return *d;
-    const std::string& text = std::get<std::string>(value);
-    std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos)
+    // Read with a decimal point whatever the desktop's locale: the C library's
+    // strtod would take "2.5" for 2 under a German one.
+    std::string_view text = std::get<std::string>(value);
+    const std::size_t start = text.find_first_not_of(" \t\n\v\f\r");
+    if (start == std::string_view::npos)
         return 0;
-    const char* begin = text.c_str() + start;
-    char* end = nullptr;
-    const double d = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(d))
+    text.remove_prefix(start);
+    if (text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return 0;
+    }
+    double d = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (result.ec != std::errc() || !std::isfinite(d))
         return 0;
     return d;
 }

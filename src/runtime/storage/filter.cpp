@@ -152,8 +152,18 @@ private:
                 else
                     fraction = true; // too large for a whole number: keep it as a real
             }
-            if (fraction)
-                token_.number = std::strtod(token_.text.c_str(), nullptr);
+            if (fraction) {
+                // A decimal point on every desktop, so not the C library's strtod.
+                double real = 0;
+                const char* first = token_.text.data();
+                const auto [end, ec] = std::from_chars(first, first + token_.text.size(), real, std::chars_format::fixed);
+                if (ec == std::errc::result_out_of_range) {
+                    // Beyond a double: huge when a digit other than 0 comes before the point, else tiny.
+                    const std::size_t point = token_.text.find('.');
+                    real = token_.text.find_first_of("123456789") < point ? HUGE_VAL : 0.0;
+                }
+                token_.number = real;
+            }
         } else if (c == '\'') {
             std::string value;
             ++i;

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <charconv>
-#include <cstdio>
 
 #include "runtime/storage/database.h"
 #include "runtime/storage/errors.h"
@@ -21,11 +20,15 @@ std::string positionText(const Place& place)
         if (const auto* i = std::get_if<std::int64_t>(&value)) {
             text += std::to_string(*i);
         } else if (const auto* d = std::get_if<double>(&value)) {
+            // The shortest text that reads back as the same double, with a
+            // decimal point on every desktop (printf would write a German comma,
+            // which separates values here).
             char buffer[40];
-            std::snprintf(buffer, sizeof buffer, "%.17g", *d);
-            text += buffer;
+            const auto written = std::to_chars(buffer, buffer + sizeof buffer, *d);
+            const std::string_view number(buffer, static_cast<std::size_t>(written.ptr - buffer));
+            text += number;
             // Keep a real recognisable as such when it happens to be whole.
-            if (text.find_first_of(".eEn", text.size() - std::char_traits<char>::length(buffer)) == std::string::npos)
+            if (number.find_first_of(".eEn") == std::string_view::npos)
                 text += ".0";
         } else {
             text += '\'';

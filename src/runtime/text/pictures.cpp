@@ -5,8 +5,8 @@
 #include "runtime/text/dates.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace runtime::text {
@@ -50,12 +50,22 @@ char separatorFor(char indicator)
 
 std::string overflow(int width) { return std::string(static_cast<std::size_t>(width), '#'); }
 
-std::string twoDigits(int value)
+// Numbers become text and back through <charconv> only: the C library's
+// printf and strtod follow the desktop's locale and would write and read a
+// decimal comma under a German one.
+
+// value with at least `width` digits, zeros in front.
+std::string zeroPadded(std::int64_t value, std::size_t width)
 {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02d", value % 100);
-    return buffer;
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string digits(buffer, result.ptr);
+    if (digits.size() < width)
+        digits.insert(0, width - digits.size(), '0');
+    return digits;
 }
+
+std::string twoDigits(int value) { return zeroPadded(value % 100, 2); }
 
 // Splits typed text into its runs of digits; false when anything but digits
 // and separators appears.
@@ -78,7 +88,15 @@ bool digitGroups(std::string_view text, std::vector<std::string>& groups)
     return true;
 }
 
-int toInt(const std::string& digits) { return digits.size() > 6 ? -1 : std::stoi(digits); }
+// The value of a run of at most 18 digits.
+std::int64_t digitsValue(std::string_view digits)
+{
+    std::int64_t value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+int toInt(const std::string& digits) { return digits.size() > 6 ? -1 : static_cast<int>(digitsValue(digits)); }
 
 double numberOf(const Value& value) { return valueToNumber(value); }
 
@@ -255,8 +273,10 @@ std::string Picture::formatNumber(double number) const
     if (!std::isfinite(number))
         return overflow(width_);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", places_, std::fabs(number));
-    std::string digits = buffer;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(number), std::chars_format::fixed, places_);
+    if (written.ec != std::errc())
+        return overflow(width_);
+    std::string digits(buffer, written.ptr);
     if (digits.size() > kMaxDigits + 1 + static_cast<std::size_t>(places_))
         return overflow(width_);
     std::string whole = digits, fraction;
@@ -307,7 +327,7 @@ std::string Picture::formatPattern(double number) const
         return std::string(static_cast<std::size_t>(width_), ' ');
     if (!std::isfinite(number) || number < 0 || number > 9e17)
         return overflow(width_);
-    std::string digits = std::to_string(std::llround(number));
+    std::string digits = zeroPadded(std::llround(number), 1);
     std::size_t slots = 0;
     for (char c : pattern_)
         slots += (c == '#' || c == '<') ? 1 : 0;
@@ -339,11 +359,7 @@ std::string Picture::formatDate(std::int64_t dayNumber) const
     const auto d = static_cast<std::int32_t>(dayNumber);
     const std::string dd = twoDigits(day(d)), mm = twoDigits(month(d));
     const std::string sep(1, separator_);
-    char yearText[8];
-    if (style_ == 2 || style_ == 6)
-        std::snprintf(yearText, sizeof yearText, "%04d", year(d));
-    else
-        std::snprintf(yearText, sizeof yearText, "%02d", year(d) % 100);
+    const std::string yearText = style_ == 2 || style_ == 6 ? zeroPadded(year(d), 4) : twoDigits(year(d));
     if (style_ == 1 || style_ == 2)
         return mm + sep + dd + sep + yearText;
     return dd + sep + mm + sep + yearText;
@@ -433,10 +449,12 @@ std::optional<Value> Picture::parseNumber(std::string_view text) const
 
     Value result;
     if (places_ == 0) {
-        const std::int64_t magnitude = std::stoll(whole);
+        const std::int64_t magnitude = digitsValue(whole);
         result = negative ? -magnitude : magnitude;
     } else {
-        double magnitude = std::stod(whole + "." + (fraction.empty() ? "0" : fraction));
+        const std::string decimal = whole + "." + (fraction.empty() ? "0" : fraction);
+        double magnitude = 0;
+        std::from_chars(decimal.data(), decimal.data() + decimal.size(), magnitude, std::chars_format::fixed);
         result = negative ? -magnitude : magnitude;
     }
     // Whatever does not fit the width when shown again does not fit at all.
@@ -466,7 +484,7 @@ std::optional<Value> Picture::parsePattern(std::string_view text) const
             }
         }
         if (matches && !digits.empty())
-            return Value(static_cast<std::int64_t>(std::stoll(digits)));
+            return Value(digitsValue(digits));
         digits.clear();
     }
     std::size_t slots = 0;
@@ -479,7 +497,7 @@ std::optional<Value> Picture::parsePattern(std::string_view text) const
     }
     if (digits.size() > slots)
         return std::nullopt;
-    return Value(static_cast<std::int64_t>(std::stoll(digits)));
+    return Value(digitsValue(digits));
 }
 
 std::optional<Value> Picture::parseDate(std::string_view text) const
@@ -500,7 +518,7 @@ std::optional<Value> Picture::parseDate(std::string_view text) const
         first = all.substr(0, 2), second = all.substr(2, 2), third = all.substr(4);
     } else if (groups.size() == 2 || groups.size() == 3) {
         first = groups[0], second = groups[1];
-        third = groups.size() == 3 ? groups[2] : std::to_string(now().year);
+        third = groups.size() == 3 ? groups[2] : zeroPadded(now().year, 4);
     } else {
         return std::nullopt;
     }

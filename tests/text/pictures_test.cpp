@@ -53,6 +53,12 @@ TEST(Pictures, Format)
         {"@n6-", Value(std::int64_t{-5}), "    5-"},
         {"@n6-", Value(std::int64_t{5}), "    5 "},
         {"@n3", Value(3.6), "  4"},
+        {"@n*9.2-", Value(-5.0), "****5.00-"},
+        {"@n10`2", Value(1234.5), "  1.234,50"},   // a decimal comma groups with points
+        {"@n10.v2", Value(1234.56), "   1.23456"},
+        // Digits a double does not hold exactly would show a wrong figure.
+        {"@n_19", Value(std::int64_t{1111111111111111111}), "###################"},
+        {"@n_21.2", Value(1e17), "#####################"},
         // Digit patterns.
         {"@P######P", Value(std::int64_t{42}), "000042"},
         {"@P######P", Value(std::int64_t{1234567}), "######"},
@@ -129,6 +135,10 @@ TEST(Pictures, Parse)
         {"@n6v2", "123456", real(1234.56)},
         {"@n6v2", "5", real(0.05)},
         {"@n6v2", "12.5", real(12.5)},
+        {"@n*9.2-", "****5.00-", real(-5)},       // as a star-filled entry shows it
+        {"@n-*9.2", "-***5.00", real(-5)},
+        {"@n10`2", "1.234,5", real(1234.5)},
+        {"@n10.v2", "1.23456", real(1234.56)},     // the point groups, so it is no decimal point
         {"@n-13", "99999999999999999999", rejected},
         {"@P######P", "123456", number(123456)},
         {"@P######P", "42", number(42)},
@@ -173,8 +183,8 @@ TEST(Pictures, Parse)
 TEST(Pictures, WhatIsShownReadsBackAsTheSameValue)
 {
     ScopedTestClock fixed(LocalDateTime{2026, 12, 12, 10, 0, 0, 0});
-    const char* pictures[] = {"@n3", "@n-6", "@n-13", "@n-14.", "@n06", "@P######P", "@P###-##P", "@D6",
-                              "@D6.B", "@D2", "@T4", "@T4B"};
+    const char* pictures[] = {"@n3", "@n-6", "@n-13", "@n-14.", "@n06", "@n*9.2-", "@n10`2", "@n10.v2",
+                              "@P######P", "@P###-##P", "@D6", "@D6.B", "@D2", "@T4", "@T4B"};
     const std::int64_t values[] = {0, 1, 7, 99, 365, 4711, 82215, 360001, 999999};
     for (const char* picture : pictures) {
         const auto p = Picture::read(picture);

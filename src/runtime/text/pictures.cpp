@@ -4,6 +4,7 @@
 #include "runtime/text/clock.h"
 #include "runtime/text/dates.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -184,6 +185,9 @@ std::optional<Picture> Picture::read(std::string_view text)
             p.grouping_ = 0;
         if (p.grouping_ == '.' && !p.impliedDecimal_)
             p.decimalPoint_ = ',';
+        // A decimal comma takes the point for grouping: "1,234,50" could not be read.
+        if (p.decimalPoint_ == ',' && p.grouping_ == ',')
+            p.grouping_ = '.';
         if (p.parentheses_) {
             if (pos >= rest.size() || rest[pos] != ')')
                 return std::nullopt;
@@ -277,13 +281,15 @@ std::string Picture::formatNumber(double number) const
     if (written.ec != std::errc())
         return overflow(width_);
     std::string digits(buffer, written.ptr);
-    if (digits.size() > kMaxDigits + 1 + static_cast<std::size_t>(places_))
-        return overflow(width_);
     std::string whole = digits, fraction;
     if (const auto dot = digits.find('.'); dot != std::string::npos) {
         whole = digits.substr(0, dot);
         fraction = digits.substr(dot + 1);
     }
+    // Digits beyond these are noise of the double: a wrong figure, and one
+    // that could not be typed back.
+    if (whole.size() + fraction.size() > kMaxDigits)
+        return overflow(width_);
     const bool negative = number < 0 && digits.find_first_not_of("0.") != std::string::npos;
     if (blankZero_ && digits.find_first_not_of("0.") == std::string::npos)
         return std::string(static_cast<std::size_t>(width_), ' ');
@@ -415,6 +421,9 @@ std::optional<Value> Picture::parseNumber(std::string_view text) const
     }
     if (negative && !leadingSign_ && !trailingSign_ && !parentheses_)
         return std::nullopt;
+    // Star fill stands between the sign and the digits, as shown.
+    if (fill_ == '*')
+        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of('*')));
 
     std::string whole, fraction;
     bool inFraction = false;
@@ -423,7 +432,8 @@ std::optional<Value> Picture::parseNumber(std::string_view text) const
         const char c = rest[i];
         if (isDigitChar(c)) {
             (inFraction ? fraction : whole).push_back(c);
-        } else if (places_ > 0 && !inFraction && (c == point || (impliedDecimal_ && c == '.'))) {
+        } else if (places_ > 0 && !inFraction && (impliedDecimal_ ? c == '.' && grouping_ != '.' : c == point)) {
+            // Implied decimals may still be typed with a point, unless the point groups.
             inFraction = true;
         } else if (!inFraction && grouping_ && c == grouping_ && !whole.empty() && i + 1 < rest.size()) {
             continue;

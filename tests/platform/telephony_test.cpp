@@ -56,6 +56,10 @@ TEST(Telephony, RequestTextsAreClippedAndCut)
     EXPECT_EQ(makeCallRequest("1", "a\x01" "b", "c\nd", "").caller, "ab");
     EXPECT_EQ(makeCallRequest("1", "", "c\nd", "").calledParty, "cd");
     EXPECT_EQ(makeCallRequest(std::string(70, '1'), "", "", "").number, std::string(59, '1'));
+    // Control characters in front must not leave the blanks behind them in front.
+    EXPECT_EQ(makeCallRequest(std::string("\0\0 0621", 7), "\x01 Inhaber", "\t\x7f Meier", "").number, "0621");
+    EXPECT_EQ(makeCallRequest("1", "\x01 Inhaber", "", "").caller, "Inhaber");
+    EXPECT_EQ(makeCallRequest("1", "", "\t\x7f Meier \x02", "").calledParty, "Meier");
 }
 
 TEST(Telephony, DialCommandGetsTheTextsAsArgumentsWithoutAShell)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -39,9 +40,11 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
 std::string cleaned(std::string_view text, std::size_t limit)
 {
     std::u32string kept;
-    for (char32_t c : text::toCodePoints(text::clipLeft(text::clip(text))))
+    for (char32_t c : text::toCodePoints(text))
         if (!(c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)))
             kept.push_back(c);
+    // Blanks only count as around the text once the control characters are gone.
+    kept.erase(0, std::min(kept.size(), kept.find_first_not_of(U' ')));
     if (kept.size() > limit)
         kept.resize(limit);
     // Cutting may leave blanks at the end ("Müller & Söhne ..." at 29).

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -232,4 +233,62 @@ TEST(ControlsText, PromptStringAndText)
     EXPECT_EQ(controls_test::eventNumbers(host.events), std::vector<int>{EVENT::Accepted});
     EXPECT_EQ(memo.accept(), 0);
     EXPECT_NE(notes.find('X'), std::string::npos);
+}
+
+// A picture narrower than the stored value shows it cut; accepting the entry
+// without an edit (the accept-all pass of a save) must keep the whole value.
+TEST(ControlsText, AnUneditedNarrowEntryKeepsTheLongerStoredValue)
+{
+    RecordingHost host;
+    std::string name = "Müller-Lüdenscheidt-Überlang30"; // 30 characters
+    Control& entry = host.add(entryDecl(3, name, "@s20"));
+    auto* edit = qobject_cast<QLineEdit*>(entry.widget());
+    EXPECT_EQ(edit->text(), "Müller-Lüdenscheidt-");
+    EXPECT_EQ(entry.accept(), 0);
+    EXPECT_EQ(name, "Müller-Lüdenscheidt-Überlang30");
+    // What the user typed is taken, also when it is the shown text again.
+    edit->setText("Meier");
+    EXPECT_EQ(entry.accept(), 0);
+    EXPECT_EQ(name, "Meier");
+    edit->setText("Müller-Lüdenscheidt-");
+    EXPECT_EQ(entry.accept(), 0);
+    EXPECT_EQ(name, "Müller-Lüdenscheidt-");
+}
+
+// A text box whose picture gives the memo's size takes no more characters
+// than the memo holds, however they come in; umlauts count one each.
+TEST(ControlsText, ATextBoxTakesNoMoreThanItsMemoHolds)
+{
+    RecordingHost host;
+    std::string notes = "äbc";
+    ControlDecl decl;
+    decl.number = 4;
+    decl.kind = ControlKind::Text;
+    decl.use = notes;
+    decl.picture = "@s10";
+    decl.at = {5, 20, 100, 40};
+    Control& memo = host.add(decl);
+    auto* edit = qobject_cast<QPlainTextEdit*>(memo.widget());
+    QTextCursor end = edit->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit->setTextCursor(end);
+    edit->insertPlainText("defghijklmnop");
+    EXPECT_EQ(edit->toPlainText(), "äbcdefghij");
+    // Pasted in the middle, the excess is what was pasted last.
+    QTextCursor middle = edit->textCursor();
+    middle.setPosition(1);
+    edit->setTextCursor(middle);
+    edit->insertPlainText("XY");
+    EXPECT_EQ(edit->toPlainText(), "äbcdefghij");
+    EXPECT_EQ(memo.accept(), 0);
+    EXPECT_EQ(notes, "äbcdefghij");
+    // Without a picture a text box takes any length.
+    std::string free;
+    decl.number = 5;
+    decl.use = free;
+    decl.picture.clear();
+    Control& unlimited = host.add(decl);
+    qobject_cast<QPlainTextEdit*>(unlimited.widget())->insertPlainText(QString(300, u'x'));
+    EXPECT_EQ(unlimited.accept(), 0);
+    EXPECT_EQ(free.size(), 300u);
 }

@@ -85,6 +85,13 @@ bool sameValue(const runtime::Value& a, const runtime::Value& b)
     return runtime::valueToNumber(a) == runtime::valueToNumber(b);
 }
 
+bool sameValueIgnoringCase(const runtime::Value& a, const runtime::Value& b)
+{
+    if (!runtime::valueIsText(a) || !runtime::valueIsText(b))
+        return false;
+    return trimmedRight(runtime::valueToText(a)).compare(trimmedRight(runtime::valueToText(b)), Qt::CaseInsensitive) == 0;
+}
+
 class ChoiceControl : public StandardControl {
 public:
     ChoiceControl(const ControlDecl& decl, ControlHost& host, QWidget* parent, bool editable)
@@ -142,12 +149,19 @@ public:
                 found = int(i);
                 break;
             }
+        // The lookup tables behind drop lists ignore letter case in their
+        // keys: a value stored in another case still names its entry.
+        for (std::size_t i = 0; found < 0 && i < values_.size(); ++i)
+            if (sameValueIgnoringCase(values_[i], value))
+                found = int(i);
         const QString text = trimmedRight(decl_.picture.empty() ? runtime::valueToText(value)
                                                                 : runtime::text::format(value, decl_.picture));
+        shownIndex_ = found;
         if (box_->isEditable()) {
             box_->setCurrentIndex(found);
             box_->setEditText(found >= 0 ? box_->itemText(found) : text.trimmed());
             box_->lineEdit()->setModified(false);
+            shownText_ = box_->currentText();
         } else {
             box_->setCurrentIndex(found);
             // A value that is no entry still shows.
@@ -158,6 +172,10 @@ public:
     int accept() override
     {
         if (!decl_.use)
+            return 0;
+        // A choice the user left as it was shown keeps the variable as it is
+        // (an entry found in another letter case is not respelled).
+        if (box_->currentIndex() == shownIndex_ && (!box_->isEditable() || box_->currentText() == shownText_))
             return 0;
         if (box_->isEditable()) {
             const int index = box_->findText(box_->currentText());
@@ -203,6 +221,8 @@ private:
     ChoiceEntries entries_;
     QComboBox* box_;
     std::vector<runtime::Value> values_;
+    int shownIndex_ = -1; // the entry shown by the last display
+    QString shownText_;   // editable: the text shown by the last display
 };
 
 // A spin box whose arrows stay inside the declared range, while typed input

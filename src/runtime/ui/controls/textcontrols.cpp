@@ -1,9 +1,11 @@
 // Prompts, display strings, entries and multi-line texts.
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include "runtime/text/pictures.h"
 #include "runtime/ui/controls/kinds.h"
@@ -105,13 +107,19 @@ public:
     void display() override
     {
         Quiet quiet(*this);
-        edit_->setText(editableText());
+        shown_ = editableText();
+        edit_->setText(shown_);
         edit_->setModified(false);
     }
 
     int accept() override
     {
         if (!decl_.use)
+            return 0;
+        // A text the user left as it was shown goes nowhere: a picture
+        // narrower than the stored value shows it cut, and the cut must
+        // never be written back.
+        if (edit_->text() == shown_ && !decl_.has(Required))
             return 0;
         const std::string typed = edit_->text().toStdString();
         if (decl_.has(Required) && edit_->text().trimmed().isEmpty())
@@ -152,6 +160,7 @@ private:
     }
 
     QLineEdit* edit_;
+    QString shown_; // the text as last displayed
     bool returnPressed_ = false;
 };
 
@@ -162,6 +171,12 @@ public:
         edit_ = new QPlainTextEdit(parent);
         edit_->setReadOnly(decl.has(ReadOnly));
         edit_->setTabChangesFocus(true);
+        // A picture "@s<n>" limits the text to n characters, as the memo it
+        // edits holds them: nothing typed is cut away silently on saving.
+        if (auto picture = runtime::text::Picture::read(decl.picture); picture && picture->width() > 0) {
+            maxLength_ = picture->width();
+            QObject::connect(edit_, &QPlainTextEdit::textChanged, edit_, [this] { keepWithinLength(); });
+        }
         adopt(edit_);
         display();
     }
@@ -197,7 +212,41 @@ protected:
     }
 
 private:
+    // Characters beyond the limit are taken back where they were typed or pasted.
+    void keepWithinLength()
+    {
+        const QString text = edit_->toPlainText();
+        const qsizetype characters = text.toUcs4().size();
+        if (characters <= maxLength_)
+            return;
+        QTextCursor cursor = edit_->textCursor();
+        const int excess = int(characters - maxLength_);
+        int end = cursor.position();
+        // Code points before the cursor, counted back from it.
+        int start = end;
+        for (int removed = 0; removed < excess && start > 0; ++removed) {
+            --start;
+            if (start > 0 && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate())
+                --start;
+        }
+        if (start == end) { // nothing before the cursor: cut the end
+            start = int(text.size());
+            for (int removed = 0; removed < excess && start > 0; ++removed) {
+                --start;
+                if (start > 0 && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate())
+                    --start;
+            }
+            end = int(text.size());
+        }
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        edit_->setTextCursor(cursor);
+        QApplication::beep();
+    }
+
     QPlainTextEdit* edit_;
+    int maxLength_ = 0;
 };
 
 } // namespace

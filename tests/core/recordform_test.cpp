@@ -36,6 +36,9 @@ struct FormOptions {
     bool autoNumber = true;
     DeleteVariant deleteVariant = DeleteVariant::FormShown;
     bool categoryList = false;
+    // The category list read in file order (sorted afterwards), a blank category taking the first entry.
+    bool categoryFileOrder = false;
+    bool categoryBlankTakesFirst = false;
     bool resizable = false;
     // A button (12) that calls the title form to add a title; its answer lands here.
     int* titleFormResponse = nullptr;
@@ -133,6 +136,9 @@ void UpdateTestAddress(const FormOptions& options)
     if (options.categoryList) {
         form.otherTables = {TableId::AdressKategorie};
         form.dropLists = {{kCategory, TableId::AdressKategorie, "KEYKATEGORIE", "KATEGORIE", t.ADR.KATEGORIE, ""}};
+        if (options.categoryFileOrder)
+            form.dropLists.back().key.clear();
+        form.dropLists.back().blankTakesFirst = options.categoryBlankTakesFirst;
     }
     RecordForm(std::move(window), std::move(form)).run([&options](RecordForm& self) {
         if (options.titleFormResponse && self.window().accepted() == kNewTitle)
@@ -524,6 +530,47 @@ TEST_F(RecordForms, ADropListSelectsTheFieldsEntryOrBlanksTheFieldWhenItsTableIs
         for (int i = 0; i < box->count(); ++i)
             entries.push_back(box->itemText(i).toStdString());
         EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(window->choice(kCategory), c.selected);
+        driver.press(*window, kSave);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(column(TableId::Adressen, "KATEGORIE"), std::vector<std::string>{c.saved});
+    }
+}
+
+// Entries sort and match as the lookup key compares: German order, letter
+// case ignored; a blank field takes the first entry where the list says so.
+TEST_F(RecordForms, ADropListSortsAndMatchesAsItsLookupKey)
+{
+    const struct {
+        const char* what;
+        const char* held;
+        bool blankTakesFirst;
+        int selected;
+        const char* saved;
+    } cases[] = {
+        {"other case selects the entry", "BACH", false, 3, "BACH"},
+        {"blank stays blank", "", false, 0, ""},
+        {"blank takes the first", "", true, 1, "apfel"},
+    };
+    for (const char* category : {"Zander", "Äpfel", "Bach", "apfel"})
+        add(TableId::AdressKategorie, {{"KATEGORIE", category}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(st::TableFile::remove("ADRESSEN.TPS"), st::FileIsAlreadyLocked);
+        add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"KATEGORIE", c.held}});
+        FormOptions options;
+        options.categoryList = true;
+        options.categoryFileOrder = true;
+        options.categoryBlankTakesFirst = c.blankTakesFirst;
+        call(ChangeRecord, options, readAddress(5));
+        ui::Window* window = form();
+        ASSERT_NE(window, nullptr);
+        auto* box = qobject_cast<QComboBox*>(window->control(kCategory)->widget());
+        ASSERT_NE(box, nullptr);
+        std::vector<std::string> entries;
+        for (int i = 0; i < box->count(); ++i)
+            entries.push_back(box->itemText(i).toStdString());
+        EXPECT_EQ(entries, (std::vector<std::string>{"apfel", "Äpfel", "Bach", "Zander"}));
         EXPECT_EQ(window->choice(kCategory), c.selected);
         driver.press(*window, kSave);
         ASSERT_TRUE(finished());

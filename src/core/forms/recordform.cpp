@@ -9,6 +9,7 @@
 #include "core/stockmessages.h"
 #include "runtime/base/threaddata.h"
 #include "runtime/storage/bind.h"
+#include "runtime/storage/collation.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/table.h"
 #include "runtime/storage/view.h"
@@ -52,16 +53,36 @@ struct FormHistories {
 
 } // namespace
 
-// One drop list's entries, shown by its control.
+// One drop list's entries, shown by its control: per entry the stored value,
+// then the further columns.
 class RecordForm::DropQueue : public ui::ListSource {
 public:
-    std::vector<std::string> entries;
+    std::vector<std::vector<std::string>> entries;
     int rowCount() const override { return int(entries.size()); }
-    Value field(int row, int) const override
+    Value field(int row, int column) const override
     {
-        return row >= 0 && row < int(entries.size()) ? Value(entries[std::size_t(row)]) : Value(std::string());
+        if (row < 0 || row >= int(entries.size()) || column < 0 || column >= int(entries[std::size_t(row)].size()))
+            return std::string();
+        return entries[std::size_t(row)][std::size_t(column)];
+    }
+    // The first entry naming `value`, counted from 1; 0 none.
+    int find(std::string_view value) const
+    {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (SameLookupValue(entries[i].front(), value))
+                return int(i) + 1;
+        return 0;
     }
 };
+
+bool SameLookupValue(std::string_view left, std::string_view right)
+{
+    const auto clipped = [](std::string_view text) {
+        const auto end = text.find_last_not_of(' ');
+        return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+    };
+    return st::compareKeyTexts(clipped(left), clipped(right)) == 0;
+}
 
 std::vector<Value>& HistoryRecord(const std::string& form, const Record& record)
 {
@@ -121,9 +142,12 @@ st::TableFile& RecordForm::file() const
     return tables().file(decl_.table);
 }
 
-const std::vector<std::string>& RecordForm::dropQueue(std::size_t dropList) const
+std::vector<std::string> RecordForm::dropQueue(std::size_t dropList) const
 {
-    return dropQueues_.at(dropList)->entries;
+    std::vector<std::string> values;
+    for (const auto& entry : dropQueues_.at(dropList)->entries)
+        values.push_back(entry.front());
+    return values;
 }
 
 void RecordForm::takeSavedRecord()
@@ -203,6 +227,8 @@ void RecordForm::run(const std::function<void(RecordForm&)>& formEvent)
     p.OpenProcedureWindow();
     prepareWindow();
     setTitle();
+    if (decl_.afterOpen)
+        decl_.afterOpen();
     if (closeAtOpen_)
         window().post(ui::EVENT::CloseWindow);
 
@@ -215,8 +241,11 @@ void RecordForm::prepareWindow()
 {
     ui::Window& w = window();
     if (procedure_->LocalRequest == DeleteRecord) {
-        if (decl_.saveButton)
+        if (decl_.saveButton) {
             w.setProperty(decl_.saveButton, ui::Property::Tip, std::string("Datensatz löschen !"));
+            if (!decl_.deleteSaveText.empty())
+                w.setProperty(decl_.saveButton, ui::Property::Text, decl_.deleteSaveText);
+        }
         if (decl_.dataSheet)
             w.disable(decl_.dataSheet);
         if (decl_.deleteImage)
@@ -317,6 +346,11 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
             RestoreFromHistory(focusedControl());
             return;
         }
+        for (std::size_t i = 0; field != 0 && i < decl_.dropLists.size(); ++i)
+            if (decl_.dropLists[i].control == field && decl_.dropLists[i].addForm) {
+                DropListAccepted(i);
+                break;
+            }
         break;
     default:
         break;
@@ -514,8 +548,12 @@ void RecordForm::DropPrimedRecord()
         return;
     // By its record number: a form called meanwhile may have moved the
     // table's current record, and the wrong record must never go.
-    if (file().get(primedPointer_) == st::NoError)
-        file().del();
+    if (file().get(primedPointer_) == st::NoError) {
+        if (decl_.dropPrimed)
+            decl_.dropPrimed();
+        else
+            file().del();
+    }
     primedPointer_ = 0;
 }
 
@@ -541,12 +579,15 @@ void RecordForm::LoadDropQueue(std::size_t index)
     queue.entries.clear();
     Tables& t = tables();
     st::TableFile& lookup = t.file(drop.lookup);
-    const st::Key* key = drop.key.empty() ? nullptr : t.record(drop.lookup).findKey(drop.key);
+    Record& lookupRecord = t.record(drop.lookup);
+    const st::Key* key = drop.key.empty() ? nullptr : lookupRecord.findKey(drop.key);
     if (key)
         lookup.set(*key);
     else
         lookup.set();
-    st::FieldBase* shown = t.record(drop.lookup).findField(drop.field);
+    std::vector<st::FieldBase*> shown{lookupRecord.findField(drop.field)};
+    for (const std::string& name : drop.moreFields)
+        shown.push_back(lookupRecord.findField(name));
     {
         st::View view(lookup);
         view.setFilter(drop.filter);
@@ -561,29 +602,61 @@ void RecordForm::LoadDropQueue(std::size_t index)
                 window().post(ui::EVENT::CloseWindow);
                 return;
             }
-            queue.entries.push_back(shown ? withoutTrailingBlanks(runtime::valueToText(shown->value())) : std::string());
+            std::vector<std::string> entry;
+            for (const st::FieldBase* field : shown)
+                entry.push_back(field ? withoutTrailingBlanks(runtime::valueToText(field->value())) : std::string());
+            queue.entries.push_back(std::move(entry));
         }
         view.close();
     }
-    if (!key)
-        std::sort(queue.entries.begin(), queue.entries.end());
+    if (!key || drop.sorted)
+        std::stable_sort(queue.entries.begin(), queue.entries.end(), [](const auto& a, const auto& b) {
+            return st::compareKeyTexts(a.front(), b.front()) < 0;
+        });
 
-    ui::Control* control = window().isOpen() ? window().control(drop.control) : nullptr;
+    int selected = 0;
     if (queue.entries.empty()) {
         drop.formField.set(std::string());
-    } else if (control) {
-        if (drop.blankTakesFirst && withoutTrailingBlanks(runtime::valueToText(drop.formField.get())).empty())
-            drop.formField.set(queue.entries.front());
+    } else {
         const std::string current = withoutTrailingBlanks(runtime::valueToText(drop.formField.get()));
-        int selected = 0;
-        if (!current.empty())
-            for (std::size_t i = 0; i < queue.entries.size(); ++i)
-                if (queue.entries[i] == current) {
-                    selected = int(i) + 1;
-                    break;
-                }
+        if (current.empty() && drop.blankTakesFirst) {
+            drop.formField.set(queue.entries.front().front());
+            selected = 1;
+        } else if (!current.empty()) {
+            selected = queue.find(current);
+        }
+    }
+    if (ui::Control* control = window().isOpen() ? window().control(drop.control) : nullptr) {
         control->display();
         control->setChoice(selected);
+    }
+}
+
+void RecordForm::DropListAccepted(std::size_t index)
+{
+    const DropListDecl& drop = decl_.dropLists.at(index);
+    const DropQueue& queue = *dropQueues_.at(index);
+    const std::string typed = withoutTrailingBlanks(runtime::valueToText(drop.formField.get()));
+    if (const int found = queue.find(typed)) {
+        drop.formField.set(queue.entries[std::size_t(found - 1)].front());
+        window().display(drop.control);
+        return;
+    }
+    if (!drop.addForm)
+        return;
+    Tables& t = tables();
+    t.file(drop.lookup).get(0);
+    t.record(drop.lookup).clear();
+    if (st::FieldBase* field = t.record(drop.lookup).findField(drop.field))
+        field->setValue(typed);
+    // The lookup form's answer is the list's own; the form's request and
+    // response stay as they are.
+    const std::int32_t answer = CallForm(InsertRecord, drop.addForm);
+    if (answer == RequestCompleted) {
+        LoadDropQueue(index);
+        window().post(ui::EVENT::Accepted, drop.control);
+    } else {
+        window().select(drop.control);
     }
 }
 

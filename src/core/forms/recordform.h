@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/forms/procedure.h"
@@ -58,14 +59,23 @@ struct DataControlDecl {
     std::string field;
 };
 
+// A drop list fed from a lookup table. Entries match the form's field as the
+// lookup keys compare (German, letter case ignored); sorted lists are sorted
+// in that order too.
 struct DropListDecl {
     int control = 0;              // the drop list
     TableId lookup{};             // the table it lists
     std::string key;              // read in this key's order; empty: file order, sorted afterwards
-    std::string field;            // the lookup field each entry shows
+    std::string field;            // the lookup field of each entry: the value the form's field takes
     runtime::VariableRef formField; // the form's field the list selects
     std::string filter;           // view filter; empty: none
-    bool blankTakesFirst = false; // a blank field takes the first entry (else it selects nothing)
+    std::vector<std::string> moreFields; // further columns each entry shows after `field`
+    bool sorted = false;          // sort the entries after a read in key order as well
+    bool blankTakesFirst = false; // a blank field takes the first entry, which is selected
+    // The editable combo's lookup form: a value typed into the combo that the
+    // list lacks is offered to it for an insert with the lookup's `field`
+    // set; once stored it is listed and selected. Empty: no such form.
+    std::function<void()> addForm;
 };
 
 struct RecordFormDecl {
@@ -101,6 +111,15 @@ struct RecordFormDecl {
     std::function<void(RecordForm&)> closing;
     // The window keeps its declared title; the action message is not shown.
     bool keepWindowTitle = false;
+    // Right after the window has opened, its title set, before the first
+    // event (lists hosted by the form attach here).
+    std::function<void()> afterOpen;
+    // The save button's text in a form shown for a delete; empty: unchanged.
+    std::string deleteSaveText;
+    // Deletes the record an auto-numbered insert added, when the insert is
+    // given up; the record is the table's current one, just read again.
+    // Empty: the record alone is deleted.
+    std::function<void()> dropPrimed;
 };
 
 // The browse toolbar's history button; accepted, it acts as the history key.
@@ -131,8 +150,15 @@ public:
     void RestoreFromHistory(int control);
     void LoadDropQueue(std::size_t dropList);
 
-    // The entries of a drop list as last loaded.
-    const std::vector<std::string>& dropQueue(std::size_t dropList) const;
+    // Whether the record or its memo differ from the record as the form
+    // opened or primed it.
+    bool RecordChanged() const { return recordChanged(); }
+
+    // The stored values of a drop list's entries as last loaded.
+    std::vector<std::string> dropQueue(std::size_t dropList) const;
+    // On EVENT:Accepted of a drop list: its field takes the listed entry as
+    // stored, or a value it lacks goes to the list's lookup form.
+    void DropListAccepted(std::size_t dropList);
 
     // Whether the record or its memo differ from what the form last read
     // from its table or wrote to it (the opening read, a write of the save
@@ -185,6 +211,10 @@ private:
 // The process-wide copy of a form's record as it was last submitted, field
 // by field (memos are not kept); blank before the form's first save.
 std::vector<runtime::Value>& HistoryRecord(const std::string& form, const Record& record);
+
+// Whether two texts name the same lookup value: equal as the lookup keys
+// compare them (German, letter case ignored, trailing blanks ignored).
+bool SameLookupValue(std::string_view left, std::string_view right);
 
 // Calls another form on this thread with `request`; its answer. The calling
 // form's own request and response are untouched.

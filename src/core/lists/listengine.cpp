@@ -246,6 +246,9 @@ void ListEngine::PositionList(int locateMode)
 void ListEngine::openViewAt(PageView::Locate mode)
 {
     view_->close();
+    // A locate by value in a child list lands on the owner's first entry.
+    if (mode == PageView::Locate::ByKeyValue && options_.rangeKeyField && options_.rangeOwner)
+        options_.rangeKeyField->setValue(options_.rangeOwner->value());
     // The view opens where the key is placed: at the first record whose key
     // is equal or greater than the buffer's, or at the buffer's record.
     bool placed = setOrderAndFilter();
@@ -284,6 +287,8 @@ bool ListEngine::setOrderAndFilter()
 void ListEngine::OpenRangeView()
 {
     view_->close();
+    if (options_.rangeKeyField && options_.rangeOwner)
+        options_.rangeKeyField->setValue(options_.rangeOwner->value());
     if (!setOrderAndFilter())
         viewOpenFailed();
     if (view_->open() != st::NoError)
@@ -365,8 +370,9 @@ void ListEngine::CheckListOrder()
         PositionList(2);
         // The page starts at the first record with the selected record's key
         // value; among equal keys the selection stays on the record the user
-        // chose rather than jumping to the first of them.
-        for (int n = 1; selectedRecord != 0 && n <= page_.rowCount(); ++n)
+        // chose rather than jumping to the first of them. A child list starts
+        // again at its first entry.
+        for (int n = 1; selectedRecord != 0 && !options_.rangeKeyField && n <= page_.rowCount(); ++n)
             if (recordNumberOf(n) == selectedRecord) {
                 page_.setCurrentChoice(n);
                 selectRowInControl(n);

@@ -96,6 +96,11 @@ struct ListOptions {
     runtime::storage::FieldBase* rangeOwner = nullptr;
     std::string rangeVariable;
     std::string rangeFilter;
+    // Range lists whose key is the owning value itself (child lists): the
+    // field of the listed table that holds it. A forced refresh and a locate
+    // by value then start at the owner's first entry and select it: every
+    // row carries the same key value.
+    runtime::storage::FieldBase* rangeKeyField = nullptr;
     std::string fixedFilter;                   // given before every OPEN
     std::function<std::string()> changingFilter; // asked before every OPEN
     ThumbKind thumb = ThumbKind::Table;
@@ -167,6 +172,8 @@ public:
     int RecordsInQueue() const { return page_.rowCount(); }
     int CurrentChoice() const { return page_.currentChoice(); }
     int SortOrder() const { return sortOrder_; }
+    // The owning value the list was last loaded for (lists with a range).
+    const runtime::Value& LastRangeValue() const { return lastRangeValue_; }
     std::uint8_t ThumbPosition() const { return thumbPosition_; }
     long ItemsToFill() const { return page_.lastItemsLeft(); }
     bool failed() const { return page_.failed(); }

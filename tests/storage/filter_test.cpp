@@ -223,6 +223,9 @@ TEST_F(FilterTable, SqlAndEvaluationSelectTheSameRows)
         {"UPPER(ADR:NAME) = 'MÜLLER'", {3}},
         {"UPPER(CurrCategory) = UPPER(ADR:Kategorie)", {1, 2, 5}},
         {"UPPER(ADR:NAME) <> ADR:NAME", {1, 3, 4, 5}},
+        // CLIP changes nothing: trailing blanks never count.
+        {"UPPER(CLIP(ADR:NAME)) = 'MEIER'", {1, 2, 5}},
+        {"CLIP(ADR:Kategorie) = CLIP(CurrCategory)", {1, 5}},
         // Numbers, and texts compared with numbers.
         {"ADR:NR = BRW2::Sort1:Reset:ADR:AdressNr", {2}},
         {"ADR:NR > 2 AND ADR:NR <= 4", {3, 4}},
@@ -376,6 +379,8 @@ TEST(Filter, MalformedTextsGiveAnErrorNotAnExpression)
         "OR ADR:NR = 1",
         "UPPER(ADR:NAME",
         "UPPER()",
+        "CLIP(ADR:NAME",
+        "UPPER(CLIP(ADR:NAME)",
         "ADR:NR # 1",
         "ADR:NR != 1",
         "NOT",

@@ -346,7 +346,9 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
             RestoreFromHistory(focusedControl());
             return;
         }
-        for (std::size_t i = 0; field != 0 && i < decl_.dropLists.size(); ++i)
+        // The save's pass over every control leaves a value the lookup form
+        // was refused as it stands: the user may save it so.
+        for (std::size_t i = 0; field != 0 && !w.inAcceptAll() && i < decl_.dropLists.size(); ++i)
             if (decl_.dropLists[i].control == field && decl_.dropLists[i].addForm) {
                 DropListAccepted(i);
                 break;

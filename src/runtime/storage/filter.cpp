@@ -339,6 +339,17 @@ private:
                 }
                 return advance();
             }
+            if (equalsKeyword(name, "CLIP") && token_.type == Token::Open) {
+                // Texts compare without their trailing blanks anyway: CLIP
+                // stands for its argument.
+                if (tooDeep(depth + 1) || !advance() || !parseOr(out, depth + 1))
+                    return false;
+                if (token_.type != Token::Close) {
+                    error_ = "expected \")\" after the argument of CLIP at position " + std::to_string(token_.position);
+                    return false;
+                }
+                return advance();
+            }
             out.kind = Kind::Name;
             out.name = std::move(name);
             return true;

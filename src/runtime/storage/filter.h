@@ -9,6 +9,7 @@
 //
 // Language:
 //  - comparisons = <> < > <= >=, AND, OR, NOT, parentheses, UPPER(...),
+//    CLIP(...) (which changes nothing: trailing blanks never count),
 //    'text' literals ('' is a quote), number literals (a leading '-' allowed);
 //  - names are letters, digits, '_' and ':' ("BRW2::Sort1:Reset:ADR:AdressNr");
 //    keywords and names are matched without regard to case;

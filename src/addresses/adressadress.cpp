@@ -1,0 +1,130 @@
+#include "addresses/adressadress.h"
+
+#include <utility>
+
+#include "core/forms/recordform.h"
+#include "core/tables.h"
+#include "lookups/lookuplist.h"
+
+namespace addresses {
+
+namespace ui = runtime::ui;
+namespace f = AnschriftForm;
+using core::TableId;
+
+namespace {
+
+constexpr int Grey = 0xC0C0C0;
+
+ui::ControlDecl numberEntry(int number, runtime::VariableRef use, ui::DialogRect at)
+{
+    ui::ControlDecl entry = lookups::Entry(number, std::move(use), "@n-14", at, f::Tab);
+    entry.flags |= ui::ReadOnly | ui::Skip;
+    entry.background = Grey;
+    return entry;
+}
+
+ui::ControlDecl dropList(int number, runtime::VariableRef use, std::string format, ui::DialogRect at)
+{
+    ui::ControlDecl list;
+    list.number = number;
+    list.kind = ui::ControlKind::DropList;
+    list.use = std::move(use);
+    list.format = std::move(format);
+    list.at = at;
+    list.parent = f::Tab;
+    return list;
+}
+
+} // namespace
+
+ui::WindowDecl UpdateAdressAdressWindow()
+{
+    auto& r = core::tables().ADRADR;
+    ui::WindowDecl window = lookups::QuickWindow("Update the AdressAdress File", 193, 190);
+    window.resizable = true;
+    window.controls.push_back(lookups::Sheet(f::Sheet, {4, 4, 185, 162}));
+    window.controls.push_back(lookups::Tab(f::Tab, f::Sheet, "Allgemein"));
+    constexpr int promptX = 12;
+    constexpr int fieldX = 58;
+    int y = 22;
+    auto prompt = [&](int number, const char* text) {
+        window.controls.push_back(lookups::Prompt(number, text, {promptX, y + 2, 44, 10}, f::Tab));
+    };
+    prompt(f::IdPrompt, "Adr Adr ID:");
+    window.controls.push_back(numberEntry(f::Id, r.ADRADRID, {fieldX, y, 56, 12}));
+    y += 13;
+    prompt(f::NumberPrompt, "Adress Nr:");
+    window.controls.push_back(numberEntry(f::Number, r.ADRESSNR, {fieldX, y, 56, 12}));
+    y += 13;
+    prompt(f::LandPrompt, "Land:");
+    window.controls.push_back(
+        dropList(f::Land, r.LANDESID, "20L|M~LKZ~@s5@120L|M~Land~@s30@", {fieldX, y, 120, 12}));
+    y += 13;
+    prompt(f::BundeslandPrompt, "Bundesland:");
+    window.controls.push_back(
+        dropList(f::Bundesland, r.BUNDESLAND, "120L|M~Bundesland~@s30@", {fieldX, y, 120, 12}));
+    const struct {
+        int prompt;
+        const char* text;
+        runtime::VariableRef use;
+        const char* picture;
+        int width;
+    } entries[] = {
+        {f::StrassePrompt, "Strasse:", r.STRASSE, "@s30", 120}, {f::Strasse2Prompt, "Strasse 2:", r.STRASSE2, "@s30", 120},
+        {f::PlzPrompt, "PLZ:", r.PLZ, "@s5", 30},               {f::PostfachPrompt, "Postfach:", r.POSTFACH, "@s10", 50},
+        {f::OrtPrompt, "Ort:", r.ORT, "@s30", 120},             {f::TypPrompt, "Typ:", r.TYP, "@s20", 90},
+    };
+    for (const auto& entry : entries) {
+        y += 13;
+        prompt(entry.prompt, entry.text);
+        window.controls.push_back(
+            lookups::Entry(entry.prompt + 1, entry.use, entry.picture, {fieldX, y, entry.width, 12}, f::Tab));
+    }
+    window.controls.back().tip = "Anschrift TYP z.B. Lieferanschrift etc.";
+    window.controls.back().message = "Anschrift TYP z.B. Lieferanschrift etc.";
+    window.controls.push_back(lookups::IconButton(f::Save, "save", "Daten speichern", {145, 170, 20, 16}));
+    window.controls.push_back(lookups::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {168, 170, 20, 16}));
+    return window;
+}
+
+void UpdateAdressAdress()
+{
+    core::Tables& t = core::tables();
+    core::RecordFormDecl form;
+    form.section = "UpdateAdressAdress";
+    form.table = TableId::AdressAdress;
+    form.otherTables = {TableId::Land, TableId::LstParam};
+    form.firstControl = f::Land;
+    form.insertTitle = "Anschrift erfassen";
+    form.changeTitle = "Anschrift bearbeiten";
+    form.deleteTitle = "Anschrift löschen ?";
+    form.uniqueKeys = {{"KEYADRADRID", "AdrAdrID"}};
+    form.numberField = "ADRADRID";
+    form.numberKey = "KEYADRADRID";
+    form.saveButton = f::Save;
+    form.cancelButton = f::Cancel;
+    form.dataSheet = f::Sheet;
+    form.resizable = true;
+    form.dataControls = {{f::Id, "ADRADRID"},      {f::Number, "ADRESSNR"}, {f::Land, "LANDESID"},
+                         {f::Bundesland, "BUNDESLAND"}, {f::Strasse, "STRASSE"}, {f::Strasse2, "STRASSE2"},
+                         {f::Plz, "PLZ"},          {f::Postfach, "POSTFACH"}, {f::Ort, "ORT"},
+                         {f::Typ, "TYP"}};
+    core::DropListDecl states;
+    states.control = f::Bundesland;
+    states.lookup = TableId::LstParam;
+    states.key = "KEYBUNDESLAND";
+    states.field = "BUNDESLAND";
+    states.formField = t.ADRADR.BUNDESLAND;
+    core::DropListDecl countries;
+    countries.control = f::Land;
+    countries.lookup = TableId::Land;
+    countries.key = "KEYID";
+    countries.field = "LANDESID";
+    countries.moreFields = {"LAND"};
+    countries.formField = t.ADRADR.LANDESID;
+    form.dropLists = {states, countries};
+    core::RecordForm(UpdateAdressAdressWindow(), std::move(form)).run();
+}
+
+} // namespace addresses

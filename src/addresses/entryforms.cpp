@@ -1,0 +1,294 @@
+#include "addresses/entryforms.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/tables.h"
+#include "lookups/benutzerfelder.h"
+#include "lookups/lookuplist.h"
+
+namespace addresses {
+
+namespace ui = runtime::ui;
+namespace f = EntryForm;
+using core::TableId;
+
+namespace {
+
+constexpr int LightYellow = 0xE1FFFF; // a Windows colour value: 00BBGGRR
+constexpr int RowHeight = 13;
+constexpr int FirstRowY = 21;
+constexpr int PromptX = 10;
+constexpr int PromptWidth = 48;
+constexpr int EntryX = PromptX + PromptWidth + 2;
+
+// Roughly four dialog units per character, at most what the tab leaves.
+int entryWidth(const EntryRow& row, int available)
+{
+    if (row.width > 0)
+        return std::min(row.width, available);
+    return available;
+}
+
+} // namespace
+
+ui::WindowDecl EntryFormWindow(EntryWindowDecl decl)
+{
+    const int sheetWidth = decl.width - 8;
+    const int sheetHeight = decl.height - 27;
+    const int available = sheetWidth - (EntryX - 4) - 8;
+    ui::WindowDecl window = lookups::QuickWindow(decl.title, decl.width, decl.height);
+    window.controls.push_back(lookups::Sheet(f::Sheet, {4, 4, sheetWidth, sheetHeight}));
+    window.controls.push_back(lookups::Tab(f::Tab, f::Sheet, decl.tab));
+
+    int y = FirstRowY;
+    window.controls.push_back(lookups::Prompt(f::NumberPrompt, "Adress Nr:", {PromptX, y + 2, PromptWidth, 10}, f::Tab));
+    ui::ControlDecl number = lookups::Entry(f::Number, decl.number, "@n-14", {EntryX, y, 60, 12}, f::Tab);
+    // It shows which address the entry belongs to; nobody changes that here.
+    number.flags |= ui::Disabled | ui::Skip;
+    number.background = 0xC0C0C0;
+    window.controls.push_back(number);
+
+    for (std::size_t i = 0; i < decl.rows.size(); ++i) {
+        y += RowHeight;
+        const EntryRow& row = decl.rows[i];
+        const int prompt = f::FirstField + 2 * int(i);
+        window.controls.push_back(lookups::Prompt(prompt, row.prompt, {PromptX, y + 2, PromptWidth, 10}, f::Tab));
+        window.controls.push_back(
+            lookups::Entry(prompt + 1, row.use, row.picture, {EntryX, y, entryWidth(row, available), 12}, f::Tab));
+    }
+    if (decl.memo) {
+        y += RowHeight + 2;
+        int top = y;
+        if (!decl.memo->prompt.empty()) {
+            window.controls.push_back(lookups::Prompt(f::MemoPrompt, decl.memo->prompt, {PromptX, y, 60, 10}, f::Tab));
+            top += 10;
+        }
+        ui::ControlDecl memo;
+        memo.number = f::Memo;
+        memo.kind = ui::ControlKind::Text;
+        memo.use = decl.memo->use;
+        memo.picture = "@s" + std::to_string(decl.memo->size);
+        memo.message = decl.memo->message;
+        memo.background = LightYellow;
+        memo.flags = ui::VerticalScroll | ui::HorizontalScroll;
+        memo.parent = f::Tab;
+        memo.at = {PromptX, top, sheetWidth - 12, 4 + sheetHeight - top - 4};
+        window.controls.push_back(memo);
+    }
+    window.controls.push_back(
+        lookups::IconButton(f::Save, "save", "Daten speichern", {decl.width - 48, decl.height - 20, 20, 16}));
+    window.controls.push_back(
+        lookups::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {decl.width - 25, decl.height - 20, 20, 16}));
+    return window;
+}
+
+core::RecordFormDecl EntryFormDecl(std::string section, TableId table, const EntryWindowDecl& window,
+                                   std::string insertTitle, std::string changeTitle, std::string deleteTitle)
+{
+    core::RecordFormDecl form;
+    form.section = std::move(section);
+    form.table = table;
+    form.firstControl = window.rows.empty() ? f::Number : f::Field(0);
+    form.insertTitle = std::move(insertTitle);
+    form.changeTitle = std::move(changeTitle);
+    form.deleteTitle = std::move(deleteTitle);
+    form.saveButton = f::Save;
+    form.cancelButton = f::Cancel;
+    form.dataSheet = f::Sheet;
+    form.dataControls.push_back({f::Number, "ADRESSNR"});
+    for (std::size_t i = 0; i < window.rows.size(); ++i)
+        form.dataControls.push_back({f::Field(int(i)), window.rows[i].field});
+    // The memo box takes the key too, but the history holds no memo.
+    if (window.memo)
+        form.dataControls.push_back({f::Memo, ""});
+    return form;
+}
+
+// ---- The seven forms ------------------------------------------------------------
+
+namespace {
+
+EntryWindowDecl telWindow()
+{
+    auto& r = core::tables().ADRPHO;
+    return {"Telefonnummer erfassen", 176, 84, "Allgemein", r.ADRESSNR,
+            {{"Beschreibung:", r.BESCHREIBUNG, "@s15", "BESCHREIBUNG", 70},
+             {"Nummer:", r.NUMMER, "@s25", "NUMMER", 104}},
+            std::nullopt};
+}
+
+EntryWindowDecl faxWindow()
+{
+    auto& r = core::tables().ADRFAX;
+    return {"Faxnummer erfassen", 176, 84, "Allgemein", r.ADRESSNR,
+            {{"Beschreibung:", r.BESCHREIBUNG, "@s15", "BESCHREIBUNG", 70},
+             {"Nummer:", r.NUMMER, "@s25", "NUMMER", 104}},
+            std::nullopt};
+}
+
+EntryWindowDecl emailWindow()
+{
+    auto& r = core::tables().ADREMA;
+    return {"eMail Adresse erfassen", 196, 84, "Allgemein", r.ADRESSNR,
+            {{"Beschreibung:", r.BESCHREIBUNG, "@s15", "BESCHREIBUNG", 70},
+             {"Adresse:", r.ADRESSE, "@s30", "ADRESSE", 0}},
+            std::nullopt};
+}
+
+EntryWindowDecl wwwWindow()
+{
+    auto& r = core::tables().ADRWEB;
+    return {"WWW Adresse erfassen", 237, 132, "Allgemein", r.ADRESSNR,
+            {{"Kategorie:", r.KATEGORIE, "@s30", "KATEGORIE", 0}, {"URL:", r.URL, "@s100", "URL", 0}},
+            EntryMemo{"Notizen:", "Zusatzinfo", r.NOTIZEN, 1000}};
+}
+
+EntryWindowDecl bankWindow()
+{
+    auto& r = core::tables().ADRBANK;
+    return {"Bankverbindung erfassen", 173, 179, "Allgemein", r.ADRESSNR,
+            {{"Bank:", r.BANK, "@s30", "BANK", 0},
+             {"BLZ:", r.BLZ, "@s20", "BLZ", 0},
+             {"Konto Nr:", r.KONTONR, "@s20", "KONTONR", 0}},
+            EntryMemo{"", "Konto Anmerkungen", r.NOTIZEN, 200}};
+}
+
+EntryWindowDecl eventWindow()
+{
+    auto& r = core::tables().ADRDAT;
+    return {"Ereignis/Datum erfassen", 156, 157, "Allfgemein", r.ADRESSNR,
+            {{"Beschreibung:", r.BESCHREIBUNG, "@s20", "BESCHREIBUNG", 0}, {"Datum:", r.DATUM, "@D6.B", "DATUM", 50}},
+            EntryMemo{"Notizen:", "", r.NOTIZEN, 1000}};
+}
+
+EntryWindowDecl userWindow()
+{
+    auto& r = core::tables().ADRUSER;
+    return {"Daten erfassen", 196, 84, "Allgemein", r.ADRESSNR,
+            {{"Beschreibung:", r.BESCHREIBUNG, "@s20", "BESCHREIBUNG", 90}, {"Inhalt:", r.INHALT, "@s30", "INHALT", 0}},
+            std::nullopt};
+}
+
+} // namespace
+
+ui::WindowDecl UpdateAdrTelWindow()
+{
+    return EntryFormWindow(telWindow());
+}
+
+ui::WindowDecl UpdateAdrFaxWindow()
+{
+    return EntryFormWindow(faxWindow());
+}
+
+ui::WindowDecl UpdateAdrEMailWindow()
+{
+    return EntryFormWindow(emailWindow());
+}
+
+ui::WindowDecl UpdateAdrWWWWindow()
+{
+    return EntryFormWindow(wwwWindow());
+}
+
+ui::WindowDecl UpdateAdrBankWindow()
+{
+    return EntryFormWindow(bankWindow());
+}
+
+ui::WindowDecl UpdateAdrEventWindow()
+{
+    ui::WindowDecl window = EntryFormWindow(eventWindow());
+    const ui::ControlDecl* date = nullptr;
+    for (const ui::ControlDecl& control : window.controls)
+        if (control.number == f::Field(1))
+            date = &control;
+    const ui::DialogRect at{date->at.x + date->at.width + 2, date->at.y, 14, 12};
+    ui::ControlDecl calendar = lookups::Button(f::Calendar, "...", "", at);
+    calendar.parent = f::Tab;
+    window.controls.push_back(calendar);
+    return window;
+}
+
+ui::WindowDecl UpdateAdrUserWindow()
+{
+    ui::WindowDecl window = EntryFormWindow(userWindow());
+    for (ui::ControlDecl& control : window.controls)
+        if (control.number == f::Field(0)) {
+            control.kind = ui::ControlKind::Combo;
+            control.format = "80L@s20@";
+        }
+    return window;
+}
+
+void UpdateAdrTel()
+{
+    core::RecordForm(UpdateAdrTelWindow(),
+                     EntryFormDecl("UpdateAdrTel", TableId::AdressPhone, telWindow(), "Telefonnummer erfassen",
+                                   "Telefonnummer bearbeiten", "Telefonnummer löschen?"))
+        .run();
+}
+
+void UpdateAdrFax()
+{
+    core::RecordForm(UpdateAdrFaxWindow(), EntryFormDecl("UpdateAdrFax", TableId::AdressFax, faxWindow(),
+                                                         "Faxnummer erfassen", "Faxnummer bearbeiten",
+                                                         "Faxnummer löschen?"))
+        .run();
+}
+
+void UpdateAdrEMail()
+{
+    core::RecordForm(UpdateAdrEMailWindow(),
+                     EntryFormDecl("UpdateAdrEMail", TableId::AdressEMail, emailWindow(), "eMail Adresse erfassen",
+                                   "eMail Adresse bearbeiten", "eMail Adresse löschen?"))
+        .run();
+}
+
+void UpdateAdrWWW()
+{
+    core::RecordFormDecl form = EntryFormDecl("UpdateAdrWWW", TableId::AdressWWW, wwwWindow(),
+                                              "WWW Adresse erfassen", "WWW Adresse bearbeiten",
+                                              "WWW Adresse löschen?");
+    // A new web address starts with its scheme, whatever the list left there.
+    form.prime = [] { core::tables().ADRWEB.URL = "http://"; };
+    core::RecordForm(UpdateAdrWWWWindow(), std::move(form)).run();
+}
+
+void UpdateAdrBank()
+{
+    core::RecordForm(UpdateAdrBankWindow(),
+                     EntryFormDecl("UpdateAdrBank", TableId::AdressBank, bankWindow(), "Bankverbindung erfassen",
+                                   "Bankverbindung bearbeiten", "Bankverbindung löschen ?"))
+        .run();
+}
+
+void UpdateAdrEvent()
+{
+    core::RecordFormDecl form = EntryFormDecl("UpdateAdrEvent", TableId::AdressDates, eventWindow(),
+                                              "Ereignis/Datum erfassen", "Ereignis/Datum bearbeiten",
+                                              "Ereignis/Datum löschen ?");
+    form.resizable = true;
+    core::RecordForm(UpdateAdrEventWindow(), std::move(form)).run();
+}
+
+void UpdateAdrUser()
+{
+    core::Tables& t = core::tables();
+    core::RecordFormDecl form = EntryFormDecl("UpdateAdrUser", TableId::AdressUser, userWindow(), "Daten erfassen",
+                                              "Daten bearbeiten", "");
+    form.otherTables = {TableId::AdressAddFields};
+    form.deleteVariant = core::DeleteVariant::AtOpenUnasked;
+    form.resizable = true;
+    core::DropListDecl names;
+    names.control = f::Field(0);
+    names.lookup = TableId::AdressAddFields;
+    names.field = "BESCHREIBUNG";
+    names.formField = t.ADRUSER.BESCHREIBUNG;
+    names.addForm = lookups::UpdateAdrAddFields;
+    form.dropLists = {names};
+    core::RecordForm(UpdateAdrUserWindow(), std::move(form)).run();
+}
+
+} // namespace addresses

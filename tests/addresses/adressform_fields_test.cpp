@@ -1,0 +1,201 @@
+// The address form's own controls: the combos that add a missing lookup
+// value, the "P" buttons and dragging rows onto the primary fields, the
+// letter salutation button and the highlighted tab.
+#include "addresses/adressform.h"
+
+#include "addressform_fixture.h"
+#include "lookups/kategorie.h"
+
+namespace addresstest {
+namespace {
+
+struct AddressFields : AddressForms {
+    void setCombo(int control, const std::string& text)
+    {
+        auto* box = qobject_cast<QComboBox*>(window->control(control)->widget());
+        ASSERT_NE(box, nullptr);
+        box->setEditText(QString::fromStdString(text));
+        post(*window, ui::EVENT::Accepted, control);
+    }
+    // What the entry of an address field shows.
+    std::string shownAddressField(const std::string& field)
+    {
+        const std::pair<const char*, int> controls[] = {
+            {"TEL", af::Tel},       {"EMAIL", af::EMail},       {"LANDESID", af::Land},     {"BUNDESLAND", af::Bundesland},
+            {"STRASSE", af::Strasse}, {"STRASSE2", af::Strasse2}, {"PLZ", af::Plz},         {"POSTFACH", af::Postfach},
+            {"ORT", af::Ort},       {"BANKVERBINDUNG1", af::Bank}, {"BLZ1", af::Blz},       {"KTONR1", af::Konto}};
+        for (const auto& [name, control] : controls)
+            if (field == name)
+                return shown(*window, control);
+        return "?";
+    }
+    void showTab(int sheet, int tab)
+    {
+        window->setProperty(sheet, ui::Property::Selected, std::int64_t(tab));
+        driver.settle();
+    }
+};
+
+TEST_F(AddressFields, ACategoryTypedIntoTheComboIsMatchedOrAddedThroughTheCategoryForm)
+{
+    for (const char* category : {"Kunde", "Freund"})
+        add(TableId::AdressKategorie, {{"KATEGORIE", category}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"NAME", "Meier"}, {"KATEGORIE", "Kunde"}});
+    ASSERT_NE(openAddress(ChangeRecord, readAddress(5)), nullptr);
+
+    // Another letter case names the listed entry: no form, the stored spelling.
+    setCombo(af::Kategorie, "freund");
+    EXPECT_EQ(active(), window);
+    EXPECT_EQ(shown(*window, af::Kategorie), "Freund");
+
+    // A new one goes to the category form, filled in; stored, it is listed and selected.
+    setCombo(af::Kategorie, "Lieferant");
+    ui::Window* category = active();
+    ASSERT_NE(category, window);
+    EXPECT_EQ(titleOf(*category), "Kategorie erfassen  (New)");
+    EXPECT_EQ(shown(*category, lookups::KategorieForm::Entry), "Lieferant");
+    press(*category, lookups::KategorieForm::Save);
+    ASSERT_TRUE(driver.runUntil([&] { return active() == window; }));
+    driver.settle();
+    EXPECT_EQ(entries(*window, af::Kategorie), (std::vector<std::string>{"Freund", "Kunde", "Lieferant"}));
+    EXPECT_EQ(shown(*window, af::Kategorie), "Lieferant");
+    EXPECT_EQ(window->choice(af::Kategorie), 3);
+
+    // Cancelled there, the typed text stays and is saved as typed.
+    setCombo(af::Kategorie, "Partner");
+    category = active();
+    ASSERT_NE(category, window);
+    press(*category, lookups::KategorieForm::Cancel);
+    ASSERT_TRUE(driver.runUntil([&] { return active() == window; }));
+    driver.settle();
+    EXPECT_EQ(shown(*window, af::Kategorie), "Partner");
+    EXPECT_EQ(column(TableId::AdressKategorie, "KATEGORIE"), (std::vector<std::string>{"Kunde", "Freund", "Lieferant"}));
+
+    // The address form still changes (not inserts) its address.
+    press(*window, af::Save);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCompleted);
+    EXPECT_EQ(column(TableId::Adressen, "KATEGORIE"), std::vector<std::string>{"Partner"});
+    EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"5"});
+}
+
+struct PrimaryCase {
+    const char* what;
+    ChildKind kind;
+    TableId table;
+    FieldValues row;
+    int tab;       // main tab
+    int innerTab;  // inner tab of the communication tab, 0 none
+    std::vector<std::pair<const char*, const char*>> expected; // ADR field, value
+};
+
+const std::string kPhone25 = "+49 (0)211 123456-7890123";   // 25 characters
+const std::string kMail30 = "buchhaltung.nord@mueller-ag.de"; // 30 characters
+
+std::vector<PrimaryCase> primaryCases()
+{
+    return {
+        {"telephone cut to 20", ChildKind::Phone, TableId::AdressPhone, {{"NUMMER", kPhone25}}, af::CommunicationTab,
+         af::PhoneFaxTab, {{"TEL", "+49 (0)211 123456-78"}}},
+        {"e-mail whole", ChildKind::EMail, TableId::AdressEMail, {{"ADRESSE", kMail30}}, af::CommunicationTab,
+         af::EMailTab, {{"EMAIL", kMail30.c_str()}}},
+        {"postal with umlauts", ChildKind::Postal, TableId::AdressAdress,
+         {{"ADRADRID", std::int64_t(1)}, {"LANDESID", "D"}, {"BUNDESLAND", "Baden-Württemberg"},
+          {"STRASSE", "Königstraße 1"}, {"PLZ", "70173"}, {"ORT", "Stuttgart"}},
+         af::PostalTab, 0,
+         {{"LANDESID", "D"}, {"BUNDESLAND", "Baden-Württemberg"}, {"STRASSE", "Königstraße 1"}, {"STRASSE2", ""},
+          {"PLZ", "70173"}, {"POSTFACH", ""}, {"ORT", "Stuttgart"}}},
+        {"bank", ChildKind::Bank, TableId::AdressBank,
+         {{"BANK", "Sparkasse Düsseldorf"}, {"BLZ", "30050110"}, {"KONTONR", "12345"}}, af::BankTab, 0,
+         {{"BANKVERBINDUNG1", "Sparkasse Düsseldorf"}, {"BLZ1", "30050110"}, {"KTONR1", "12345"}}},
+    };
+}
+
+
+// The "P" button and a drag onto the primary fields take the selected row
+// alike: cut to the target's width by characters, umlauts whole.
+TEST_F(AddressFields, PrimaryButtonsAndDropsTakeTheSelectedRow)
+{
+    // Two addresses with the same entries: one for the buttons, one for dragging.
+    for (const std::int32_t number : {17, 18}) {
+        for (const PrimaryCase& c : primaryCases()) {
+            FieldValues row = c.row;
+            row.push_back({"ADRESSNR", std::int64_t(number)});
+            if (c.table == TableId::AdressAdress)
+                row.front().second = std::int64_t(number);
+            add(c.table, row);
+        }
+        add(TableId::Adressen, {{"ADRESSNR", std::int64_t(number)}, {"NAME", "Weber"}, {"FAX", "0211 999"},
+                                {"LANDESID", "A"}, {"ORT", "Wien"}, {"POSTFACH", "12"}});
+    }
+    for (const bool byDrag : {false, true}) {
+        SCOPED_TRACE(byDrag ? "drag" : "P");
+        const auto stored = contents(TableId::Adressen);
+        ASSERT_NE(openAddress(ChangeRecord, readAddress(byDrag ? 18 : 17)), nullptr);
+        for (const PrimaryCase& c : primaryCases()) {
+            SCOPED_TRACE(c.what);
+            showTab(af::Sheet, c.tab);
+            if (c.innerTab)
+                showTab(af::InnerSheet, c.innerTab);
+            if (byDrag) {
+                const int target = c.kind == ChildKind::Phone    ? af::TelPrompt
+                                   : c.kind == ChildKind::EMail  ? af::EMail
+                                   : c.kind == ChildKind::Postal ? af::PostalBox
+                                                                 : af::BankBox;
+                driver.drag(*window, af::List(c.kind), target);
+                driver.settle();
+            } else {
+                press(*window, af::PrimaryButton(c.kind));
+            }
+            // The form's thread's buffer, as the entries show it.
+            for (const auto& [field, value] : c.expected)
+                EXPECT_EQ(shownAddressField(field), value) << field;
+        }
+        if (!byDrag) {
+            // Beside an empty list "P" blanks the primary field.
+            showTab(af::Sheet, af::CommunicationTab);
+            EXPECT_EQ(shown(*window, af::Fax), "0211 999");
+            press(*window, af::PrimaryButton(ChildKind::Fax));
+            EXPECT_EQ(shown(*window, af::Fax), "");
+        } else {
+            // The telephone entry itself takes no drop.
+            showTab(af::Sheet, af::CommunicationTab);
+            type(*window, af::Tel, "0");
+            driver.drag(*window, af::List(ChildKind::Phone), af::Tel);
+            driver.settle();
+            EXPECT_EQ(shown(*window, af::Tel), "0");
+        }
+        // Nothing was written: the values wait for "Speichern".
+        EXPECT_EQ(contents(TableId::Adressen), stored);
+        press(*window, af::Save);
+        ASSERT_TRUE(finished());
+        const std::string state = "Baden-Württemberg";
+        EXPECT_EQ(column(TableId::Adressen, "BUNDESLAND"), (std::vector<std::string>{state, byDrag ? state : ""}));
+        EXPECT_EQ(column(TableId::Adressen, "EMAIL"), (std::vector<std::string>{kMail30, byDrag ? kMail30 : ""}));
+    }
+}
+
+TEST_F(AddressFields, TheSalutationButtonFillsTheLineAndTheSelectedTabIsRed)
+{
+    add(TableId::AnredeTitel, {{"TITEL", "Dr."}});
+    add(TableId::Anrede, {{"ANREDE", "Frau"}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(3)}, {"NAME", "Weber"}, {"ANREDE", "Frau"},
+                            {"TITEL", "Dr."}, {"KATEGORIE", "Kunde"}});
+    ASSERT_NE(openAddress(ChangeRecord, readAddress(3)), nullptr);
+    press(*window, af::GenerateBriefanrede);
+    EXPECT_EQ(shown(*window, af::Briefanrede), "Sehr geehrte Frau Dr. Weber,");
+
+    auto colour = [&](int tab) { return runtime::valueToNumber(window->property(tab, ui::Property::FontColour)); };
+    EXPECT_EQ(colour(af::GeneralTab), 0x0000FF);
+    EXPECT_EQ(colour(af::BankTab), -1);
+    window->setProperty(af::Sheet, ui::Property::Selected, std::int64_t(af::BankTab));
+    post(*window, ui::EVENT::NewSelection, af::Sheet);
+    EXPECT_EQ(colour(af::GeneralTab), -1);
+    EXPECT_EQ(colour(af::BankTab), 0x0000FF);
+    press(*window, af::Save);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(column(TableId::Adressen, "BRIEFANREDE"), std::vector<std::string>{"Sehr geehrte Frau Dr. Weber,"});
+}
+
+} // namespace
+} // namespace addresstest

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "addresses/briefanrede.h"
+#include "addresses/dialling.h"
 #include "addresses/primary.h"
 #include "core/forms/recordform.h"
+#include "core/information.h"
 #include "core/integrity.h"
 #include "core/tables.h"
 #include "lookups/anrede.h"
@@ -530,12 +532,25 @@ void UpdateAdressen()
                 w.display(f::Briefanrede);
                 return;
             }
+            // The lists' selected records were read again before a button acts.
+            if (field == f::DialButton) {
+                Dial(t.ADRPHO.NUMMER.get(), core::ProgramNameText);
+                return;
+            }
+            if (field == f::WebButton) {
+                OpenWebAddress(t.ADRWEB.URL.get());
+                return;
+            }
             for (const ChildKind kind : kPrimaryKinds)
                 if (field == f::PrimaryButton(kind)) {
                     TakeAsPrimary(kind, t);
                     w.display();
                     return;
                 }
+            return;
+        }
+        if (event == ui::EVENT::Drop && field == f::WebButton) {
+            OpenWebAddress(ui::dropText());
             return;
         }
         if (event == ui::EVENT::Drop) {

@@ -3,8 +3,14 @@
 // letter salutation button and the highlighted tab.
 #include "addresses/adressform.h"
 
+#include <QUrl>
+
+#include <cstdlib>
+
 #include "addressform_fixture.h"
 #include "lookups/kategorie.h"
+#include "runtime/platform/addresses.h"
+#include "runtime/platform/telephony.h"
 
 namespace addresstest {
 namespace {
@@ -195,6 +201,56 @@ TEST_F(AddressFields, TheSalutationButtonFillsTheLineAndTheSelectedTabIsRed)
     press(*window, af::Save);
     ASSERT_TRUE(finished());
     EXPECT_EQ(column(TableId::Adressen, "BRIEFANREDE"), std::vector<std::string>{"Sehr geehrte Frau Dr. Weber,"});
+}
+
+// The dial button hands on the selected telephone row with the product name;
+// the web button the selected web row, or a row dropped on it.
+TEST_F(AddressFields, TheDialAndWebButtonsHandOnTheSelectedOrDroppedRow)
+{
+    namespace platform = runtime::platform;
+    std::vector<std::vector<std::string>> launched;
+    std::vector<std::string> opened;
+    platform::ScopedCommandLauncher launcher{
+        [&](const std::string& program, const std::vector<std::string>& arguments) {
+            std::vector<std::string> call{program};
+            call.insert(call.end(), arguments.begin(), arguments.end());
+            launched.push_back(call);
+            return true;
+        }};
+    platform::ScopedAddressOpener opener{[&](const QUrl& url) {
+        opened.push_back(url.toString().toStdString());
+        return true;
+    }};
+    const char* previous = std::getenv("KORVINDAL_DIAL_COMMAND");
+    const std::string kept = previous ? previous : "";
+    ::setenv("KORVINDAL_DIAL_COMMAND", "dial", 1);
+
+    add(TableId::Familie, {{"SYSID", std::int64_t(0)}, {"NAME", "Korte"}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(17)}, {"NAME", "Weber"}, {"TEL", "0211 000"}});
+    for (const char* number : {"0211 111", "0211 222"})
+        addChild(TableId::AdressPhone, 17, {{"NUMMER", number}});
+    for (const char* url : {"http://eins.example", "http://zwei.example"})
+        addChild(TableId::AdressWWW, 17, {{"URL", url}});
+    ASSERT_NE(openAddress(ChangeRecord, readAddress(17)), nullptr);
+    showTab(af::Sheet, af::CommunicationTab);
+    selectRow(*window, af::List(ChildKind::Phone), 2);
+    press(*window, af::DialButton);
+    EXPECT_EQ(launched,
+              (std::vector<std::vector<std::string>>{{"dial", "0211 222", "Korte", "Weber", "Korvindal 2000"}}));
+
+    showTab(af::InnerSheet, af::WebTab);
+    selectRow(*window, af::List(ChildKind::Web), 2);
+    press(*window, af::WebButton);
+    // The drag takes the first row, under the mouse.
+    driver.drag(*window, af::List(ChildKind::Web), af::WebButton);
+    driver.settle();
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://zwei.example", "http://eins.example"}));
+    press(*window, af::Cancel);
+    ASSERT_TRUE(finished());
+    if (previous)
+        ::setenv("KORVINDAL_DIAL_COMMAND", kept.c_str(), 1);
+    else
+        ::unsetenv("KORVINDAL_DIAL_COMMAND");
 }
 
 } // namespace

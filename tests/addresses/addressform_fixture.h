@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,15 +62,21 @@ struct AddressForms : TableFixture {
 
     // Calls `form` with `request` on a runtime thread, after `prepare` (run on
     // that thread with the address table open, as the calling list has it).
-    void callForm(int request, void (*form)(), std::function<void(Tables&)> prepare = {})
+    // `open`: a table the caller keeps open besides (a child list's).
+    void callForm(int request, void (*form)(), std::function<void(Tables&)> prepare = {},
+                  std::optional<TableId> open = std::nullopt)
     {
         done = false;
         response = -1;
         driver.start([=, this] {
             AcquireTable(TableId::Adressen);
+            if (open)
+                AcquireTable(*open);
             if (prepare)
                 prepare(tables());
             response = CallForm(request, form);
+            if (open)
+                ReleaseTable(*open);
             ReleaseTable(TableId::Adressen);
             done = true;
         });

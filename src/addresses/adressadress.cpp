@@ -4,7 +4,8 @@
 
 #include "core/forms/recordform.h"
 #include "core/tables.h"
-#include "lookups/lookuplist.h"
+#include "addresses/entryforms.h"
+#include "core/forms/controls.h"
 
 namespace addresses {
 
@@ -12,58 +13,33 @@ namespace ui = runtime::ui;
 namespace f = AnschriftForm;
 using core::TableId;
 
-namespace {
-
-constexpr int Grey = 0xC0C0C0;
-
-ui::ControlDecl numberEntry(int number, runtime::VariableRef use, ui::DialogRect at)
-{
-    ui::ControlDecl entry = lookups::Entry(number, std::move(use), "@n-14", at, f::Tab);
-    entry.flags |= ui::ReadOnly | ui::Skip;
-    entry.background = Grey;
-    return entry;
-}
-
-ui::ControlDecl dropList(int number, runtime::VariableRef use, std::string format, ui::DialogRect at)
-{
-    ui::ControlDecl list;
-    list.number = number;
-    list.kind = ui::ControlKind::DropList;
-    list.use = std::move(use);
-    list.format = std::move(format);
-    list.at = at;
-    list.parent = f::Tab;
-    return list;
-}
-
-} // namespace
 
 ui::WindowDecl UpdateAdressAdressWindow()
 {
     auto& r = core::tables().ADRADR;
-    ui::WindowDecl window = lookups::QuickWindow("Update the AdressAdress File", 193, 190);
+    ui::WindowDecl window = core::QuickWindow("Update the AdressAdress File", 193, 190);
     window.resizable = true;
-    window.controls.push_back(lookups::Sheet(f::Sheet, {4, 4, 185, 162}));
-    window.controls.push_back(lookups::Tab(f::Tab, f::Sheet, "Allgemein"));
+    window.controls.push_back(core::Sheet(f::Sheet, {4, 4, 185, 162}));
+    window.controls.push_back(core::Tab(f::Tab, f::Sheet, "Allgemein"));
     constexpr int promptX = 12;
     constexpr int fieldX = 58;
     int y = 22;
     auto prompt = [&](int number, const char* text) {
-        window.controls.push_back(lookups::Prompt(number, text, {promptX, y + 2, 44, 10}, f::Tab));
+        window.controls.push_back(core::Prompt(number, text, {promptX, y + 2, 44, 10}, f::Tab));
     };
     prompt(f::IdPrompt, "Adr Adr ID:");
-    window.controls.push_back(numberEntry(f::Id, r.ADRADRID, {fieldX, y, 56, 12}));
+    window.controls.push_back(ShownNumber(f::Id, r.ADRADRID, "@n-14", {fieldX, y, 56, 12}, f::Tab, ui::ReadOnly));
     y += 13;
     prompt(f::NumberPrompt, "Adress Nr:");
-    window.controls.push_back(numberEntry(f::Number, r.ADRESSNR, {fieldX, y, 56, 12}));
+    window.controls.push_back(ShownNumber(f::Number, r.ADRESSNR, "@n-14", {fieldX, y, 56, 12}, f::Tab, ui::ReadOnly));
     y += 13;
     prompt(f::LandPrompt, "Land:");
     window.controls.push_back(
-        dropList(f::Land, r.LANDESID, "20L|M~LKZ~@s5@120L|M~Land~@s30@", {fieldX, y, 120, 12}));
+        core::DropList(f::Land, r.LANDESID, "20L|M~LKZ~@s5@120L|M~Land~@s30@", {fieldX, y, 120, 12}, f::Tab));
     y += 13;
     prompt(f::BundeslandPrompt, "Bundesland:");
     window.controls.push_back(
-        dropList(f::Bundesland, r.BUNDESLAND, "120L|M~Bundesland~@s30@", {fieldX, y, 120, 12}));
+        core::DropList(f::Bundesland, r.BUNDESLAND, "120L|M~Bundesland~@s30@", {fieldX, y, 120, 12}, f::Tab));
     const struct {
         int prompt;
         const char* text;
@@ -79,12 +55,12 @@ ui::WindowDecl UpdateAdressAdressWindow()
         y += 13;
         prompt(entry.prompt, entry.text);
         window.controls.push_back(
-            lookups::Entry(entry.prompt + 1, entry.use, entry.picture, {fieldX, y, entry.width, 12}, f::Tab));
+            core::Entry(entry.prompt + 1, entry.use, entry.picture, {fieldX, y, entry.width, 12}, f::Tab));
     }
     window.controls.back().tip = "Anschrift TYP z.B. Lieferanschrift etc.";
     window.controls.back().message = "Anschrift TYP z.B. Lieferanschrift etc.";
-    window.controls.push_back(lookups::IconButton(f::Save, "save", "Daten speichern", {145, 170, 20, 16}));
-    window.controls.push_back(lookups::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {168, 170, 20, 16}));
+    window.controls.push_back(core::IconButton(f::Save, "save", "Daten speichern", {145, 170, 20, 16}));
+    window.controls.push_back(core::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {168, 170, 20, 16}));
     return window;
 }
 

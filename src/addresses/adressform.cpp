@@ -13,7 +13,7 @@
 #include "core/tables.h"
 #include "lookups/anrede.h"
 #include "lookups/kategorie.h"
-#include "lookups/lookuplist.h"
+#include "core/forms/controls.h"
 #include "lookups/titel.h"
 #include "runtime/text/dates.h"
 #include "runtime/ui/controls/dragdrop.h"
@@ -24,56 +24,26 @@ namespace addresses {
 namespace ui = runtime::ui;
 namespace f = AdressForm;
 using core::TableId;
-using lookups::Button;
-using lookups::Prompt;
+using core::Button;
+using core::Entry;
+using core::Group;
+using core::Image;
+using core::Prompt;
 
 namespace {
 
 constexpr int HighlightColour = 0x0000FF; // red, as a Windows colour value
 
-ui::ControlDecl entry(int number, runtime::VariableRef use, std::string picture, ui::DialogRect at, int parent)
-{
-    return lookups::Entry(number, std::move(use), std::move(picture), at, parent);
-}
-
-ui::ControlDecl group(int number, std::string text, ui::DialogRect at, int parent)
-{
-    ui::ControlDecl box;
-    box.number = number;
-    box.kind = ui::ControlKind::Group;
-    box.text = std::move(text);
-    box.at = at;
-    box.parent = parent;
-    return box;
-}
-
-ui::ControlDecl image(int number, std::string icon, ui::DialogRect at, int parent)
-{
-    ui::ControlDecl picture;
-    picture.number = number;
-    picture.kind = ui::ControlKind::Image;
-    picture.icon = std::move(icon);
-    picture.at = at;
-    picture.parent = parent;
-    return picture;
-}
-
 ui::ControlDecl combo(int number, runtime::VariableRef use, std::string picture, std::string format, ui::DialogRect at)
 {
-    ui::ControlDecl box;
-    box.number = number;
-    box.kind = ui::ControlKind::Combo;
-    box.use = std::move(use);
+    ui::ControlDecl box = core::DropList(number, std::move(use), std::move(format), at, f::GeneralTab, true);
     box.picture = std::move(picture);
-    box.format = std::move(format);
-    box.at = at;
-    box.parent = f::GeneralTab;
     return box;
 }
 
 ui::ControlDecl tab(int number, int sheet, std::string text, std::string tip = {})
 {
-    ui::ControlDecl t = lookups::Tab(number, sheet, std::move(text));
+    ui::ControlDecl t = core::Tab(number, sheet, std::move(text));
     t.tip = std::move(tip);
     return t;
 }
@@ -141,27 +111,27 @@ void generalTab(ui::WindowDecl& w, core::Adressen& r)
 {
     const int p = f::GeneralTab;
     w.controls.push_back(Prompt(f::NumberPrompt, "System ID", {10, 24, 40, 10}, p));
-    ui::ControlDecl number = entry(f::Number, r.ADRESSNR, "@n-13", {52, 22, 56, 12}, p);
+    ui::ControlDecl number = Entry(f::Number, r.ADRESSNR, "@n-13", {52, 22, 56, 12}, p);
     number.flags |= ui::ReadOnly;
     w.controls.push_back(number);
     w.controls.push_back(Prompt(f::InternIdPrompt, "Intern ID", {150, 24, 40, 10}, p));
-    ui::ControlDecl internId = entry(f::InternId, r.INTERNID, "@s20", {192, 22, 90, 12}, p);
+    ui::ControlDecl internId = Entry(f::InternId, r.INTERNID, "@s20", {192, 22, 90, 12}, p);
     internId.message = "Interne Nummer";
     w.controls.push_back(internId);
     w.controls.push_back(Prompt(f::KategoriePrompt, "Kategorie", {10, 38, 40, 10}, p));
     w.controls.push_back(combo(f::Kategorie, r.KATEGORIE, "@s20", "80L@s20@", {52, 36, 96, 12}));
 
-    w.controls.push_back(group(f::FirmaBox, "Firma", {6, 50, 290, 64}, p));
+    w.controls.push_back(Group(f::FirmaBox, "Firma", {6, 50, 290, 64}, p));
     const int firmaPrompts[] = {f::Firma1Prompt, f::Firma2Prompt, f::Firma3Prompt, f::Firma4Prompt};
     const char* firmaTexts[] = {"Firma 1", "Firma 2", "Firma 3:", "Firma 4:"};
     runtime::VariableRef firmaFields[] = {r.FIRMA, r.FIRMA2, r.FIRMA3, r.FIRMA4};
     for (int i = 0; i < 4; ++i) {
         const int y = 60 + 13 * i;
         w.controls.push_back(Prompt(firmaPrompts[i], firmaTexts[i], {12, y + 2, 38, 10}, p));
-        w.controls.push_back(entry(firmaPrompts[i] + 1, firmaFields[i], "@s40", {52, y, 170, 12}, p));
+        w.controls.push_back(Entry(firmaPrompts[i] + 1, firmaFields[i], "@s40", {52, y, 170, 12}, p));
     }
 
-    w.controls.push_back(group(f::PersonBox, "Group 8", {6, 114, 290, 66}, p));
+    w.controls.push_back(Group(f::PersonBox, "Group 8", {6, 114, 290, 66}, p));
     w.controls.push_back(Prompt(f::AnredePrompt, "Anrede", {12, 124, 38, 10}, p));
     w.controls.push_back(combo(f::Anrede, r.ANREDE, "@s10", "40L@s10@", {52, 122, 60, 12}));
     w.controls.push_back(Prompt(f::TitelPrompt, "Titel", {130, 124, 24, 10}, p));
@@ -169,13 +139,13 @@ void generalTab(ui::WindowDecl& w, core::Adressen& r)
     // First name and name take as many characters as the fields hold: a
     // narrower entry would show a stored longer name cut.
     w.controls.push_back(Prompt(f::VornamePrompt, "Vorname", {12, 138, 38, 10}, p));
-    w.controls.push_back(entry(f::Vorname, r.VORNAME, "@s30", {52, 136, 100, 12}, p));
+    w.controls.push_back(Entry(f::Vorname, r.VORNAME, "@s30", {52, 136, 100, 12}, p));
     w.controls.push_back(Prompt(f::NamePrompt, "Name", {160, 138, 24, 10}, p));
-    w.controls.push_back(entry(f::Name, r.NAME, "@s30", {186, 136, 106, 12}, p));
+    w.controls.push_back(Entry(f::Name, r.NAME, "@s30", {186, 136, 106, 12}, p));
     w.controls.push_back(Prompt(f::AliasPrompt, "Alias", {12, 152, 38, 10}, p));
-    w.controls.push_back(entry(f::Alias, r.BUDDY, "@s20", {52, 150, 100, 12}, p));
+    w.controls.push_back(Entry(f::Alias, r.BUDDY, "@s20", {52, 150, 100, 12}, p));
     w.controls.push_back(Prompt(f::BriefanredePrompt, "Briefanrede", {12, 166, 38, 10}, p));
-    w.controls.push_back(entry(f::Briefanrede, r.BRIEFANREDE, "@s50", {52, 164, 218, 12}, p));
+    w.controls.push_back(Entry(f::Briefanrede, r.BRIEFANREDE, "@s50", {52, 164, 218, 12}, p));
     w.controls.push_back(onTab(Button(f::GenerateBriefanrede, "...", "Generiere Briefanrede", {274, 164, 16, 12}), p));
 
     const int suchPrompts[] = {f::Such1Prompt, f::Such2Prompt, f::Such3Prompt};
@@ -185,14 +155,14 @@ void generalTab(ui::WindowDecl& w, core::Adressen& r)
         const int y = 186 + 13 * (i / 2);
         const int x = i % 2 == 0 ? 10 : 152;
         w.controls.push_back(Prompt(suchPrompts[i], suchTexts[i], {x, y + 2, 48, 10}, p));
-        w.controls.push_back(entry(suchPrompts[i] + 1, suchFields[i], "@s20", {x + 50, y, 86, 12}, p));
+        w.controls.push_back(Entry(suchPrompts[i] + 1, suchFields[i], "@s20", {x + 50, y, 86, 12}, p));
     }
 }
 
 void postalTab(ui::WindowDecl& w, core::Adressen& r)
 {
     const int p = f::PostalTab;
-    w.controls.push_back(withDrop(group(f::PostalBox, "Primäre Anschrift", {6, 20, 290, 76}, p), "FromAdrAdrList"));
+    w.controls.push_back(withDrop(Group(f::PostalBox, "Primäre Anschrift", {6, 20, 290, 76}, p), "FromAdrAdrList"));
     const struct {
         int prompt;
         const char* text;
@@ -211,9 +181,9 @@ void postalTab(ui::WindowDecl& w, core::Adressen& r)
     };
     for (const auto& field : fields) {
         w.controls.push_back(Prompt(field.prompt, field.text, {field.promptX, field.at.y + 2, 42, 10}, p));
-        w.controls.push_back(entry(field.prompt + 1, field.use, field.picture, field.at, p));
+        w.controls.push_back(Entry(field.prompt + 1, field.use, field.picture, field.at, p));
     }
-    w.controls.push_back(image(f::PostalImage, "Files5.ico", {8, 100, 16, 16}, p));
+    w.controls.push_back(Image(f::PostalImage, "Files5.ico", {8, 100, 16, 16}, p));
     w.controls.push_back(Prompt(f::PostalText, "Anschriften", {28, 104, 80, 10}, p));
     addList(w, {ChildKind::Postal, p, {6, 118, 290, 74}, 196, "Anschrift erfassen", "Anschrift bearbeiten",
                 "Anschrift löschen", "Primäre Anschrift", false});
@@ -222,20 +192,20 @@ void postalTab(ui::WindowDecl& w, core::Adressen& r)
 void communicationTab(ui::WindowDecl& w, core::Adressen& r)
 {
     const int p = f::CommunicationTab;
-    w.controls.push_back(group(f::CommunicationBox, "Kommunikation (primär)", {6, 20, 290, 62}, p));
+    w.controls.push_back(Group(f::CommunicationBox, "Kommunikation (primär)", {6, 20, 290, 62}, p));
     // The telephone's prompt takes a dropped number; the entry itself does not.
     w.controls.push_back(withDrop(Prompt(f::TelPrompt, "Telefon", {12, 32, 44, 10}, p), "FromTelList"));
-    w.controls.push_back(entry(f::Tel, r.TEL, "@s20", {60, 30, 100, 12}, p));
+    w.controls.push_back(Entry(f::Tel, r.TEL, "@s20", {60, 30, 100, 12}, p));
     w.controls.push_back(withDrop(Prompt(f::FaxPrompt, "Fax", {12, 45, 44, 10}, p), "FromFaxList"));
-    w.controls.push_back(withDrop(entry(f::Fax, r.FAX, "@s20", {60, 43, 100, 12}, p), "FromFaxList"));
+    w.controls.push_back(withDrop(Entry(f::Fax, r.FAX, "@s20", {60, 43, 100, 12}, p), "FromFaxList"));
     w.controls.push_back(withDrop(Prompt(f::EMailPrompt, "eMail", {12, 58, 44, 10}, p), "FromEMailList"));
-    w.controls.push_back(withDrop(entry(f::EMail, r.EMAIL, "@s40", {60, 56, 170, 12}, p), "FromEMailList"));
+    w.controls.push_back(withDrop(Entry(f::EMail, r.EMAIL, "@s40", {60, 56, 170, 12}, p), "FromEMailList"));
     w.controls.push_back(withDrop(Prompt(f::WwwPrompt, "WWW Adresse:", {12, 71, 46, 10}, p), "FromWWWList"));
-    ui::ControlDecl www = withDrop(entry(f::Www, r.WWW, "@s100", {60, 69, 230, 12}, p), "FromWWWList");
+    ui::ControlDecl www = withDrop(Entry(f::Www, r.WWW, "@s100", {60, 69, 230, 12}, p), "FromWWWList");
     www.message = www.tip = "Primäre WEB Adresse";
     w.controls.push_back(www);
 
-    ui::ControlDecl inner = lookups::Sheet(f::InnerSheet, {6, 86, 290, 126});
+    ui::ControlDecl inner = core::Sheet(f::InnerSheet, {6, 86, 290, 126});
     inner.parent = p;
     w.controls.push_back(inner);
     w.controls.push_back(tab(f::PhoneFaxTab, f::InnerSheet, "Tel/&Fax"));
@@ -243,10 +213,10 @@ void communicationTab(ui::WindowDecl& w, core::Adressen& r)
     w.controls.push_back(tab(f::WebTab, f::InnerSheet, "&WWW"));
 
     const int tf = f::PhoneFaxTab;
-    w.controls.push_back(image(f::PhoneImage, "Phone4.ico", {10, 102, 16, 14}, tf));
-    w.controls.push_back(onTab(lookups::IconButton(f::DialButton, "Phone1.ico", "Verbindung herstellen", {28, 102, 18, 14}), tf));
+    w.controls.push_back(Image(f::PhoneImage, "Phone4.ico", {10, 102, 16, 14}, tf));
+    w.controls.push_back(onTab(core::IconButton(f::DialButton, "Phone1.ico", "Verbindung herstellen", {28, 102, 18, 14}), tf));
     w.controls.push_back(Prompt(f::PhoneText, "Telefon-Liste", {50, 105, 80, 10}, tf));
-    w.controls.push_back(image(f::FaxImage, "Fax2.ico", {152, 102, 16, 14}, tf));
+    w.controls.push_back(Image(f::FaxImage, "Fax2.ico", {152, 102, 16, 14}, tf));
     w.controls.push_back(Prompt(f::FaxText, "Fax-Liste", {172, 105, 80, 10}, tf));
     addList(w, {ChildKind::Phone, tf, {10, 118, 140, 72}, 194, "Telefonnummer erfassen", "Telefonnummer bearbeiten",
                 "Telefonnummer löschen?", "Primäre Telefon-Nummer", true});
@@ -254,16 +224,16 @@ void communicationTab(ui::WindowDecl& w, core::Adressen& r)
                 "Faxnummer löschen?", "Primäre Fax-Nummer", true, "&Löschen "});
 
     const int te = f::EMailTab;
-    w.controls.push_back(image(f::MailImage, "Mail4.ico", {10, 102, 16, 14}, te));
+    w.controls.push_back(Image(f::MailImage, "Mail4.ico", {10, 102, 16, 14}, te));
     w.controls.push_back(Prompt(f::MailText, "eMail-Liste", {30, 105, 80, 10}, te));
     addList(w, {ChildKind::EMail, te, {10, 118, 282, 72}, 194, "eMail Adresse erfassen", "eMail Adresse bearbeiten",
                 "eMail Adresse löschen?", "Primäre eMail Adresse", false});
 
     const int tw = f::WebTab;
     w.controls.push_back(
-        withDrop(onTab(lookups::IconButton(f::WebButton, "Internet.ico", "WWW Browser starten", {10, 102, 18, 14}), tw),
+        withDrop(onTab(core::IconButton(f::WebButton, "Internet.ico", "WWW Browser starten", {10, 102, 18, 14}), tw),
                  "FromWWWList"));
-    w.controls.push_back(image(f::GlobeImage, "Globe6.ico", {32, 102, 16, 14}, tw));
+    w.controls.push_back(Image(f::GlobeImage, "Globe6.ico", {32, 102, 16, 14}, tw));
     w.controls.push_back(Prompt(f::WebText, "WWW Adressen", {52, 105, 80, 10}, tw));
     addList(w, {ChildKind::Web, tw, {10, 118, 282, 72}, 194, "WWW Adresse erfassen", "WWW Adresse bearbeiten",
                 "WWW Adresse löschen?", "Primäre Web-Site", false});
@@ -272,14 +242,14 @@ void communicationTab(ui::WindowDecl& w, core::Adressen& r)
 void bankTab(ui::WindowDecl& w, core::Adressen& r)
 {
     const int p = f::BankTab;
-    w.controls.push_back(withDrop(group(f::BankBox, "Primäre Bankverbindung", {6, 20, 290, 54}, p), "FromBankList"));
+    w.controls.push_back(withDrop(Group(f::BankBox, "Primäre Bankverbindung", {6, 20, 290, 54}, p), "FromBankList"));
     w.controls.push_back(Prompt(f::BankPrompt, "Kreditinstitut", {12, 32, 54, 10}, p));
-    w.controls.push_back(entry(f::Bank, r.BANKVERBINDUNG1, "@s30", {70, 30, 130, 12}, p));
+    w.controls.push_back(Entry(f::Bank, r.BANKVERBINDUNG1, "@s30", {70, 30, 130, 12}, p));
     w.controls.push_back(Prompt(f::BlzPrompt, "Bankleitzahl", {12, 45, 54, 10}, p));
-    w.controls.push_back(entry(f::Blz, r.BLZ1, "@s20", {70, 43, 90, 12}, p));
+    w.controls.push_back(Entry(f::Blz, r.BLZ1, "@s20", {70, 43, 90, 12}, p));
     w.controls.push_back(Prompt(f::KontoPrompt, "Konto Nr.", {12, 58, 54, 10}, p));
-    w.controls.push_back(entry(f::Konto, r.KTONR1, "@s20", {70, 56, 90, 12}, p));
-    w.controls.push_back(image(f::BankImage, "Home1.ico", {8, 78, 16, 16}, p));
+    w.controls.push_back(Entry(f::Konto, r.KTONR1, "@s20", {70, 56, 90, 12}, p));
+    w.controls.push_back(Image(f::BankImage, "Home1.ico", {8, 78, 16, 16}, p));
     w.controls.push_back(Prompt(f::BankText, "Bankverbindungen", {28, 82, 80, 10}, p));
     addList(w, {ChildKind::Bank, p, {6, 96, 290, 96}, 196, "Bankverbindung erfassen", "Bankverbindung bearbeiten",
                 "Bankverbindung löschen?", "Primäre Bankverbindung", true});
@@ -287,13 +257,13 @@ void bankTab(ui::WindowDecl& w, core::Adressen& r)
 
 void otherTabs(ui::WindowDecl& w, core::Adressen& r)
 {
-    w.controls.push_back(image(f::ContactImage, "Man1.ico", {8, 20, 16, 16}, f::ContactsTab));
+    w.controls.push_back(Image(f::ContactImage, "Man1.ico", {8, 20, 16, 16}, f::ContactsTab));
     w.controls.push_back(Prompt(f::ContactText, "Kontakte/Ansprechpartner", {28, 24, 120, 10}, f::ContactsTab));
     addList(w, {ChildKind::Contact, f::ContactsTab, {6, 40, 290, 152}, 196, "Ansprechpartner/Kontakt erfassen",
                 "Ansprechpartner/Kontakt bearbeiten", "Ansprechpartner/Kontakt löschen ?", "", false});
 
-    w.controls.push_back(image(f::UserImage, "Cube1.ico", {8, 20, 16, 16}, f::OtherTab));
-    w.controls.push_back(image(f::DateImage, "Birthd1.ico", {154, 20, 16, 16}, f::OtherTab));
+    w.controls.push_back(Image(f::UserImage, "Cube1.ico", {8, 20, 16, 16}, f::OtherTab));
+    w.controls.push_back(Image(f::DateImage, "Birthd1.ico", {154, 20, 16, 16}, f::OtherTab));
     w.controls.push_back(Prompt(f::UserText, "Benutzer-definierte Daten", {28, 24, 120, 10}, f::OtherTab));
     w.controls.push_back(Prompt(f::DateText, "Ereignisse", {174, 24, 100, 10}, f::OtherTab));
     addList(w, {ChildKind::User, f::OtherTab, {6, 40, 144, 152}, 196, "Benutzer-definierte Daten erfassen",
@@ -301,16 +271,9 @@ void otherTabs(ui::WindowDecl& w, core::Adressen& r)
     addList(w, {ChildKind::Date, f::OtherTab, {154, 40, 142, 152}, 196, "Ereignisse erfassen", "Ereignisse bearbeiten",
                 "Ereignisse löschen", "", false});
 
-    w.controls.push_back(image(f::NotesImage, "Memo.ico", {8, 20, 16, 16}, f::NotesTab));
-    ui::ControlDecl notes;
-    notes.number = f::Notes;
-    notes.kind = ui::ControlKind::Text;
-    notes.use = r.NOTIZEN;
-    notes.picture = "@s1000"; // no more than the memo holds
-    notes.flags = ui::VerticalScroll;
-    notes.parent = f::NotesTab;
-    notes.at = {6, 40, 290, 170};
-    w.controls.push_back(notes);
+    w.controls.push_back(Image(f::NotesImage, "Memo.ico", {8, 20, 16, 16}, f::NotesTab));
+    // No more than the memo holds.
+    w.controls.push_back(core::MemoBox(f::Notes, r.NOTIZEN, 1000, {6, 40, 290, 170}, f::NotesTab));
 }
 
 // The address's creation and change stamps, before the save writes it.
@@ -382,9 +345,9 @@ const DropTarget kDropTargets[] = {
 ui::WindowDecl UpdateAdressenWindow()
 {
     core::Adressen& r = core::tables().ADR;
-    ui::WindowDecl window = lookups::QuickWindow("Update the Adressen File", 308, 240);
+    ui::WindowDecl window = core::QuickWindow("Update the Adressen File", 308, 240);
     window.resizable = true;
-    window.controls.push_back(lookups::Sheet(f::Sheet, {4, 4, 300, 214}));
+    window.controls.push_back(core::Sheet(f::Sheet, {4, 4, 300, 214}));
     window.controls.push_back(tab(f::GeneralTab, f::Sheet, "&Allgemein", "Firmen- undf Personendaten"));
     window.controls.push_back(tab(f::PostalTab, f::Sheet, "An&schrift", "Anschriften"));
     window.controls.push_back(tab(f::CommunicationTab, f::Sheet, "&Kommunikation", "Tel, Fax, eMail, WWW"));
@@ -399,7 +362,7 @@ ui::WindowDecl UpdateAdressenWindow()
     otherTabs(window, r);
     window.controls.push_back(Button(f::Save, "Speichern", "Daten speichern", {192, 222, 52, 15}));
     window.controls.push_back(Button(f::Cancel, "Abbrechen", "Aktion abbrechen", {250, 222, 52, 15}));
-    ui::ControlDecl trash = image(f::TrashImage, "TRASH1A.ICO", {8, 222, 16, 16}, 0);
+    ui::ControlDecl trash = Image(f::TrashImage, "TRASH1A.ICO", {8, 222, 16, 16}, 0);
     trash.flags = ui::Hidden;
     window.controls.push_back(trash);
     return window;

@@ -4,7 +4,8 @@
 
 #include "core/forms/recordform.h"
 #include "core/tables.h"
-#include "lookups/lookuplist.h"
+#include "addresses/entryforms.h"
+#include "core/forms/controls.h"
 #include "runtime/ui/controls/dragdrop.h"
 #include "runtime/ui/events.h"
 
@@ -16,56 +17,34 @@ using core::TableId;
 
 namespace {
 
-constexpr int Grey = 0xC0C0C0;
 constexpr int LightYellow = 0xE1FFFF;
-
-ui::ControlDecl numberEntry(int number, runtime::VariableRef use, ui::DialogRect at, int parent)
-{
-    ui::ControlDecl entry = lookups::Entry(number, std::move(use), "@n-13", at, parent);
-    entry.flags |= ui::Disabled | ui::Skip;
-    entry.background = Grey;
-    return entry;
-}
-
-ui::ControlDecl dropList(int number, runtime::VariableRef use, ui::DialogRect at)
-{
-    ui::ControlDecl list;
-    list.number = number;
-    list.kind = ui::ControlKind::DropList;
-    list.use = std::move(use);
-    list.at = at;
-    list.parent = f::GeneralTab;
-    return list;
-}
 
 } // namespace
 
 ui::WindowDecl UpdateAnsprechpartnerWindow()
 {
     auto& r = core::tables().ANS12;
-    ui::WindowDecl window = lookups::QuickWindow("Update the Ansprechpartner File", 220, 166);
-    window.controls.push_back(lookups::Sheet(f::Sheet, {4, 4, 212, 138}));
-    window.controls.push_back(lookups::Tab(f::GeneralTab, f::Sheet, "&Allgemein"));
-    window.controls.push_back(lookups::Tab(f::NotesTab, f::Sheet, "&Notizen"));
+    ui::WindowDecl window = core::QuickWindow("Update the Ansprechpartner File", 220, 166);
+    window.controls.push_back(core::Sheet(f::Sheet, {4, 4, 212, 138}));
+    window.controls.push_back(core::Tab(f::GeneralTab, f::Sheet, "&Allgemein"));
+    window.controls.push_back(core::Tab(f::NotesTab, f::Sheet, "&Notizen"));
 
     constexpr int promptX = 12;
     constexpr int fieldX = 62;
     int y = 22;
     auto row = [&](int prompt, const char* text) {
-        window.controls.push_back(lookups::Prompt(prompt, text, {promptX, y + 2, 48, 10}, f::GeneralTab));
+        window.controls.push_back(core::Prompt(prompt, text, {promptX, y + 2, 48, 10}, f::GeneralTab));
     };
     row(f::NumberPrompt, "Adress Nr:");
-    window.controls.push_back(numberEntry(f::Number, r.ADRESSNR, {fieldX, y, 56, 12}, f::GeneralTab));
+    window.controls.push_back(ShownNumber(f::Number, r.ADRESSNR, "@n-13", {fieldX, y, 56, 12}, f::GeneralTab, ui::Disabled));
     y += 13;
     row(f::AnredePrompt, "Anrede:");
-    ui::ControlDecl anrede = dropList(f::Anrede, r.ANREDE, {fieldX, y, 60, 12});
+    ui::ControlDecl anrede = core::DropList(f::Anrede, r.ANREDE, "", {fieldX, y, 60, 12}, f::GeneralTab);
     anrede.value = "Herr|Frau";
     window.controls.push_back(anrede);
     y += 13;
     row(f::TitelPrompt, "Titel");
-    ui::ControlDecl titel = dropList(f::Titel, r.TITEL, {fieldX, y, 90, 12});
-    titel.format = "80L@s20@";
-    window.controls.push_back(titel);
+    window.controls.push_back(core::DropList(f::Titel, r.TITEL, "80L@s20@", {fieldX, y, 90, 12}, f::GeneralTab));
     const struct {
         int prompt;
         const char* text;
@@ -83,32 +62,21 @@ ui::WindowDecl UpdateAnsprechpartnerWindow()
         y += 13;
         row(entry.prompt, entry.text);
         window.controls.push_back(
-            lookups::Entry(entry.prompt + 1, entry.use, entry.picture, {fieldX, y, entry.width, 12}, f::GeneralTab));
+            core::Entry(entry.prompt + 1, entry.use, entry.picture, {fieldX, y, entry.width, 12}, f::GeneralTab));
     }
 
-    ui::ControlDecl notes;
-    notes.number = f::Notes;
-    notes.kind = ui::ControlKind::Text;
-    notes.use = r.NOTIZEN;
-    notes.picture = "@s1000";
+    ui::ControlDecl notes = core::MemoBox(f::Notes, r.NOTIZEN, 1000, {10, 22, 200, 116}, f::NotesTab);
     notes.background = LightYellow;
-    notes.flags = ui::VerticalScroll | ui::HorizontalScroll;
-    notes.parent = f::NotesTab;
-    notes.at = {10, 22, 200, 116};
+    notes.flags |= ui::HorizontalScroll;
     window.controls.push_back(notes);
 
-    ui::ControlDecl partner = numberEntry(f::PartnerNumber, r.ANSPRECHPARTNERNR, {8, 148, 50, 12}, 0);
-    partner.flags = ui::Hidden;
-    window.controls.push_back(partner);
-    ui::ControlDecl image;
-    image.number = f::DeleteImage;
-    image.kind = ui::ControlKind::Image;
-    image.icon = "Delete.ico";
-    image.at = {64, 146, 16, 16};
+    window.controls.push_back(
+        ShownNumber(f::PartnerNumber, r.ANSPRECHPARTNERNR, "@n-13", {8, 148, 50, 12}, 0, ui::Hidden));
+    ui::ControlDecl image = core::Image(f::DeleteImage, "Delete.ico", {64, 146, 16, 16});
     image.flags = ui::Hidden;
     window.controls.push_back(image);
-    window.controls.push_back(lookups::IconButton(f::Save, "save", "Daten speichern", {172, 146, 20, 16}));
-    window.controls.push_back(lookups::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {195, 146, 20, 16}));
+    window.controls.push_back(core::IconButton(f::Save, "save", "Daten speichern", {172, 146, 20, 16}));
+    window.controls.push_back(core::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {195, 146, 20, 16}));
     return window;
 }
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/calendar.h"
 #include "core/tables.h"
 #include "lookups/benutzerfelder.h"
-#include "lookups/lookuplist.h"
+#include "core/forms/controls.h"
 
 namespace addresses {
 
@@ -15,7 +16,8 @@ using core::TableId;
 
 namespace {
 
-constexpr int LightYellow = 0xE1FFFF; // a Windows colour value: 00BBGGRR
+constexpr int LightYellow = 0xE1FFFF; // Windows colour values: 00BBGGRR
+constexpr int Grey = 0xC0C0C0;
 constexpr int RowHeight = 13;
 constexpr int FirstRowY = 21;
 constexpr int PromptX = 10;
@@ -32,54 +34,55 @@ int entryWidth(const EntryRow& row, int available)
 
 } // namespace
 
+ui::ControlDecl ShownNumber(int number, runtime::VariableRef use, std::string picture, ui::DialogRect at, int parent,
+                            std::uint32_t flags)
+{
+    ui::ControlDecl entry = core::Entry(number, std::move(use), std::move(picture), at, parent);
+    entry.flags |= flags | ui::Skip;
+    entry.background = Grey;
+    return entry;
+}
+
 ui::WindowDecl EntryFormWindow(EntryWindowDecl decl)
 {
     const int sheetWidth = decl.width - 8;
     const int sheetHeight = decl.height - 27;
     const int available = sheetWidth - (EntryX - 4) - 8;
-    ui::WindowDecl window = lookups::QuickWindow(decl.title, decl.width, decl.height);
-    window.controls.push_back(lookups::Sheet(f::Sheet, {4, 4, sheetWidth, sheetHeight}));
-    window.controls.push_back(lookups::Tab(f::Tab, f::Sheet, decl.tab));
+    ui::WindowDecl window = core::QuickWindow(decl.title, decl.width, decl.height);
+    window.controls.push_back(core::Sheet(f::Sheet, {4, 4, sheetWidth, sheetHeight}));
+    window.controls.push_back(core::Tab(f::Tab, f::Sheet, decl.tab));
 
     int y = FirstRowY;
-    window.controls.push_back(lookups::Prompt(f::NumberPrompt, "Adress Nr:", {PromptX, y + 2, PromptWidth, 10}, f::Tab));
-    ui::ControlDecl number = lookups::Entry(f::Number, decl.number, "@n-14", {EntryX, y, 60, 12}, f::Tab);
+    window.controls.push_back(core::Prompt(f::NumberPrompt, "Adress Nr:", {PromptX, y + 2, PromptWidth, 10}, f::Tab));
     // It shows which address the entry belongs to; nobody changes that here.
-    number.flags |= ui::Disabled | ui::Skip;
-    number.background = 0xC0C0C0;
-    window.controls.push_back(number);
+    window.controls.push_back(ShownNumber(f::Number, decl.number, "@n-14", {EntryX, y, 60, 12}, f::Tab, ui::Disabled));
 
     for (std::size_t i = 0; i < decl.rows.size(); ++i) {
         y += RowHeight;
         const EntryRow& row = decl.rows[i];
         const int prompt = f::FirstField + 2 * int(i);
-        window.controls.push_back(lookups::Prompt(prompt, row.prompt, {PromptX, y + 2, PromptWidth, 10}, f::Tab));
+        window.controls.push_back(core::Prompt(prompt, row.prompt, {PromptX, y + 2, PromptWidth, 10}, f::Tab));
         window.controls.push_back(
-            lookups::Entry(prompt + 1, row.use, row.picture, {EntryX, y, entryWidth(row, available), 12}, f::Tab));
+            core::Entry(prompt + 1, row.use, row.picture, {EntryX, y, entryWidth(row, available), 12}, f::Tab));
     }
     if (decl.memo) {
         y += RowHeight + 2;
         int top = y;
         if (!decl.memo->prompt.empty()) {
-            window.controls.push_back(lookups::Prompt(f::MemoPrompt, decl.memo->prompt, {PromptX, y, 60, 10}, f::Tab));
+            window.controls.push_back(core::Prompt(f::MemoPrompt, decl.memo->prompt, {PromptX, y, 60, 10}, f::Tab));
             top += 10;
         }
-        ui::ControlDecl memo;
-        memo.number = f::Memo;
-        memo.kind = ui::ControlKind::Text;
-        memo.use = decl.memo->use;
-        memo.picture = "@s" + std::to_string(decl.memo->size);
+        ui::ControlDecl memo = core::MemoBox(f::Memo, decl.memo->use, decl.memo->size,
+                                             {PromptX, top, sheetWidth - 12, sheetHeight - top}, f::Tab);
         memo.message = decl.memo->message;
         memo.background = LightYellow;
-        memo.flags = ui::VerticalScroll | ui::HorizontalScroll;
-        memo.parent = f::Tab;
-        memo.at = {PromptX, top, sheetWidth - 12, 4 + sheetHeight - top - 4};
+        memo.flags |= ui::HorizontalScroll;
         window.controls.push_back(memo);
     }
     window.controls.push_back(
-        lookups::IconButton(f::Save, "save", "Daten speichern", {decl.width - 48, decl.height - 20, 20, 16}));
+        core::IconButton(f::Save, "save", "Daten speichern", {decl.width - 48, decl.height - 20, 20, 16}));
     window.controls.push_back(
-        lookups::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {decl.width - 25, decl.height - 20, 20, 16}));
+        core::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {decl.width - 25, decl.height - 20, 20, 16}));
     return window;
 }
 
@@ -205,7 +208,7 @@ ui::WindowDecl UpdateAdrEventWindow()
         if (control.number == f::Field(1))
             date = &control;
     const ui::DialogRect at{date->at.x + date->at.width + 2, date->at.y, 14, 12};
-    ui::ControlDecl calendar = lookups::Button(f::Calendar, "...", "", at);
+    ui::ControlDecl calendar = core::Button(f::Calendar, "...", "", at);
     calendar.parent = f::Tab;
     window.controls.push_back(calendar);
     return window;
@@ -270,7 +273,17 @@ void UpdateAdrEvent()
                                               "Ereignis/Datum erfassen", "Ereignis/Datum bearbeiten",
                                               "Ereignis/Datum löschen ?");
     form.resizable = true;
-    core::RecordForm(UpdateAdrEventWindow(), std::move(form)).run();
+    core::RecordForm(UpdateAdrEventWindow(), std::move(form)).run([](core::RecordForm& self) {
+        ui::Window& w = self.window();
+        if (w.accepted() != f::Calendar)
+            return;
+        core::LongField& date = core::tables().ADRDAT.DATUM;
+        // A calendar left with "Stop" answers 0: the date stays as it was
+        // (blanking the entry still clears it).
+        if (const std::int32_t chosen = core::PickDate("Kalender", 0, std::int32_t(date), 0))
+            date = chosen;
+        w.display(f::Field(1));
+    });
 }
 
 void UpdateAdrUser()

@@ -9,6 +9,7 @@
 // memo box where the table has a memo, and the save and cancel buttons
 // below the sheet.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ runtime::ui::WindowDecl UpdateAdrEventWindow();
 runtime::ui::WindowDecl UpdateAdrUserWindow();
 
 // ---- The layout the child-entry forms share ------------------------------
+
+// A number the form shows but nobody edits there (the owning address, the
+// entry's own number): grey, skipped by Tab, `flags` Disabled or ReadOnly.
+runtime::ui::ControlDecl ShownNumber(int number, runtime::VariableRef use, std::string picture,
+                                     runtime::ui::DialogRect at, int parent, std::uint32_t flags);
 
 // One row of an entry form: a prompt and the control of a field.
 struct EntryRow {

@@ -8,6 +8,8 @@
 #include "addressform_fixture.h"
 #include "addresses/adressadress.h"
 #include "addresses/ansprechpartner.h"
+#include "core/calendar.h"
+#include "runtime/text/dates.h"
 #include "lookups/benutzerfelder.h"
 
 namespace addresstest {
@@ -263,6 +265,58 @@ TEST_F(EntryForms, APostalAddressKeepsACountryCodeTheCountryListLacks)
     EXPECT_NE(code, "XK");
     EXPECT_LE(code.size(), 5u);
     EXPECT_FALSE(code.empty());
+}
+
+// The calendar replaces the date with the one chosen; stopped, it leaves the
+// date as it was, and blanking the entry still clears it.
+TEST_F(EntryForms, TheDateFormTakesTheCalendarsDateAndKeepsItsOwnWhenStopped)
+{
+    namespace cal = core::CalendarControl;
+    const std::int32_t stored = runtime::text::date(5, 17, 1990);
+    add(TableId::AdressDates, {{"ADRESSNR", std::int64_t(5)}, {"BESCHREIBUNG", "Geburtstag"},
+                               {"DATUM", std::int64_t(stored)}});
+    runtime::text::ScopedTestClock clock({2026, 3, 5, 9, 0, 0, 0});
+    callEntryForm(ChangeRecord, addresses::UpdateAdrEvent, TableId::AdressDates);
+    ASSERT_NE(formOpen("Ereignis/Datum bearbeiten"), nullptr);
+    EXPECT_EQ(shown(*window, ef::Field(1)), "17.05.1990");
+    const struct {
+        const char* what;
+        int button;
+        const char* shown;
+    } steps[] = {
+        {"Stop", cal::Stop, "17.05.1990"},
+        {"close box", 0, "17.05.1990"},
+        {"Heute, OK", cal::Today, "05.03.2026"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        press(*window, ef::Calendar);
+        ui::Window* calendar = driver.window(core::CalendarWindowLabel);
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(titleOf(*calendar), "Kalender");
+        if (step.button == 0) {
+            driver.closeBox(*calendar);
+        } else {
+            driver.press(*calendar, step.button);
+            if (step.button == cal::Today)
+                driver.press(*calendar, cal::Ok);
+        }
+        ASSERT_TRUE(driver.runUntil([&] { return driver.window(core::CalendarWindowLabel) == nullptr; }));
+        driver.settle();
+        EXPECT_EQ(shown(*window, ef::Field(1)), step.shown);
+    }
+    press(*window, ef::Save);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(column(TableId::AdressDates, "DATUM"),
+              std::vector<std::string>{std::to_string(runtime::text::date(3, 5, 2026))});
+
+    // Blanking the entry clears the date.
+    callEntryForm(ChangeRecord, addresses::UpdateAdrEvent, TableId::AdressDates);
+    ASSERT_NE(formOpen("Ereignis/Datum bearbeiten"), nullptr);
+    type(*window, ef::Field(1), "");
+    press(*window, ef::Save);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(column(TableId::AdressDates, "DATUM"), std::vector<std::string>{"0"});
 }
 
 } // namespace

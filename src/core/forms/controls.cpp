@@ -77,4 +77,52 @@ ui::ControlDecl Entry(int number, runtime::VariableRef use, std::string picture,
     return entry;
 }
 
+ui::ControlDecl DropList(int number, runtime::VariableRef use, std::string format, ui::DialogRect at, int parent,
+                         bool editable)
+{
+    ui::ControlDecl list;
+    list.number = number;
+    list.kind = editable ? ui::ControlKind::Combo : ui::ControlKind::DropList;
+    list.use = std::move(use);
+    list.format = std::move(format);
+    list.at = at;
+    list.parent = parent;
+    return list;
+}
+
+ui::ControlDecl Group(int number, std::string text, ui::DialogRect at, int parent)
+{
+    ui::ControlDecl box;
+    box.number = number;
+    box.kind = ui::ControlKind::Group;
+    box.text = std::move(text);
+    box.at = at;
+    box.parent = parent;
+    return box;
+}
+
+ui::ControlDecl Image(int number, std::string icon, ui::DialogRect at, int parent)
+{
+    ui::ControlDecl picture;
+    picture.number = number;
+    picture.kind = ui::ControlKind::Image;
+    picture.icon = std::move(icon);
+    picture.at = at;
+    picture.parent = parent;
+    return picture;
+}
+
+ui::ControlDecl MemoBox(int number, runtime::VariableRef use, int size, ui::DialogRect at, int parent)
+{
+    ui::ControlDecl memo;
+    memo.number = number;
+    memo.kind = ui::ControlKind::Text;
+    memo.use = std::move(use);
+    memo.picture = "@s" + std::to_string(size);
+    memo.flags = ui::VerticalScroll;
+    memo.at = at;
+    memo.parent = parent;
+    return memo;
+}
+
 } // namespace core

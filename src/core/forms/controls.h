@@ -21,5 +21,13 @@ runtime::ui::ControlDecl Tab(int number, int sheet, std::string text);
 runtime::ui::ControlDecl Prompt(int number, std::string text, runtime::ui::DialogRect at, int parent = 0);
 runtime::ui::ControlDecl Entry(int number, runtime::VariableRef use, std::string picture, runtime::ui::DialogRect at,
                                int parent = 0);
+// A drop list showing `format` (an editable combo when `editable`).
+runtime::ui::ControlDecl DropList(int number, runtime::VariableRef use, std::string format, runtime::ui::DialogRect at,
+                                  int parent = 0, bool editable = false);
+runtime::ui::ControlDecl Group(int number, std::string text, runtime::ui::DialogRect at, int parent = 0);
+runtime::ui::ControlDecl Image(int number, std::string icon, runtime::ui::DialogRect at, int parent = 0);
+// A multi-line box for a memo of `size` characters, which it takes no more of.
+runtime::ui::ControlDecl MemoBox(int number, runtime::VariableRef use, int size, runtime::ui::DialogRect at,
+                                 int parent = 0);
 
 } // namespace core

@@ -361,6 +361,14 @@ private:
             showGrid();
         else
             showZoomed();
+        // The keys that page and scroll go to the pages: the first page
+        // shown takes the focus whenever the view changes.
+        const int focus = zoom_ == ZoomMode::None ? (cellControls_.empty() ? 0 : cellControls_.front().second) : zoomImage_;
+        if (focus != focusedImage_) {
+            focusedImage_ = focus;
+            if (focus)
+                w.select(focus);
+        }
     }
 
     void showGrid()
@@ -663,6 +671,7 @@ private:
     int gridDown_ = 0;
     int zoomBox_ = 0;
     int zoomImage_ = 0;
+    int focusedImage_ = 0;
     std::int32_t firstPage_ = 1;
     std::int32_t lastPage_ = 1;
     bool printRequested_ = false;

@@ -180,6 +180,14 @@ protected:
     std::string zone(ui::Window& window, int number) { return window.statusText(number).toStdString(); }
     bool enabled(ui::Window& window, int control) { return window.control(control)->isEnabled(); }
 
+    int firstImage(ui::Window& window)
+    {
+        for (const auto& control : window.controls())
+            if (control->kind() == ui::ControlKind::PageImage)
+                return control->number();
+        return 0;
+    }
+
     // Clicks the image of thumbnail cell `cell` (from 0).
     void clickThumbnail(ui::Window& window, int cell)
     {
@@ -246,10 +254,8 @@ TEST_F(Preview, PagingThroughAGridOfFour)
     driver.press(window, pc::First);
     driver.settle();
     EXPECT_EQ(zone(window, 5), "Pages 1-4 of 12");
-    // Page Down goes on like Next.
-    ui::EventDetails key;
-    key.keyCode = ui::KeyCodes::PageDown;
-    driver.post(window, ui::EVENT::AlertKey, 0, key);
+    // Page Down on a page goes on like Next.
+    driver.pressKey(window, firstImage(window), ui::KeyCodes::PageDown);
     driver.settle();
     EXPECT_EQ(zone(window, 5), "Pages 5-8 of 12");
 

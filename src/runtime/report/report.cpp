@@ -79,6 +79,10 @@ bool Report::open(PageQueue& pages)
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec || base.empty())
         base = "/tmp";
+    // Page names must fit the page queue's field whole.
+    const std::size_t longest = PageQueueEntry().PRINTPREVIEWIMAGE.size();
+    if ((base / "korvindal-report-XXXXXX/page000000.kpg").string().size() > longest)
+        base = "/tmp";
     std::string pattern = (base / "korvindal-report-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         error_ = "cannot create a folder for the report's pages in " + base.string() + ": " + std::strerror(errno);

@@ -6,6 +6,7 @@
 
 #include "core/forms/procedure.h"
 #include "core/tables.h"
+#include "core/forms/controls.h"
 #include "output/declare.h"
 #include "runtime/storage/openmode.h"
 #include "runtime/storage/rawfile.h"
@@ -109,6 +110,8 @@ ui::WindowDecl previewWindow(std::int32_t& across, std::int32_t& down)
     w.at = {ui::Default, ui::Default, 316, 200};
     w.font = {"MS Sans Serif", 10};
     w.statusZones = {-1, 60, 10, 40, 90};
+    // Paging keys act wherever the focus is.
+    w.alertKeys = {ui::KeyCodes::PageUp, ui::KeyCodes::PageDown};
     auto& c = w.controls;
     c.push_back(toolbarItem(pc::Print, "Print The Report", "Print.ico"));
     c.push_back(toolbarItem(pc::Exit, "Exit Without Printing Report", "Exit3.ico"));
@@ -118,11 +121,11 @@ ui::WindowDecl previewWindow(std::int32_t& across, std::int32_t& down)
     c.push_back(toolbarItem(pc::Previous, "Previous Page", "Previous.ico"));
     c.push_back(toolbarItem(pc::Next, "Next Page", "Next.ico"));
     c.push_back(toolbarItem(pc::Last, "Go To Last Page", "Last.ico"));
-    ui::ControlDecl acrossPrompt = DeclareControl(pc::AcrossPrompt, K::Prompt, "&Across:", {0, 0, 30, 10});
+    ui::ControlDecl acrossPrompt = core::Prompt(pc::AcrossPrompt, "&Across:", {0, 0, 30, 10});
     acrossPrompt.flags = ui::InToolbar;
     c.push_back(acrossPrompt);
     c.push_back(gridSpin(pc::Across, across, "@N2", "Select the number of thumbnails in a row"));
-    ui::ControlDecl downPrompt = DeclareControl(pc::DownPrompt, K::Prompt, "&Down:", {0, 0, 30, 10});
+    ui::ControlDecl downPrompt = core::Prompt(pc::DownPrompt, "&Down:", {0, 0, 30, 10});
     downPrompt.flags = ui::InToolbar;
     c.push_back(downPrompt);
     c.push_back(gridSpin(pc::Down, down, "@n2", "Select the number of thumbnails in a column"));
@@ -166,24 +169,24 @@ ui::WindowDecl printRangeWindow(std::int32_t& range, std::int32_t& first, std::i
         c.push_back(radio);
         y += 12;
     }
-    c.push_back(DeclareControl(prc::FromPrompt, K::Prompt, "From:", {8, 72, 22, 10}));
+    c.push_back(core::Prompt(prc::FromPrompt, "From:", {8, 72, 22, 10}));
     ui::ControlDecl from = DeclareControl(prc::From, K::Spin, {}, {30, 70, 34, 12}, "Select Starting Page");
     from.picture = "@N_3B";
     from.rangeLow = 1;
     from.rangeHigh = 999;
     from.use = first;
     c.push_back(from);
-    c.push_back(DeclareControl(prc::ToPrompt, K::Prompt, "To:", {70, 72, 16, 10}));
+    c.push_back(core::Prompt(prc::ToPrompt, "To:", {70, 72, 16, 10}));
     ui::ControlDecl to = DeclareControl(prc::To, K::Spin, {}, {88, 70, 34, 12}, "Select Ending Page");
     to.picture = "@N_3B";
     to.rangeLow = 1;
     to.rangeHigh = 999;
     to.use = last;
     c.push_back(to);
-    ui::ControlDecl ok = DeclareControl(prc::Ok, K::Button, "OK", {24, 86, 44, 12});
+    ui::ControlDecl ok = core::Button(prc::Ok, "OK", {}, {24, 86, 44, 12});
     ok.flags = ui::DefaultButton;
     c.push_back(ok);
-    ui::ControlDecl cancel = DeclareControl(prc::Cancel, K::Button, "Cancel", {72, 86, 44, 12});
+    ui::ControlDecl cancel = core::Button(prc::Cancel, "Cancel", {}, {72, 86, 44, 12});
     cancel.flags = ui::CancelButton;
     c.push_back(cancel);
     return w;
@@ -307,8 +310,8 @@ private:
         image.kind = ui::ControlKind::PageImage;
         image.at = at;
         image.cursor = PointingHand;
-        image.alertKeys = {ui::KeyCodes::MouseLeft, ui::KeyCodes::PageUp, ui::KeyCodes::PageDown,
-                           ui::KeyCodes::Up,        ui::KeyCodes::Down,   ui::KeyCodes::Left,
+        // The arrows scroll a zoomed page: they belong to the page, not to the toolbar's spins.
+        image.alertKeys = {ui::KeyCodes::MouseLeft, ui::KeyCodes::Up, ui::KeyCodes::Down, ui::KeyCodes::Left,
                            ui::KeyCodes::Right};
         if (scrolled)
             image.flags = ui::VerticalScroll | ui::HorizontalScroll;
@@ -361,8 +364,8 @@ private:
             showGrid();
         else
             showZoomed();
-        // The keys that page and scroll go to the pages: the first page
-        // shown takes the focus whenever the view changes.
+        // The arrows that scroll go to the pages: the first page shown
+        // takes the focus whenever the view changes.
         const int focus = zoom_ == ZoomMode::None ? (cellControls_.empty() ? 0 : cellControls_.front().second) : zoomImage_;
         if (focus != focusedImage_) {
             focusedImage_ = focus;
@@ -783,17 +786,17 @@ std::int32_t JumpToPage(std::int32_t current, std::int32_t total)
     w.at = {ui::Default, ui::Default, 181, 26};
     w.font = {"MS Sans Serif", 10};
     w.resizable = false;
-    w.controls.push_back(DeclareControl(1, K::Prompt, "&Page:", {4, 7, 24, 10}));
+    w.controls.push_back(core::Prompt(1, "&Page:", {4, 7, 24, 10}));
     ui::ControlDecl spin = DeclareControl(2, K::Spin, {}, {30, 5, 50, 13}, "Select a page of the report");
     spin.picture = "@n5";
     spin.rangeLow = 1;
     spin.rangeHigh = std::max(1, total);
     spin.use = page;
     w.controls.push_back(spin);
-    ui::ControlDecl ok = DeclareControl(3, K::Button, "OK", {86, 5, 42, 14}, "Jump to the selected page");
+    ui::ControlDecl ok = core::Button(3, "OK", "Jump to the selected page", {86, 5, 42, 14});
     ok.flags = ui::DefaultButton;
     w.controls.push_back(ok);
-    ui::ControlDecl cancel = DeclareControl(4, K::Button, "Cancel", {132, 5, 42, 14}, "Cancel this selection");
+    ui::ControlDecl cancel = core::Button(4, "Cancel", "Cancel this selection", {132, 5, 42, 14});
     cancel.flags = ui::CancelButton;
     w.controls.push_back(cancel);
 
@@ -838,7 +841,7 @@ void ChangePreviewDisplay(std::int32_t& across, std::int32_t& down)
         spin.flags = ui::Immediate;
         w.controls.push_back(spin);
     }
-    ui::ControlDecl ok = DeclareControl(4, K::Button, "OK", {48, 47, 44, 14});
+    ui::ControlDecl ok = core::Button(4, "OK", {}, {48, 47, 44, 14});
     ok.action = ui::StandardAction::Close;
     ok.flags = ui::DefaultButton;
     w.controls.push_back(ok);

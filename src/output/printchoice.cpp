@@ -1,5 +1,6 @@
 #include "output/printchoice.h"
 
+#include "core/forms/controls.h"
 #include "core/forms/procedure.h"
 #include "core/marks.h"
 #include "output/adressreport.h"
@@ -34,14 +35,10 @@ ui::WindowDecl printChoiceWindow(std::uint8_t& range, std::uint8_t& layout)
     add(cc::List, K::Radio, "Adressliste  A4", {14, 81, 120, 11}, cc::Layout);
     add(cc::Labels, K::Radio, "Etiketten (endlos)", {14, 93, 120, 11}, cc::Layout);
     add(cc::Envelopes, K::Radio, "Briefumschläge", {14, 105, 120, 11}, cc::Layout).flags = ui::Disabled;
-    ui::ControlDecl& print = add(cc::Print, K::Button, {}, {36, 122, 30, 16});
-    print.icon = "Print.ico";
-    print.tip = "Drucken";
-    print.flags = ui::DefaultButton;
-    ui::ControlDecl& cancel = add(cc::Cancel, K::Button, {}, {80, 122, 30, 16});
-    cancel.icon = "Exit2.ico";
-    cancel.tip = "Aktion abbrechen";
-    cancel.flags = ui::CancelButton;
+    w.controls.push_back(core::IconButton(cc::Print, "Print.ico", "Drucken", {36, 122, 30, 16}));
+    w.controls.back().flags = ui::DefaultButton;
+    w.controls.push_back(core::IconButton(cc::Cancel, "Exit2.ico", "Aktion abbrechen", {80, 122, 30, 16}));
+    w.controls.back().flags = ui::CancelButton;
     return w;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/forms/controls.h"
 #include "output/declare.h"
 #include "runtime/report/printer.h"
 #include "runtime/ui/dialogs.h"
@@ -50,7 +51,7 @@ ui::WindowDecl destinationWindow(DestinationChoice& choice)
     w.at = {ui::Default, ui::Default, 240, 92};
     w.resizable = false;
     auto& c = w.controls;
-    c.push_back(DeclareControl(dc::PrinterPrompt, K::Prompt, "Current Printer:", {8, 8, 60, 10}));
+    c.push_back(core::Prompt(dc::PrinterPrompt, "Current Printer:", {8, 8, 60, 10}));
     ui::ControlDecl option = DeclareControl(dc::Destination, K::Option, {}, {8, 24, 120, 40});
     option.use = choice.destination;
     c.push_back(option);
@@ -65,13 +66,13 @@ ui::WindowDecl destinationWindow(DestinationChoice& choice)
     name.picture = "@s50";
     name.use = choice.printerName;
     c.push_back(name);
-    ui::ControlDecl ok = DeclareControl(dc::Ok, K::Button, "OK", {140, 28, 44, 14}, "Do It");
+    ui::ControlDecl ok = core::Button(dc::Ok, "OK", "Do It", {140, 28, 44, 14});
     ok.flags = ui::DefaultButton;
     c.push_back(ok);
-    ui::ControlDecl cancel = DeclareControl(dc::Cancel, K::Button, "Cancel", {188, 28, 44, 14}, "Cancel Report");
+    ui::ControlDecl cancel = core::Button(dc::Cancel, "Cancel", "Cancel Report", {188, 28, 44, 14});
     cancel.flags = ui::CancelButton;
     c.push_back(cancel);
-    c.push_back(DeclareControl(dc::Options, K::Button, "Options", {140, 50, 92, 14}, "Select Options"));
+    c.push_back(core::Button(dc::Options, "Options", "Select Options", {140, 50, 92, 14}));
     return w;
 }
 
@@ -104,20 +105,18 @@ ui::WindowDecl optionsWindow(DestinationChoice& choice)
     fileName.picture = "@s60";
     fileName.use = choice.fileName;
     c.push_back(fileName);
-    ui::ControlDecl selectFile = DeclareControl(oc::SelectFile, K::Button, {}, {226, 29, 14, 14}, "Select A File");
-    selectFile.icon = "Files5.ico";
-    c.push_back(selectFile);
-    c.push_back(DeclareControl(oc::PrinterPrompt, K::Prompt, "Current Printer:", {6, 56, 60, 10}));
+    c.push_back(core::IconButton(oc::SelectFile, "Files5.ico", "Select A File", {226, 29, 14, 14}));
+    c.push_back(core::Prompt(oc::PrinterPrompt, "Current Printer:", {6, 56, 60, 10}));
     ui::ControlDecl printer = DeclareControl(oc::PrinterName, K::Entry, {}, {68, 54, 120, 12}, "Current Printer Selected");
     printer.picture = "@s50";
     printer.use = choice.printerName;
     printer.flags = ui::ReadOnly | ui::Skip;
     c.push_back(printer);
-    c.push_back(DeclareControl(oc::SelectPrinter, K::Button, "Select", {194, 53, 50, 14}, "Select A Printer"));
-    ui::ControlDecl ok = DeclareControl(oc::Ok, K::Button, "OK", {140, 78, 50, 14}, "Accept Options");
+    c.push_back(core::Button(oc::SelectPrinter, "Select", "Select A Printer", {194, 53, 50, 14}));
+    ui::ControlDecl ok = core::Button(oc::Ok, "OK", "Accept Options", {140, 78, 50, 14});
     ok.flags = ui::DefaultButton;
     c.push_back(ok);
-    ui::ControlDecl cancel = DeclareControl(oc::Cancel, K::Button, "Cancel", {194, 78, 50, 14}, "Cancel");
+    ui::ControlDecl cancel = core::Button(oc::Cancel, "Cancel", "Cancel", {194, 78, 50, 14});
     cancel.flags = ui::CancelButton;
     c.push_back(cancel);
     return w;

@@ -173,7 +173,7 @@ TEST_F(GuardedOpening, CreatedFileThatCannotBeOpenedEndsTheProgram)
     struct Case {
         const char* what;
         std::function<void(const std::string&)> takeAway;
-        const char* error;
+        std::string error;
     } cases[] = {
         {"file removed", [](const std::string& name) { std::filesystem::remove(name); }, "File Not Found (2)"},
         {"folder in its place",
@@ -181,7 +181,7 @@ TEST_F(GuardedOpening, CreatedFileThatCannotBeOpenedEndsTheProgram)
              std::filesystem::remove(name);
              std::filesystem::create_directory(name);
          },
-         "unable to open database file (ANREDE.TPS)"},
+         (std::filesystem::current_path() / "ANREDE.TPS").string() + ": refused, not a regular file (ANREDE.TPS)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,7 +196,7 @@ TEST_F(GuardedOpening, CreatedFileThatCannotBeOpenedEndsTheProgram)
         SetBeforeReopeningForTesting({});
         EXPECT_TRUE(ended);
         EXPECT_EQ(createdName, "ANREDE.TPS");
-        EXPECT_EQ(script.boxes(), (std::vector<std::string>{"File Creation Error: Error: (" + std::string(c.error) +
+        EXPECT_EQ(script.boxes(), (std::vector<std::string>{"File Creation Error: Error: (" + c.error +
                                                                 ") opening created file:ANREDE.TPS.  Press OK to end "
                                                                 "this application.",
                                                             "Halt: File Creation Error!"}));
@@ -325,9 +325,10 @@ TEST_F(GuardedOpening, OtherErrorsEndTheProgramWithDiskError)
     std::filesystem::create_directory("TITEL.TPS"); // not a file at all
     EXPECT_TRUE(endsProgram([&] { AcquireTable(TableId::AnredeTitel); }));
     // The driver's text comes with the file it failed on.
+    const std::string path = (std::filesystem::current_path() / "TITEL.TPS").string();
     EXPECT_EQ(program.boxes(), (std::vector<std::string>{
-                                   "File Access Error: File (TITEL.TPS) could not be opened.  Error: unable to open "
-                                   "database file (TITEL.TPS).",
+                                   "File Access Error: File (TITEL.TPS) could not be opened.  Error: " + path
+                                       + ": refused, not a regular file (TITEL.TPS).",
                                    "Halt: Disk Error"}));
 }
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "runtime/storage/tablefolder.h"
+
 namespace storagetest {
 namespace {
 
@@ -99,6 +101,8 @@ void setUpMethods()
 
 WriteFault::WriteFault()
 {
+    // Over the layer that keeps SQLite to the table folder, never in its place.
+    runtime::storage::confineTableFiles();
     system = sqlite3_vfs_find(nullptr);
     setUpMethods();
     layer = *system;

@@ -7,8 +7,15 @@
 #include "runtime/storage/collation.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/filter.h"
+#include "runtime/storage/tablefolder.h"
 
 namespace runtime::storage {
+namespace {
+
+// The longest text or BLOB a connection reads or writes.
+constexpr int kMaxValueBytes = 16 * 1024 * 1024;
+
+} // namespace
 
 int setDriverError(const DriverFailure& failure)
 {
@@ -49,6 +56,8 @@ std::string quoteName(std::string_view name)
 std::unique_ptr<Database> Database::open(const std::string& path, Access access, int busyMilliseconds,
                                          DriverFailure* failure)
 {
+    confineTableFiles();
+    takeFileRefusal();
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     switch (access) {
     case Access::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
@@ -61,6 +70,8 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
         if (failure) {
             failure->code = db ? sqlite3_extended_errcode(db) : rc;
             failure->text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            if (std::string refusal = takeFileRefusal(); !refusal.empty())
+                failure->text = std::move(refusal);
         }
         sqlite3_close_v2(db);
         return nullptr;
@@ -74,6 +85,9 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     // LOGOUT attaches at most ten files besides the main one.
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 10);
+    // No record of ours comes near this; a planted giant value is refused
+    // when read instead of being copied around.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     sqlite3_busy_timeout(db, busyMilliseconds);
     if (!registerKeyCollation(db)) {
         if (failure) {
@@ -158,7 +172,8 @@ int Database::exec(const std::string& sql)
 
 DriverFailure Database::lastFailure() const
 {
-    return DriverFailure{sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)};
+    std::string refusal = takeFileRefusal();
+    return DriverFailure{sqlite3_extended_errcode(db_), refusal.empty() ? sqlite3_errmsg(db_) : std::move(refusal)};
 }
 
 Query::Query(Database& db, const std::string& sql) : stmt_(db.statement(sql)) {}
@@ -194,6 +209,20 @@ void Query::bind(int index, const runtime::Value& value)
         bind(index, *d);
     else
         bind(index, std::string_view(std::get<std::string>(value)));
+}
+
+void Query::bind(int index, const StoredValue& value)
+{
+    switch (value.index()) {
+    case 0: sqlite3_bind_null(stmt_, index); break;
+    case 1: bind(index, std::get<std::int64_t>(value)); break;
+    case 2: bind(index, std::get<double>(value)); break;
+    case 3: bind(index, std::string_view(std::get<std::string>(value))); break;
+    default: {
+        const std::string& bytes = std::get<StoredBlob>(value).bytes;
+        sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    }
 }
 
 void Query::reset()
@@ -232,6 +261,36 @@ runtime::Value Query::value(int column) const
     case SQLITE_TEXT:
     case SQLITE_BLOB: return text(column);
     default: return integer(column);
+    }
+}
+
+StoredValue Query::stored(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return integer(column);
+    case SQLITE_FLOAT: return real(column);
+    case SQLITE_TEXT: return text(column);
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+        return StoredBlob{data ? std::string(data, std::size_t(sqlite3_column_bytes(stmt_, column))) : std::string()};
+    }
+    default: return std::monostate{};
+    }
+}
+
+StoredValue toStored(const runtime::Value& value)
+{
+    return std::visit([](const auto& v) { return StoredValue(v); }, value);
+}
+
+runtime::Value toValue(const StoredValue& value)
+{
+    switch (value.index()) {
+    case 1: return std::get<std::int64_t>(value);
+    case 2: return std::get<double>(value);
+    case 3: return std::get<std::string>(value);
+    case 4: return std::get<StoredBlob>(value).bytes;
+    default: return std::int64_t{0};
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 
 #include "runtime/base/variable.h"
 
@@ -27,8 +28,21 @@ namespace runtime::storage {
 // What SQLite said when something failed.
 struct DriverFailure {
     int code = 0;      // extended result code
-    std::string text;  // SQLite's message
+    std::string text;  // SQLite's message, or the file layer's refusal naming a file
 };
+
+// A value exactly as the file holds it. A file from the shared folder may
+// hold NULL or a BLOB in any column, or a text where a number belongs:
+// reading on from a row binds what the row holds, not what a record buffer
+// makes of it.
+struct StoredBlob {
+    std::string bytes;
+    bool operator==(const StoredBlob&) const = default;
+};
+using StoredValue = std::variant<std::monostate, std::int64_t, double, std::string, StoredBlob>;
+StoredValue toStored(const runtime::Value& value);
+// As the runtime reads it: NULL as 0, a BLOB as the text of its bytes.
+runtime::Value toValue(const StoredValue& value);
 
 class Database {
 public:
@@ -93,6 +107,7 @@ public:
     void bind(int index, double value);
     void bind(int index, std::string_view value);
     void bind(int index, const runtime::Value& value);
+    void bind(int index, const StoredValue& value);
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
     // Ends this use early (before waiting for anything).
@@ -104,6 +119,8 @@ public:
     bool isNull(int column) const;
     // The column as a runtime value (integer, real or text; NULL as 0).
     runtime::Value value(int column) const;
+    // The column exactly as stored.
+    StoredValue stored(int column) const;
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:

@@ -8,6 +8,9 @@ namespace runtime::storage {
 
 // A field's value as the table file stores it (DECIMAL as whole units).
 runtime::Value storedValue(const FieldBase& field);
+// A result column read as the field's type, in that form (a planted value
+// of another type converted as SQLite converts it).
+runtime::Value columnAsField(const FieldBase& field, const Query& query, int column);
 // Sets a field from a result column in that form.
 void loadField(FieldBase& field, const Query& query, int column);
 // The same from a value kept in that form.

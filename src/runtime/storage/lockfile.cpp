@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "runtime/storage/tablefolder.h"
+
 namespace runtime::storage {
 namespace {
 
@@ -40,9 +42,11 @@ bool LockFile::open(const std::string& tablePath)
 {
     close();
     const std::string path = tablePath + ".lock";
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A read-only folder: an existing sidecar can still be locked through a
+    // descriptor opened for reading.
+    fd_ = openPlainFile(path, O_RDWR | O_CREAT, 0666, &refusal_);
+    if (fd_ < 0 && refusal_.empty())
+        fd_ = openPlainFile(path, O_RDONLY, 0, &refusal_);
     return fd_ >= 0;
 }
 
@@ -51,6 +55,7 @@ void LockFile::close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    refusal_.clear();
 }
 
 bool LockFile::tryLock(std::int64_t byte, bool exclusive)

@@ -30,7 +30,10 @@ public:
     LockFile& operator=(const LockFile&) = delete;
 
     // Opens or creates the sidecar of `tablePath`; false when neither works.
+    // A sidecar that is a symbolic link or no regular file is refused, and
+    // refusal() then names it.
     bool open(const std::string& tablePath);
+    const std::string& refusal() const { return refusal_; }
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
@@ -47,6 +50,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::string refusal_;
 };
 
 } // namespace runtime::storage

@@ -3,11 +3,148 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
+#include "runtime/storage/collation.h"
 #include "runtime/storage/database.h"
 #include "runtime/storage/errors.h"
 
 namespace runtime::storage {
+namespace {
+
+int sign(int c)
+{
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// An integer against a real, exactly (a double holds only 53 bits).
+int compareNumbers(std::int64_t left, double right)
+{
+    if (std::isnan(right))
+        return 1;
+    if (right < -9223372036854775808.0)
+        return 1;
+    if (right >= 9223372036854775808.0)
+        return -1;
+    const double whole = std::floor(right);
+    const auto wholeInteger = static_cast<std::int64_t>(whole);
+    if (left != wholeInteger)
+        return left < wholeInteger ? -1 : 1;
+    return whole < right ? -1 : 0;
+}
+
+int compareBytes(const std::string& left, const std::string& right)
+{
+    const int c = std::memcmp(left.data(), right.data(), std::min(left.size(), right.size()));
+    if (c != 0)
+        return sign(c);
+    return left.size() < right.size() ? -1 : left.size() > right.size() ? 1 : 0;
+}
+
+// NULL, numbers, texts, BLOBs: the order SQLite sorts storage classes in.
+int storageRank(const StoredValue& value)
+{
+    switch (value.index()) {
+    case 0: return 0;
+    case 1:
+    case 2: return 1;
+    case 3: return 2;
+    default: return 3;
+    }
+}
+
+// Whether a statement compares the value, bound, as the file holds it:
+// SQLite converts a number bound against a text column into a text, and a
+// text bound against a number column into a number when it looks like one.
+bool bindsAsStored(const StoredValue& value, bool textColumn)
+{
+    switch (value.index()) {
+    case 1:
+    case 2: return !textColumn;
+    case 3: return textColumn;
+    default: return true;
+    }
+}
+
+} // namespace
+
+int compareStored(const StoredValue& left, const StoredValue& right, bool collated)
+{
+    const int leftRank = storageRank(left), rightRank = storageRank(right);
+    if (leftRank != rightRank)
+        return leftRank < rightRank ? -1 : 1;
+    switch (leftRank) {
+    case 0: return 0;
+    case 1: {
+        const auto* li = std::get_if<std::int64_t>(&left);
+        const auto* ri = std::get_if<std::int64_t>(&right);
+        if (li && ri)
+            return *li < *ri ? -1 : *li > *ri ? 1 : 0;
+        if (li)
+            return compareNumbers(*li, std::get<double>(right));
+        if (ri)
+            return -compareNumbers(*ri, std::get<double>(left));
+        const double l = std::get<double>(left), r = std::get<double>(right);
+        return l < r ? -1 : l > r ? 1 : 0;
+    }
+    case 2: {
+        const auto& l = std::get<std::string>(left);
+        const auto& r = std::get<std::string>(right);
+        return collated ? sign(compareKeyTexts(l, r)) : compareBytes(l, r);
+    }
+    default: return compareBytes(std::get<StoredBlob>(left).bytes, std::get<StoredBlob>(right).bytes);
+    }
+}
+
+std::vector<StoredValue> Cursor::storedValues(const std::vector<runtime::Value>& values)
+{
+    std::vector<StoredValue> stored;
+    stored.reserve(values.size());
+    for (const auto& value : values)
+        stored.push_back(toStored(value));
+    return stored;
+}
+
+std::optional<std::int64_t> Cursor::runFrom(bool forward) const
+{
+    if (forward) {
+        if (!beyond)
+            return nextFrom;
+        if (nextFrom == std::numeric_limits<std::int64_t>::max())
+            return std::nullopt;
+        return nextFrom + 1;
+    }
+    if (!beyond)
+        return previousFrom;
+    if (previousFrom == std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return previousFrom - 1;
+}
+
+bool Cursor::admits(const StoredPlace& place, bool forward, const std::vector<bool>& collated) const
+{
+    if (atStart)
+        return true;
+    int c = 0;
+    for (std::size_t i = 0; c == 0 && i < values.size() && i < place.values.size(); ++i)
+        c = compareStored(place.values[i], values[i], i < collated.size() && collated[i]);
+    if (c != 0)
+        return forward ? c > 0 : c < 0;
+    if (forward)
+        return beyond ? place.record > nextFrom : place.record >= nextFrom;
+    return beyond ? place.record < previousFrom : place.record <= previousFrom;
+}
+
+StoredPlace storedPlace(const Query& query, const RowLayout& layout)
+{
+    StoredPlace place;
+    place.record = query.integer(layout.recordColumn);
+    place.values.reserve(layout.keyColumns.size());
+    for (int column : layout.keyColumns)
+        place.values.push_back(query.stored(column));
+    return place;
+}
 
 std::string positionText(const Place& place)
 {
@@ -124,58 +261,93 @@ NavigationSql navigationSql(const std::string& selectFrom, const std::vector<std
     NavigationSql sql;
     sql.first = selectFrom + (condition.empty() ? "" : " WHERE " + condition) + order;
     const std::size_t n = keyColumns.size();
-    for (std::size_t s = 0; s <= n; ++s) {
+    // IS rather than =: equal to a NULL as well; an index serves both alike.
+    auto equalUpTo = [&](std::size_t s) {
         std::string where = condition.empty() ? "" : "(" + condition + ") AND ";
         for (std::size_t k = 0; k < s; ++k)
-            where += keyColumns[k] + " = ? AND ";
+            where += keyColumns[k] + " IS ? AND ";
+        return where;
+    };
+    for (std::size_t s = 0; s <= n; ++s) {
+        std::string where = equalUpTo(s);
         if (s == n)
             where += recordColumn + (forward ? " >= ?" : " <= ?");
         else
             where += keyColumns[s] + (forward ? " > ?" : " < ?");
         sql.steps.push_back(selectFrom + " WHERE " + where + order);
+        if (s < n) {
+            std::string wide = equalUpTo(s) + (forward ? keyColumns[s] + " IS NOT NULL" : "1");
+            sql.wideSteps.push_back(selectFrom + " WHERE " + wide + order);
+        }
     }
     return sql;
 }
 
 int seekRows(Database& db, const NavigationSql& sql, const Cursor& cursor, bool forward,
-             const std::vector<runtime::Value>& parameters, int limit, const std::function<int(Query&)>& found)
+             const std::vector<runtime::Value>& parameters, int limit, const RowLayout& layout,
+             const std::function<int(Query&)>& found, bool quiet)
 {
-    auto bindCondition = [&](Query& query) {
-        int index = 1;
-        for (const auto& value : parameters)
-            query.bind(index++, value);
-        return index;
+    auto failed = [&] { return quiet ? int(FileSystemError) : setDriverError(db.lastFailure()); };
+    // One statement: the first row the cursor admits goes to `found`. When
+    // every row it gave lay behind and it may have more, it is asked again
+    // for all of them. Returns -1 when it gives no admitted row.
+    auto run = [&](const std::string& text, const std::function<int(Query&, int)>& bindSeek) -> int {
+        for (int rows = limit;; rows = -1) {
+            Query query(db, text);
+            if (!query.prepared())
+                return failed();
+            int index = 1;
+            for (const auto& value : parameters)
+                query.bind(index++, value);
+            query.bind(bindSeek(query, index), std::int64_t(rows));
+            int seen = 0, rc;
+            while ((rc = query.step()) == SQLITE_ROW) {
+                ++seen;
+                if (cursor.admits(storedPlace(query, layout), forward, layout.collated))
+                    return found(query);
+            }
+            if (rc != SQLITE_DONE)
+                return failed();
+            if (rows < 0 || seen < rows)
+                return -1;
+        }
     };
+    auto ended = [&] { return quiet ? int(RecordNotAvailable) : setError(RecordNotAvailable); };
+
     if (cursor.atStart) {
-        Query query(db, sql.first);
-        if (!query.prepared())
-            return setDriverError(db.lastFailure());
-        query.bind(bindCondition(query), std::int64_t(limit));
-        const int rc = query.step();
-        if (rc == SQLITE_ROW)
-            return found(query);
-        return rc == SQLITE_DONE ? setError(RecordNotAvailable) : setDriverError(db.lastFailure());
+        const int code = run(sql.first, [](Query&, int index) { return index; });
+        return code < 0 ? ended() : code;
     }
     const std::size_t n = cursor.values.size();
+    // The first key value that a statement would compare as something else
+    // than the file holds: the steps below it cannot match, its own is widened.
+    std::size_t exact = 0;
+    while (exact < n && bindsAsStored(cursor.values[exact], exact < layout.textColumns.size() && layout.textColumns[exact]))
+        ++exact;
     for (std::size_t s = n + 1; s-- > 0;) {
-        Query query(db, sql.steps[s]);
-        if (!query.prepared())
-            return setDriverError(db.lastFailure());
-        int index = bindCondition(query);
-        for (std::size_t k = 0; k < s; ++k)
-            query.bind(index++, cursor.values[k]);
-        if (s == n)
-            query.bind(index++, forward ? cursor.nextFrom : cursor.previousFrom);
-        else
-            query.bind(index++, cursor.values[s]);
-        query.bind(index, std::int64_t(limit));
-        const int rc = query.step();
-        if (rc == SQLITE_ROW)
-            return found(query);
-        if (rc != SQLITE_DONE)
-            return setDriverError(db.lastFailure());
+        if (s > exact)
+            continue;
+        std::optional<std::int64_t> from;
+        if (s == n && !(from = cursor.runFrom(forward)))
+            continue;
+        // Nothing lies before a NULL, every value after it.
+        const bool null = s < n && std::holds_alternative<std::monostate>(cursor.values[s]);
+        if (null && !forward)
+            continue;
+        const bool wide = s < n && (s == exact || null);
+        const int code = run(wide ? sql.wideSteps[s] : sql.steps[s], [&](Query& query, int index) {
+            for (std::size_t k = 0; k < s; ++k)
+                query.bind(index++, cursor.values[k]);
+            if (s == n)
+                query.bind(index++, *from);
+            else if (!wide)
+                query.bind(index++, cursor.values[s]);
+            return index;
+        });
+        if (code >= 0)
+            return code;
     }
-    return setError(RecordNotAvailable);
+    return ended();
 }
 
 } // namespace runtime::storage

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "runtime/base/variable.h"
+#include "runtime/storage/database.h"
 
 namespace runtime::storage {
 
@@ -37,36 +38,81 @@ inline constexpr std::size_t kMaxPositionCharacters = 512;
 std::string positionText(const Place& place);
 std::optional<Place> parsePosition(std::string_view text);
 
+// A row's place in an order exactly as the file stores it: its key values
+// (which a record buffer may hold otherwise: cut to the field's width,
+// without trailing blanks, converted to the field's type) and its number.
+struct StoredPlace {
+    std::vector<StoredValue> values;
+    std::int64_t record = 0;
+};
+
+// Compares two stored key values as the key's index orders them: NULL, then
+// numbers, then texts (by the key collation when `collated`, else by bytes),
+// then BLOBs.
+int compareStored(const StoredValue& left, const StoredValue& right, bool collated);
+
 // Where reading continues. Before the first read of an order it is at the
 // start: NEXT gives the first record, PREVIOUS the last. Otherwise NEXT gives
 // the first record at or after (values, nextFrom) and PREVIOUS the last at or
-// before (values, previousFrom).
+// before (values, previousFrom); after a read, strictly after or before it.
 struct Cursor {
     bool atStart = true;
-    std::vector<runtime::Value> values;
+    std::vector<StoredValue> values;
     std::int64_t nextFrom = 0;
     std::int64_t previousFrom = 0;
+    bool beyond = false; // the bounds themselves are excluded
 
     static Cursor start() { return {}; }
-    // Just after a record that was read.
-    static Cursor after(const Place& place)
+    // Just after a record that was read, by what the file holds.
+    static Cursor after(StoredPlace place)
     {
-        return {false, place.values, place.record + 1, place.record - 1};
+        return {false, std::move(place.values), place.record, place.record, true};
     }
     // On a place: NEXT and PREVIOUS both give that record when it still exists.
-    static Cursor on(const Place& place) { return {false, place.values, place.record, place.record}; }
-    // At key values, any record number (SET key, key).
-    static Cursor at(std::vector<runtime::Value> values)
+    static Cursor on(const Place& place)
     {
-        return {false, std::move(values), std::numeric_limits<std::int64_t>::min(),
-                std::numeric_limits<std::int64_t>::max()};
+        return {false, storedValues(place.values), place.record, place.record, false};
     }
+    // At key values, any record number (SET key, key).
+    static Cursor at(const std::vector<runtime::Value>& values)
+    {
+        return {false, storedValues(values), std::numeric_limits<std::int64_t>::min(),
+                std::numeric_limits<std::int64_t>::max(), false};
+    }
+    // The record number from which the run of equal key values goes on, in
+    // that direction; none when the run cannot go on (an excluded bound at
+    // the end of the record numbers).
+    std::optional<std::int64_t> runFrom(bool forward) const;
+    // Whether a row at `place` lies where reading goes on in that direction.
+    bool admits(const StoredPlace& place, bool forward, const std::vector<bool>& collated) const;
+
+private:
+    static std::vector<StoredValue> storedValues(const std::vector<runtime::Value>& values);
 };
+
+// Where the statements of an order have a row's record number and key values,
+// which key values compare by the key collation and which key columns hold
+// texts (SQLite converts a number compared with such a column into a text,
+// and a text compared with a number column into a number when it can).
+struct RowLayout {
+    int recordColumn = 0;
+    std::vector<int> keyColumns;
+    std::vector<bool> collated;
+    std::vector<bool> textColumns;
+};
+
+StoredPlace storedPlace(const Query& query, const RowLayout& layout);
 
 // The statements that read one step in one direction.
 struct NavigationSql {
     std::string first;              // from the start
     std::vector<std::string> steps; // steps[s]: s key fields equal, then the next one (or the record number) beyond
+    // wideSteps[s]: s key fields equal, and forward the next one not NULL:
+    // every row a step from there could give, and more. For a key value the
+    // statements cannot compare as the file holds it, which a planted file
+    // may have: NULL (no value compares with it), a number in a text column
+    // or a text in a number column (comparing converts what is bound).
+    std::vector<std::string> wideSteps;
 };
 
 // `selectFrom` is "SELECT ... FROM ..."; `condition` (may be empty) comes
@@ -75,16 +121,20 @@ struct NavigationSql {
 NavigationSql navigationSql(const std::string& selectFrom, const std::vector<std::string>& keyColumns,
                             const std::string& recordColumn, const std::string& condition, bool forward);
 
-class Database;
-class Query;
-
 // Reads on from `cursor` with `sql` (of the direction wanted): from the
 // start, or step by step from the run of equal keys outwards, binding the
-// condition's `parameters` first and asking for `limit` rows. The first
-// statement that gives a row is handed to `found`, standing on that row, and
-// its result returned; 33 when no step gives one, the driver's error (as the
-// thread's error) when a statement fails.
+// condition's `parameters` first and asking for `limit` rows. The first row
+// the cursor admits is handed to `found`, the statement standing on it, and found's result returned; 33 when no step gives one,
+// the driver's error (as the thread's error) when a statement fails. Quiet:
+// the same results without touching the thread's error.
+//
+// Every row handed on lies strictly beyond the cursor by what the file
+// holds, so reading always moves on and ends. Where the cursor holds a value
+// the statements cannot compare as stored, a wide step reads the rows around
+// it and those that lie behind are passed over here, so none is read twice
+// and none is left out.
 int seekRows(Database& db, const NavigationSql& sql, const Cursor& cursor, bool forward,
-             const std::vector<runtime::Value>& parameters, int limit, const std::function<int(Query&)>& found);
+             const std::vector<runtime::Value>& parameters, int limit, const RowLayout& layout,
+             const std::function<int(Query&)>& found, bool quiet = false);
 
 } // namespace runtime::storage

@@ -34,15 +34,18 @@ T clampTo(double value)
     value = std::trunc(value);
     if (value < double(std::numeric_limits<T>::min()))
         return std::numeric_limits<T>::min();
-    if (value > double(std::numeric_limits<T>::max()))
+    // The largest 64-bit integer is no double: it rounds up to 2^63, which
+    // is already out of range.
+    if (value >= double(std::numeric_limits<T>::max()) + 1.0)
         return std::numeric_limits<T>::max();
     return static_cast<T>(value);
 }
 
+// 10^n, at most 10^18 (a DECIMAL never has more digits than that holds).
 std::int64_t powerOfTen(int n)
 {
     std::int64_t p = 1;
-    while (n-- > 0)
+    for (int i = 0; i < n && i < 18; ++i)
         p *= 10;
     return p;
 }

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "runtime/storage/collation.h"
 #include "runtime/storage/fieldio.h"
 #include "runtime/storage/schema.h"
+#include "runtime/storage/tablefolder.h"
 #include "runtime/storage/transaction_state.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +58,22 @@ bool belongsTo(const Key& key, const Record& record)
     return &key.record() == &record;
 }
 
+std::int64_t saturatedInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::max();
+    if (value < -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+
+int refused(const std::string& refusal)
+{
+    return setError(FileSystemError, std::to_string(SQLITE_CANTOPEN), refusal);
+}
+
 } // namespace
 
 // A field's value as the table file stores it (DECIMAL as whole units).
@@ -65,25 +84,31 @@ runtime::Value storedValue(const FieldBase& field)
     return field.value();
 }
 
-void loadField(FieldBase& field, const Query& query, int column)
+runtime::Value columnAsField(const FieldBase& field, const Query& query, int column)
 {
     switch (field.type()) {
     case FieldType::Long:
     case FieldType::Short:
-    case FieldType::Byte: field.setValue(runtime::Value(query.integer(column))); break;
-    case FieldType::Real: field.setValue(runtime::Value(query.real(column))); break;
-    case FieldType::Decimal: static_cast<DecimalField&>(field).setUnits(query.integer(column)); break;
-    case FieldType::String:
-    case FieldType::CString: static_cast<StringField&>(field) = query.text(column); break;
-    case FieldType::Memo: static_cast<MemoField&>(field) = query.text(column); break;
+    case FieldType::Byte:
+    case FieldType::Decimal: return query.integer(column);
+    case FieldType::Real: return query.real(column);
+    default: return query.text(column);
     }
+}
+
+void loadField(FieldBase& field, const Query& query, int column)
+{
+    loadField(field, columnAsField(field, query, column));
 }
 
 void loadField(FieldBase& field, const runtime::Value& value)
 {
     switch (field.type()) {
     case FieldType::Decimal:
-        static_cast<DecimalField&>(field).setUnits(std::int64_t(runtime::valueToNumber(value)));
+        if (const auto* units = std::get_if<std::int64_t>(&value))
+            static_cast<DecimalField&>(field).setUnits(*units);
+        else
+            static_cast<DecimalField&>(field).setUnits(saturatedInteger(runtime::valueToNumber(value)));
         break;
     case FieldType::String:
     case FieldType::CString:
@@ -181,6 +206,20 @@ const TableFile::OrderSql& TableFile::orderSql(const Key* key)
     const std::string condition = key ? optionalCondition(*key) : std::string();
     sql.forward = navigationSql(selectFrom, columns, kRecordNumber, condition, true);
     sql.backward = navigationSql(selectFrom, columns, kRecordNumber, condition, false);
+    sql.layout = RowLayout{};
+    if (key) {
+        // The statements select the record number, the version, the fields, then the memos.
+        const auto& fields = record_.fields();
+        const auto& memos = record_.memos();
+        for (const FieldBase* field : key->fields()) {
+            const auto f = std::find(fields.begin(), fields.end(), field);
+            const auto m = std::find(memos.begin(), memos.end(), field);
+            sql.layout.keyColumns.push_back(
+                2 + int(f != fields.end() ? f - fields.begin() : long(fields.size()) + (m - memos.begin())));
+            sql.layout.collated.push_back(field->isText() && key->ignoresCase());
+            sql.layout.textColumns.push_back(field->isText());
+        }
+    }
     if (key) {
         std::string equal;
         for (const auto& column : columns)
@@ -207,6 +246,8 @@ int TableFile::open(int mode)
     std::error_code ec;
     const std::string path = fs::absolute(record_.fileName(), ec).string();
     removeStaleSuperJournals(fs::path(path).parent_path().string());
+    if (const std::string refusal = plainFileRefusal(path); !refusal.empty())
+        return refused(refusal);
     if (!fs::exists(path, ec))
         return setError(FileNotFound);
 
@@ -214,7 +255,10 @@ int TableFile::open(int mode)
     recoverSeconds_ = 0;
     const bool write = (mode & 0x0f) != 0;
     const int deny = mode & 0xf0;
-    if (locks_.open(path)) {
+    const bool lockable = locks_.open(path);
+    if (!lockable && !locks_.refusal().empty())
+        return refused(locks_.refusal());
+    if (lockable) {
         if (!locks_.waitUntilFree(LockFile::kWholeFile, false, wait)) {
             locks_.close();
             return setError(FileIsAlreadyLocked);
@@ -319,10 +363,15 @@ int TableFile::create()
         return setError(FileNotFound);
     std::error_code ec;
     const std::string path = fs::absolute(record_.fileName(), ec).string();
+    if (const std::string refusal = plainFileRefusal(path); !refusal.empty())
+        return refused(refusal);
     {
         LockFile probe;
-        if (probe.open(path) && (probe.lockedByOther(LockFile::kWholeFile, false)
-                                 || probe.lockedByOther(LockFile::kOpened, true)))
+        const bool lockable = probe.open(path);
+        if (!lockable && !probe.refusal().empty())
+            return refused(probe.refusal());
+        if (lockable && (probe.lockedByOther(LockFile::kWholeFile, false)
+                         || probe.lockedByOther(LockFile::kOpened, true)))
             return setError(FileIsAlreadyLocked);
     }
     DriverFailure failure;
@@ -376,13 +425,15 @@ int TableFile::build()
         return setError(FileSystemError, "0", "BUILD inside a transaction");
     std::error_code ec;
     const std::string path = own_ ? path_ : fs::absolute(record_.fileName(), ec).string();
+    if (const std::string refusal = plainFileRefusal(path); !refusal.empty())
+        return refused(refusal);
     if (!fs::exists(path, ec))
         return setError(FileNotFound);
     const bool wasOpen = own_ != nullptr;
     LockFile probe;
     LockFile& locks = wasOpen ? locks_ : probe;
-    if (!wasOpen)
-        locks.open(path);
+    if (!wasOpen && !locks.open(path) && !locks.refusal().empty())
+        return refused(locks.refusal());
     // Rebuilding replaces the file: nobody else may have it open meanwhile.
     if (locks.isOpen() && (locks.lockedByOther(LockFile::kOpened, true) || !locks.tryLock(LockFile::kWholeFile, true)))
         return setError(FileIsAlreadyLocked);
@@ -510,11 +561,16 @@ int TableFile::remove(const std::string& fileName)
     ErrorFileScope errorFile(named.fileName());
     std::error_code ec;
     const std::string path = fs::absolute(named.fileName(), ec).string();
+    if (const std::string refusal = plainFileRefusal(path); !refusal.empty())
+        return refused(refusal);
     if (!fs::exists(path, ec))
         return setError(FileNotFound);
     {
         LockFile probe;
-        if (probe.open(path) && probe.lockedByOther(LockFile::kOpened, true))
+        const bool lockable = probe.open(path);
+        if (!lockable && !probe.refusal().empty())
+            return refused(probe.refusal());
+        if (lockable && probe.lockedByOther(LockFile::kOpened, true))
             return setError(FileIsAlreadyLocked);
     }
     if (::unlink(path.c_str()) != 0) {
@@ -619,6 +675,10 @@ int TableFile::readRow(Query& query)
         }
         return readRecord(record); // read again: it may have changed while we waited
     }
+    // Reading goes on from what the file holds, which the buffer may hold
+    // otherwise (cut to the field's width, another type). Taken before the
+    // fields are read: reading a column as another type converts it.
+    StoredPlace place = storedPlace(query, orderSql(order_).layout);
     int column = 2;
     for (FieldBase* field : record_.fields())
         loadField(*field, query, column++);
@@ -630,7 +690,7 @@ int TableFile::readRow(Query& query)
         watchedRecord_ = record;
         watchedVersion_ = query.integer(1);
     }
-    cursor_ = Cursor::after(placeOf(order_));
+    cursor_ = Cursor::after(std::move(place));
     bytes_ = recordSize(record_);
     return setError(NoError);
 }
@@ -659,23 +719,24 @@ bool TableFile::serveReadAhead(bool forward)
     if (ahead_.next >= ahead_.rows.size() || ahead_.forward != forward || ahead_.order != order_
         || holdSeconds_ >= 0 || inTransaction())
         return false;
-    if (changeCounter() != ahead_.counter) {
+    const AheadRow& row = ahead_.rows[ahead_.next];
+    if (changeCounter() != ahead_.counter || !cursor_.admits(row.place, forward, orderSql(order_).layout.collated)) {
         dropReadAhead();
         return false;
     }
-    const auto& row = ahead_.rows[ahead_.next++];
-    std::size_t column = 2;
+    ++ahead_.next;
+    std::size_t column = 0;
     for (FieldBase* field : record_.fields())
-        loadField(*field, row[column++]);
+        loadField(*field, row.fields[column++]);
     for (FieldBase* memo : record_.memos())
-        loadField(*memo, row[column++]);
-    current_ = std::get<std::int64_t>(row[0]);
+        loadField(*memo, row.fields[column++]);
+    current_ = row.record;
     if (watchArmed_) {
         watchArmed_ = false;
         watchedRecord_ = current_;
-        watchedVersion_ = std::get<std::int64_t>(row[1]);
+        watchedVersion_ = row.version;
     }
-    cursor_ = Cursor::after(placeOf(order_));
+    cursor_ = Cursor::after(row.place);
     bytes_ = recordSize(record_);
     setError(NoError);
     return true;
@@ -702,17 +763,22 @@ int TableFile::seek(bool forward)
         ahead_.forward = forward;
         ahead_.order = order_;
         ahead_.counter = changeCounter();
-        const int columns = 2 + int(record_.fields().size() + record_.memos().size());
         while (query.step() == SQLITE_ROW) {
-            std::vector<runtime::Value> row;
-            row.reserve(std::size_t(columns));
-            for (int c = 0; c < columns; ++c)
-                row.push_back(query.value(c));
+            AheadRow row;
+            row.place = storedPlace(query, sql.layout); // before any column is converted
+            row.record = query.integer(0);
+            row.version = query.integer(1);
+            row.fields.reserve(record_.fields().size() + record_.memos().size());
+            int column = 2;
+            for (const FieldBase* field : record_.fields())
+                row.fields.push_back(columnAsField(*field, query, column++));
+            for (const FieldBase* memo : record_.memos())
+                row.fields.push_back(columnAsField(*memo, query, column++));
             ahead_.rows.push_back(std::move(row));
         }
         return code;
     };
-    return seekRows(*db_, navigation, cursor_, forward, {}, limit, found);
+    return seekRows(*db_, navigation, cursor_, forward, {}, limit, sql.layout, found);
 }
 
 int TableFile::next()
@@ -731,28 +797,11 @@ bool TableFile::eof()
 {
     if (!own_)
         return true;
-    // Looks ahead without reading: the buffer and the place stay as they are.
+    // Looks ahead without reading: the buffer, the place and the error stay as they are.
     const OrderSql& sql = orderSql(order_);
-    if (cursor_.atStart) {
-        Query query(*db_, sql.forward.first);
-        query.bind(1, std::int64_t(1));
-        return query.step() != SQLITE_ROW;
-    }
-    const std::size_t n = cursor_.values.size();
-    for (std::size_t s = n + 1; s-- > 0;) {
-        Query query(*db_, sql.forward.steps[s]);
-        int index = 1;
-        for (std::size_t k = 0; k < s; ++k)
-            query.bind(index++, cursor_.values[k]);
-        if (s == n)
-            query.bind(index++, cursor_.nextFrom);
-        else
-            query.bind(index++, cursor_.values[s]);
-        query.bind(index, std::int64_t(1));
-        if (query.step() == SQLITE_ROW)
-            return false;
-    }
-    return true;
+    return seekRows(*db_, sql.forward, cursor_, true, {}, 1, sql.layout,
+                    [](Query&) { return int(NoError); }, true)
+        != NoError;
 }
 
 int TableFile::get(std::int64_t pointer)
@@ -905,8 +954,10 @@ int TableFile::put()
     for (const FieldBase* memo : record_.memos())
         sql += ", " + quoteName(memo->name()) + " = ?";
     sql += std::string(" WHERE ") + kRecordNumber + " = ?";
+    // Compared as the watched read took it: a planted version that is no
+    // integer must not make every later PUT look like another station's.
     if (watched)
-        sql += std::string(" AND ") + kVersion + " = ?";
+        sql += std::string(" AND CAST(") + kVersion + " AS INTEGER) = ?";
     Query query(*db_, sql);
     if (!query.prepared())
         return failed();

@@ -21,6 +21,10 @@
 //    separate: PUT and DELETE leave the place where it was, so NEXT continues
 //    after the record's former place. GET and REGET also set the place.
 //  - A failed read leaves the record buffer unchanged.
+//  - NEXT and PREVIOUS go on from the key values the file holds for the
+//    record read last, never from the buffer's (cut to the field's width,
+//    converted to its type), and every record they give lies strictly
+//    beyond the one before: reading in an order always ends.
 //  - Rows read ahead by a NEXT or PREVIOUS are served only while the file's
 //    change counter is unchanged and nothing moved the place in between.
 
@@ -66,7 +70,8 @@ public:
 
     // 2 missing file, 32 locked or denied by another station's share mode,
     // 46 keys to rebuild, 47 declared differently or not ours, 52 already
-    // open (still usable), 90 with SQLite's code and text otherwise.
+    // open (still usable), 90 with SQLite's code and text otherwise, or with
+    // a refusal naming a planted file (tablefolder.h).
     int open(int mode = ReadWrite | DenyNone);
     int share(int mode = ReadWrite | DenyNone) { return open(mode); }
     int close();
@@ -140,6 +145,7 @@ private:
     friend class View;
     struct OrderSql {
         NavigationSql forward, backward;
+        RowLayout layout; // of the rows the statements give
         std::string getByKey, duplicate;
         bool built = false;
     };
@@ -201,8 +207,14 @@ private:
     // Rows read beyond the one a NEXT or PREVIOUS asked for, served by the
     // following reads in the same direction while nobody has written the
     // file (its change counter is unchanged) and the place was not moved.
+    struct AheadRow {
+        std::int64_t record = 0;
+        std::int64_t version = 0;
+        std::vector<runtime::Value> fields; // fields, then memos, as read for the buffer
+        StoredPlace place;
+    };
     struct ReadAhead {
-        std::vector<std::vector<runtime::Value>> rows;
+        std::vector<AheadRow> rows;
         std::size_t next = 0;
         bool forward = true;
         const Key* order = nullptr;

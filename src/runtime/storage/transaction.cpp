@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "runtime/storage/table.h"
 #include "runtime/storage/transaction_state.h"
-
-namespace fs = std::filesystem;
 
 namespace runtime::storage {
 namespace {
@@ -43,15 +38,6 @@ int finish(const char* sql)
         table->leaveTransaction();
     transaction.reset();
     return ok ? setError(NoError) : setDriverError(failure);
-}
-
-bool isSuperJournalName(const std::string& name)
-{
-    const auto mark = name.rfind("-mj");
-    // SQLite names it after the main file: "-mj" and nine hex digits.
-    if (mark == std::string::npos || name.size() - mark < 3 + 6 || name.size() - mark > 3 + 12)
-        return false;
-    return std::all_of(name.begin() + long(mark) + 3, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 } // namespace
@@ -151,37 +137,6 @@ void closeAllForThread(ThreadData& thread)
         COMMIT();
     while (!station->openTables.empty())
         station->openTables.back()->close();
-}
-
-void removeStaleSuperJournals(const std::string& folder)
-{
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!isSuperJournalName(name))
-            continue;
-        // A young one may belong to a commit that is running right now.
-        const auto written = fs::last_write_time(it->path(), ec);
-        if (ec || fs::file_time_type::clock::now() - written < std::chrono::seconds(10))
-            continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // An empty one may still be being written by a live commit: leave it.
-        if (content.empty())
-            continue;
-        bool named = false;
-        std::size_t start = 0;
-        while (start < content.size()) {
-            std::size_t end = content.find('\0', start);
-            if (end == std::string::npos)
-                end = content.size();
-            if (end > start && fs::exists(content.substr(start, end - start), ec))
-                named = true;
-            start = end + 1;
-        }
-        if (!named)
-            fs::remove(it->path(), ec);
-    }
 }
 
 } // namespace runtime::storage

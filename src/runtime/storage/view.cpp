@@ -53,6 +53,31 @@ std::vector<FieldBase*> allFields(const Record& record)
 
 int nextAlias = 0;
 
+// Whether key values are blank the way an optional key leaves them out
+// (an empty text, a zero, or NULL, which no condition takes in).
+bool allBlank(const std::vector<StoredValue>& values)
+{
+    for (const StoredValue& value : values) {
+        switch (value.index()) {
+        case 0: break;
+        case 1:
+            if (std::get<std::int64_t>(value) != 0)
+                return false;
+            break;
+        case 2:
+            if (std::get<double>(value) != 0)
+                return false;
+            break;
+        case 3:
+            if (!std::get<std::string>(value).empty())
+                return false;
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 View::View(TableFile& primary) : primary_(primary) {}
@@ -199,6 +224,14 @@ int View::open()
         condition_ += (condition_.empty() ? "" : " AND ") + c;
     // Only the filter has placeholders in the condition, and the condition
     // comes first in WHERE: the filter's parameters are bound first.
+    layout_ = RowLayout{};
+    if (order_) {
+        for (std::size_t i = 0; i < order_->fields().size(); ++i) {
+            layout_.keyColumns.push_back(2 + int(i));
+            layout_.collated.push_back(order_->fields()[i]->isText() && order_->ignoresCase());
+            layout_.textColumns.push_back(order_->fields()[i]->isText());
+        }
+    }
     forward_ = navigationSql(selectFrom_, keyColumns, std::string("t0.") + kRecordNumber, condition_, true);
     backward_ = navigationSql(selectFrom_, keyColumns, std::string("t0.") + kRecordNumber, condition_, false);
     blankSegment_ = includeBlankKeys_ && order_ && order_->optional();
@@ -214,6 +247,7 @@ int View::open()
     // at the first record at or after the buffer's key values, RESET key at
     // a record; after a plain SET key, at the start.
     cursor_ = order_ ? primary_.cursor_ : Cursor::start();
+    cursorInBlanks_ = blankSegment_ && !cursor_.atStart && allBlank(cursor_.values);
     place_ = Place{};
     moved();
     sequential_ = true; // an OPEN is followed by a run of NEXTs
@@ -240,46 +274,49 @@ int View::close()
     return setError(NoError);
 }
 
-std::vector<runtime::Value> View::rowOf(const Query& query) const
+View::Row View::rowOf(const Query& query) const
 {
-    std::vector<runtime::Value> row;
-    row.reserve(std::size_t(columns_));
-    for (int c = 0; c < columns_; ++c)
-        row.push_back(query.isNull(c) ? runtime::Value() : query.value(c));
+    Row row;
+    row.place = storedPlace(query, layout_); // before any column is converted
+    row.blank = readingBlanks_;
+    row.version = query.integer(1);
+    int column = 2 + int(layout_.keyColumns.size());
+    row.primary.reserve(primaryFields_.size());
+    for (const FieldBase* field : primaryFields_)
+        row.primary.push_back(columnAsField(*field, query, column++));
+    if (second_) {
+        // A joined record's number is never 0: NULL stands for "no match".
+        row.matched = !query.isNull(column++);
+        row.second.reserve(secondFields_.size());
+        for (const FieldBase* field : secondFields_)
+            row.second.push_back(columnAsField(*field, query, column++));
+    }
     return row;
 }
 
-int View::readRow(const std::vector<runtime::Value>& row)
+int View::readRow(const Row& row)
 {
-    std::size_t column = 0;
-    const std::int64_t record = std::get<std::int64_t>(row[column++]);
-    const std::int64_t version = std::get<std::int64_t>(row[column++]);
-    Place place{{}, record};
-    if (order_)
-        for (std::size_t i = 0; i < order_->fields().size(); ++i)
-            place.values.push_back(row[column++]);
-    for (FieldBase* field : primaryFields_)
-        loadField(*field, row[column++]);
-    if (second_) {
-        // A joined record's number is never 0: 0 stands for "no match".
-        const bool matched = runtime::valueToNumber(row[column++]) != 0;
-        for (FieldBase* field : secondFields_) {
-            if (matched)
-                loadField(*field, row[column]);
-            else
-                field->clear();
-            ++column;
-        }
+    for (std::size_t i = 0; i < primaryFields_.size(); ++i)
+        loadField(*primaryFields_[i], row.primary[i]);
+    for (std::size_t i = 0; i < secondFields_.size(); ++i) {
+        if (row.matched)
+            loadField(*secondFields_[i], row.second[i]);
+        else
+            secondFields_[i]->clear();
     }
+    const std::int64_t record = row.place.record;
     primary_.moved();
     primary_.current_ = record;
     if (primary_.watchArmed_) {
         primary_.watchArmed_ = false;
         primary_.watchedRecord_ = record;
-        primary_.watchedVersion_ = version;
+        primary_.watchedVersion_ = row.version;
     }
-    place_ = place;
-    cursor_ = Cursor::after(place_);
+    place_ = Place{{}, record};
+    for (const StoredValue& value : row.place.values)
+        place_.values.push_back(toValue(value));
+    cursor_ = Cursor::after(row.place);
+    cursorInBlanks_ = row.blank;
     return setError(NoError);
 }
 
@@ -295,7 +332,7 @@ bool View::serveReadAhead(bool forward)
 {
     if (aheadNext_ >= ahead_.size() || aheadForward_ != forward)
         return false;
-    if (changeCounters() != aheadCounters_) {
+    if (changeCounters() != aheadCounters_ || !cursor_.admits(ahead_[aheadNext_].place, forward, layout_.collated)) {
         moved();
         return false;
     }
@@ -318,7 +355,7 @@ int View::seek(bool forward)
     aheadNext_ = 0;
     sequential_ = true;
     auto found = [&](Query& query) -> int {
-        const auto first = rowOf(query);
+        const Row first = rowOf(query);
         if (readAhead) {
             aheadForward_ = forward;
             aheadCounters_ = changeCounters();
@@ -330,29 +367,13 @@ int View::seek(bool forward)
     };
     if (blankSegment_)
         return seekWithBlanks(forward, limit, found);
-    return seekRows(*db_, forward ? forward_ : backward_, cursor_, forward, parameters_, limit, found);
+    return seekRows(*db_, forward ? forward_ : backward_, cursor_, forward, parameters_, limit, layout_, found);
 }
-
-namespace {
-// Whether key values are blank the way an optional key leaves them out.
-bool allBlank(const std::vector<runtime::Value>& values)
-{
-    for (const runtime::Value& value : values) {
-        if (runtime::valueIsText(value)) {
-            if (runtime::valueToText(value).find_first_not_of(' ') != std::string::npos)
-                return false;
-        } else if (runtime::valueToNumber(value) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-} // namespace
 
 int View::seekWithBlanks(bool forward, int limit, const std::function<int(Query&)>& found)
 {
     // Blank keys sort below every other value: their segment comes first.
-    const bool inBlanks = !cursor_.atStart && allBlank(cursor_.values);
+    const bool inBlanks = !cursor_.atStart && cursorInBlanks_;
     const NavigationSql& keyed = forward ? forward_ : backward_;
     const NavigationSql& blanks = forward ? blankForward_ : blankBackward_;
     Cursor blankCursor = Cursor::start();
@@ -360,16 +381,25 @@ int View::seekWithBlanks(bool forward, int limit, const std::function<int(Query&
         blankCursor = cursor_;
         blankCursor.values.clear();
     }
+    const RowLayout byRecord;
+    auto fromKeyed = [&](const Cursor& cursor) {
+        readingBlanks_ = false;
+        return seekRows(*db_, keyed, cursor, forward, parameters_, limit, layout_, found);
+    };
+    auto fromBlanks = [&](const Cursor& cursor) {
+        readingBlanks_ = true;
+        return seekRows(*db_, blanks, cursor, forward, parameters_, limit, byRecord, found);
+    };
     if (forward) {
         if (!cursor_.atStart && !inBlanks)
-            return seekRows(*db_, keyed, cursor_, true, parameters_, limit, found);
-        const int rc = seekRows(*db_, blanks, blankCursor, true, parameters_, limit, found);
-        return rc != RecordNotAvailable ? rc : seekRows(*db_, keyed, Cursor::start(), true, parameters_, limit, found);
+            return fromKeyed(cursor_);
+        const int rc = fromBlanks(blankCursor);
+        return rc != RecordNotAvailable ? rc : fromKeyed(Cursor::start());
     }
     if (inBlanks)
-        return seekRows(*db_, blanks, blankCursor, false, parameters_, limit, found);
-    const int rc = seekRows(*db_, keyed, cursor_, false, parameters_, limit, found);
-    return rc != RecordNotAvailable ? rc : seekRows(*db_, blanks, Cursor::start(), false, parameters_, limit, found);
+        return fromBlanks(blankCursor);
+    const int rc = fromKeyed(cursor_);
+    return rc != RecordNotAvailable ? rc : fromBlanks(Cursor::start());
 }
 
 int View::next()
@@ -395,6 +425,7 @@ int View::reset(std::string_view position)
     if (!place || place->values.size() != (order_ ? order_->fields().size() : 0))
         return setError(RecordNotAvailable);
     cursor_ = Cursor::on(*place);
+    cursorInBlanks_ = blankSegment_ && allBlank(cursor_.values);
     moved();
     sequential_ = true; // a page is read from a reset position
     return setError(NoError);
@@ -415,7 +446,8 @@ int View::reget(std::string_view position)
     query.bind(1, place->record);
     const int rc = query.step();
     if (rc == SQLITE_ROW) {
-        const auto row = rowOf(query);
+        Row row = rowOf(query);
+        row.blank = blankSegment_ && allBlank(row.place.values);
         query.reset();
         return readRow(row);
     }

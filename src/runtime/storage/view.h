@@ -68,10 +68,17 @@ public:
     bool isOpen() const { return open_; }
 
 private:
+    struct Row {
+        std::int64_t version = 0;
+        StoredPlace place; // the primary record's number and order key values as stored
+        std::vector<runtime::Value> primary, second; // as read for the buffers
+        bool matched = false; // a joined record was found
+        bool blank = false;   // read among the records with a blank optional key
+    };
     int seek(bool forward);
     int seekWithBlanks(bool forward, int limit, const std::function<int(Query&)>& found);
-    int readRow(const std::vector<runtime::Value>& row);
-    std::vector<runtime::Value> rowOf(const Query& query) const;
+    int readRow(const Row& row);
+    Row rowOf(const Query& query) const;
     bool serveReadAhead(bool forward);
     std::uint32_t changeCounters() const;
     void moved()
@@ -99,10 +106,15 @@ private:
     std::string selectFrom_;
     std::string condition_;
     NavigationSql forward_, backward_;
+    RowLayout layout_;
     // The records with a blank optional key, by record number (only while
-    // blank keys are included in an optional key's order).
+    // blank keys are included in an optional key's order). Which of the two
+    // parts a row came from is kept with it, and where reading is: a planted
+    // key value may look blank and still be in the key's order.
     bool blankSegment_ = false;
     NavigationSql blankForward_, blankBackward_;
+    bool readingBlanks_ = false;
+    bool cursorInBlanks_ = false;
     std::string byRecord_;
     std::vector<FieldBase*> primaryFields_, secondFields_;
     Cursor cursor_;
@@ -111,7 +123,7 @@ private:
     int columns_ = 0;
     // Rows read beyond the one asked for, as in TableFile: served while the
     // files' change counters stay as they were and the place did not move.
-    std::vector<std::vector<runtime::Value>> ahead_;
+    std::vector<Row> ahead_;
     std::size_t aheadNext_ = 0;
     bool aheadForward_ = true;
     std::uint32_t aheadCounters_ = 0;

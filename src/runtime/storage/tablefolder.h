@@ -1,0 +1,47 @@
+#pragma once
+// What may be done to files in a table's folder.
+//
+// The folder of the table files is shared: anyone who can write it can plant
+// files there, so what is found in it is untrusted. Every file operation done
+// for a table, by SQLite or by this layer's own code, keeps to these rules:
+//  - Only regular files are opened, never through a symbolic link, and never
+//    in a way that can block (a pipe planted under a table's name).
+//  - Besides the table files themselves, SQLite opens, tests and deletes only
+//    journals ("-journal", "-mj<hex>" and the like) lying directly in a
+//    folder a table was opened from. A journal that names a file elsewhere,
+//    or a file of another kind, cannot make SQLite read or delete it.
+//  - A super-journal is a short list of journal names; a larger one is
+//    refused before it is read.
+// What breaks a rule is refused, and the refusal names the file: SQLite then
+// fails the operation and the storage layer reports the refusal as the
+// driver's text of error 90.
+
+#include <cstddef>
+#include <string>
+
+namespace runtime::storage {
+
+// A super-journal lists at most eleven journal names of limited length.
+inline constexpr std::size_t kMaxSuperJournalBytes = 64 * 1024;
+
+// Puts the confining file layer between SQLite and the system (once; every
+// connection opened afterwards uses it).
+void confineTableFiles();
+
+// The refusal the file layer recorded on this OS thread since the last call,
+// "" when there was none; the record is cleared.
+std::string takeFileRefusal();
+
+// Why `path` cannot be a table file or its sidecar ("" when it can, or does
+// not exist): a symbolic link, or not a regular file.
+std::string plainFileRefusal(const std::string& path);
+
+// Opens a file for this layer's own use: regular files only, never through a
+// symbolic link, never blocking. -1 with *refusal set when the file is not
+// acceptable, -1 with errno and *refusal empty when the system failed.
+int openPlainFile(const std::string& path, int flags, unsigned mode, std::string* refusal);
+
+// Whether `name` looks like a super-journal SQLite made ("...-mj" and hex).
+bool isSuperJournalName(const std::string& name);
+
+} // namespace runtime::storage

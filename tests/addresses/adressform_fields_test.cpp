@@ -236,7 +236,7 @@ TEST_F(AddressFields, TheDialAndWebButtonsHandOnTheSelectedOrDroppedRow)
     selectRow(*window, af::List(ChildKind::Phone), 2);
     press(*window, af::DialButton);
     EXPECT_EQ(launched,
-              (std::vector<std::vector<std::string>>{{"dial", "0211 222", "Korte", "Weber", "Korvindal 2000"}}));
+              (std::vector<std::vector<std::string>>{{"dial", "--", "0211 222", "Korte", "Weber", "Korvindal 2000"}}));
 
     showTab(af::InnerSheet, af::WebTab);
     selectRow(*window, af::List(ChildKind::Web), 2);

@@ -186,7 +186,7 @@ TEST_F(Dialling, TheCallGoesToTheDialCommandOrTheTelHandler)
         DialCommand command("/usr/local/bin/dial --line 1");
         EXPECT_EQ(addresses::Dial("0621 12345", core::ProgramNameText), platform::CallResult::Handed);
         EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{
-                                {"/usr/local/bin/dial", "--line", "1", "0621 12345", "Wagner", "Meier & Co",
+                                {"/usr/local/bin/dial", "--line", "1", "--", "0621 12345", "Wagner", "Meier & Co",
                                  "Korvindal 2000"}}));
         EXPECT_TRUE(opened.empty());
     }

@@ -29,6 +29,9 @@ TEST(OpenAddress, OnlyWebMailAndTelephoneAddressesReachTheDesktop)
         {"mailto:info@example.de", "mailto:info@example.de"},
         {"mailto:info@example.de?subject=Hallo", "mailto:info@example.de?subject=Hallo"},
         {"tel:+49 621 12345", "tel:+49%20621%2012345"},
+        // A "#" would start a fragment and cut the number there.
+        {"tel:*31#0621 1", "tel:*31%230621%201"},
+        {"tel:(0621) 123-45/6#", "tel:(0621)%20123-45%2F6%23"},
         // Refused: empty, the primed "http://", other schemes, paths, tricks.
         {"", nullptr},
         {"     ", nullptr},

@@ -81,7 +81,7 @@ TEST(Telephony, DialCommandGetsTheTextsAsArgumentsWithoutAShell)
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].program, "/opt/my dialer/dial");
     EXPECT_EQ(launches[0].arguments,
-              (std::vector<std::string>{"--line", "1", "+49 (621) 123-45", "", "Meier; rm -rf ~", "4.0"}));
+              (std::vector<std::string>{"--line", "1", "--", "+49 (621) 123-45", "", "Meier; rm -rf ~", "4.0"}));
     EXPECT_TRUE(opened.empty());
 }
 
@@ -156,12 +156,15 @@ TEST(Telephony, RealDialCommandRunsWithoutAShell)
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
     {
-        DialCommand command("/usr/bin/touch --");
-        EXPECT_EQ(requestCall(makeCallRequest("0621 1", "Inhaber", "$(touch pwned)", "a;b")), CallResult::Handed);
+        // Names that touch would take for its options (the second one would
+        // make it create no file at all) are file names after the "--".
+        DialCommand command("/usr/bin/touch");
+        EXPECT_EQ(requestCall(makeCallRequest("0621 1", "-a", "--no-create", "a;b")), CallResult::Handed);
+        EXPECT_EQ(requestCall(makeCallRequest("0621 2", "Inhaber", "$(touch pwned)", "c")), CallResult::Handed);
     }
-    const char* expected[] = {"0621 1", "Inhaber", "$(touch pwned)", "a;b"};
+    const char* expected[] = {"0621 1", "-a", "--no-create", "a;b", "0621 2", "Inhaber", "$(touch pwned)", "c"};
     // The command runs detached: wait until it has done its work.
-    for (int i = 0; i < 1000 && !fs::exists(folder / "a;b"); ++i)
+    for (int i = 0; i < 1000 && !(fs::exists(folder / "a;b") && fs::exists(folder / "c")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (const char* name : expected)
         EXPECT_TRUE(fs::exists(folder / name)) << name;

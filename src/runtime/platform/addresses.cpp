@@ -66,6 +66,26 @@ std::string schemeOf(std::string_view text)
     return scheme;
 }
 
+// A tel: address with its number whole: "#" would start a fragment and cut
+// the number there, and a blank or "/" has no place in one; all but digits
+// and the dialling and visual characters are percent-encoded.
+QUrl telAddress(std::string_view number)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text = "tel:";
+    for (char c : number) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isAsciiDigit(c) || std::string_view("+*-.()").find(c) != std::string_view::npos) {
+            text.push_back(c);
+        } else {
+            text.push_back('%');
+            text.push_back(hex[byte >> 4]);
+            text.push_back(hex[byte & 0x0F]);
+        }
+    }
+    return QUrl(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
+}
+
 std::optional<QUrl> webAddress(const QString& text)
 {
     const QUrl url(text, QUrl::TolerantMode);
@@ -114,7 +134,7 @@ std::optional<QUrl> checkedAddress(std::string_view raw)
         const std::string_view number = text.substr(4);
         if (!isTelephoneNumber(number))
             return std::nullopt;
-        return QUrl(qtext, QUrl::TolerantMode);
+        return telAddress(number);
     }
     if (!scheme.empty())
         return std::nullopt;

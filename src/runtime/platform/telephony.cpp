@@ -121,7 +121,9 @@ CallResult requestCall(const CallRequest& raw)
             return CallResult::Failed;
         const std::string program = words.front();
         std::vector<std::string> arguments(words.begin() + 1, words.end());
-        arguments.insert(arguments.end(), {request.number, request.caller, request.calledParty, request.comment});
+        // The names come from shared tables and may start with "-": after
+        // "--" no text of the request can be taken for an option.
+        arguments.insert(arguments.end(), {"--", request.number, request.caller, request.calledParty, request.comment});
         CommandLauncher launcher;
         {
             std::lock_guard lock(launcherMutex());

@@ -5,10 +5,13 @@
 // Where the request goes:
 //  - When the environment variable KORVINDAL_DIAL_COMMAND is set, to that
 //    command: its text is split at blanks (double quotes group words), the
-//    first word is the program, and the request's four texts follow as
-//    arguments: number, caller, called party, comment. It runs detached and
+//    first word is the program, then come its own further words, then "--",
+//    then the request's four texts as arguments: number, caller, called
+//    party, comment (each possibly empty). After "--" none of them can be
+//    taken for an option, whatever it starts with. It runs detached and
 //    without a shell, so no text of the request is ever read as shell syntax.
-//    Example: KORVINDAL_DIAL_COMMAND="/usr/local/bin/dial --line 1"
+//    Example: KORVINDAL_DIAL_COMMAND="/usr/local/bin/dial --line 1" runs
+//      /usr/local/bin/dial --line 1 -- "0621 12345" "" "Meier" "Korvindal 2000"
 //  - Otherwise, to the desktop's tel: handler as "tel:<number>" (a tel:
 //    address has no place for the names; they go only to a dial command).
 //

@@ -82,9 +82,37 @@ TEST(IniDocument, ChangesTouchOnlyTheKey)
     }
 }
 
+TEST(IniDocument, ALastLineEndingInALoneCarriageReturnKeepsItsValue)
+{
+    // The carriage return ends the line (or is what is left of a cut CR LF),
+    // whatever the file's own line ends are and whatever is written after it.
+    struct Case {
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"[Main]\nA=1\nB=2\r", "Main", "C", "[Main]\nA=1\nB=2\r\nC=3\n"},
+        {"[Main]\r\nA=1\r\nB=2\r", "Main", "C", "[Main]\r\nA=1\r\nB=2\r\nC=3\r\n"},
+        {"[Main]\nB=2\r", "Other", "C", "[Main]\nB=2\r\n[Other]\nC=3\n"},
+        {"[Main]\nB=2\r", "Main", "A", "[Main]\nB=2\r\nA=3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        IniDocument document = IniDocument::parse(c.before);
+        EXPECT_EQ(document.value("Main", "B"), "2");
+        document.setValue(c.section, c.key, "3");
+        EXPECT_EQ(document.text(), c.after);
+        EXPECT_EQ(IniDocument::parse(document.text()).value("Main", "B"), "2");
+        EXPECT_EQ(IniDocument::parse(document.text()).value(c.section, c.key), "3");
+    }
+}
+
 TEST(IniDocument, UnchangedDocumentGivesBackItsBytes)
 {
-    const char* texts[] = {"", "[A]", "\n\n", "[A]\r\nx=1\n; mixed\r\n  junk  ", "\xEF\xBB\xBF;only a comment"};
+    const char* texts[] = {"", "[A]", "\n\n", "[A]\r\nx=1\n; mixed\r\n  junk  ", "\xEF\xBB\xBF;only a comment",
+                           "[A]\nx=1\r"};
     for (const char* text : texts)
         EXPECT_EQ(IniDocument::parse(text).text(), text);
 }

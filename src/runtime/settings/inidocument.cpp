@@ -85,7 +85,13 @@ IniDocument IniDocument::parse(std::string_view content)
     while (pos < content.size()) {
         const auto newline = content.find('\n', pos);
         if (newline == std::string_view::npos) {
-            document.lines_.push_back(Line{std::string(content.substr(pos)), ""});
+            // A carriage return at the very end ends the line (or is what is
+            // left of a cut CR LF): it is no part of the last value.
+            std::string_view last = content.substr(pos);
+            const bool carriageReturn = last.back() == '\r';
+            if (carriageReturn)
+                last.remove_suffix(1);
+            document.lines_.push_back(Line{std::string(last), carriageReturn ? "\r" : ""});
             break;
         }
         const bool carriageReturn = newline > pos && content[newline - 1] == '\r';
@@ -141,8 +147,8 @@ void IniDocument::setValue(std::string_view sectionText, std::string_view keyTex
     const std::string_view key = trim(keyText);
     long header = findSection(section);
     if (header < 0) {
-        if (!lines_.empty() && lines_.back().ending.empty())
-            lines_.back().ending = newLine_;
+        if (!lines_.empty())
+            endLine(lines_.back());
         lines_.push_back(Line{"[" + std::string(section) + "]", newLine_});
         lines_.push_back(Line{std::string(key) + "=" + writtenValue(value), newLine_});
         return;
@@ -159,9 +165,16 @@ void IniDocument::setValue(std::string_view sectionText, std::string_view keyTex
     std::size_t at = end;
     while (at > static_cast<std::size_t>(header) + 1 && trim(lines_[at - 1].content).empty())
         --at;
-    if (lines_[at - 1].ending.empty())
-        lines_[at - 1].ending = newLine_;
+    endLine(lines_[at - 1]);
     lines_.insert(lines_.begin() + static_cast<long>(at), Line{std::string(key) + "=" + writtenValue(value), newLine_});
+}
+
+void IniDocument::endLine(Line& line) const
+{
+    if (line.ending.empty())
+        line.ending = newLine_;
+    else if (line.ending == "\r")
+        line.ending = "\r\n";
 }
 
 std::string IniDocument::text() const

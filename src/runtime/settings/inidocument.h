@@ -33,8 +33,10 @@ public:
 private:
     struct Line {
         std::string content; // without its line ending
-        std::string ending;  // "\n", "\r\n" or "" for a last line without one
+        std::string ending;  // "\n", "\r\n"; for the last line also "\r" or ""
     };
+    // Gives a last line a whole line end before a line is added after it.
+    void endLine(Line& line) const;
     // Index of the section's header line, or -1.
     long findSection(std::string_view section) const;
     // Index of the key's line in the section starting at header, or -1; sets

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: in a normal build, the
-# same build again under a German locale, and once with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# same build again under a German locale, once with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
@@ -24,3 +24,5 @@ echo "== normal build under a German locale =="
 LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build =="
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON -DKORV_BUILD_BENCH=OFF
+echo "== fuzz targets, ${KORV_FUZZ_SECONDS:-15} s each =="
+bash scripts/fuzz.sh "${KORV_FUZZ_SECONDS:-15}"

@@ -256,6 +256,8 @@ TEST(HaltDeathTest, EndsTheProcessAtOnce)
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 namespace runtime_test {
 namespace {
@@ -313,6 +315,154 @@ TEST(ShownDialogs, MessageBoxAndPopupAreAnsweredByClicking)
     menu->hide();
     ASSERT_TRUE(driver.runUntil([&] { return chosen != -1; }));
     EXPECT_EQ(chosen, 3) << "\"Löschen\" is the third item: the separator is not counted";
+}
+
+
+QAbstractButton* buttonWithText(QMessageBox& box, const QString& text)
+{
+    for (QAbstractButton* button : box.buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// Every button set the program asks with, each button clicked with the mouse
+// on a real box: the answer is the clicked button, never the box's escape
+// answer (the box finishes before its button's own click is reported).
+TEST(ShownDialogs, EveryButtonOfEveryButtonSetAnswersWithItself)
+{
+    testsupport::WindowDriver driver;
+    struct Set {
+        int buttons;
+        int defaultButton;
+    };
+    const Set sets[] = {
+        {BUTTON::OK, BUTTON::OK},
+        {BUTTON::YES | BUTTON::NO, BUTTON::YES},
+        {BUTTON::YES | BUTTON::NO | BUTTON::CANCEL, BUTTON::CANCEL},
+        {BUTTON::RETRY | BUTTON::CANCEL, BUTTON::CANCEL},
+        {BUTTON::OK | BUTTON::CANCEL, BUTTON::CANCEL},
+        {BUTTON::ABORT | BUTTON::IGNORE, BUTTON::ABORT},
+    };
+    const std::pair<int, const char*> shown[] = {
+        {BUTTON::OK, "OK"},         {BUTTON::YES, "&Ja"},          {BUTTON::NO, "&Nein"},
+        {BUTTON::ABORT, "&Abbrechen"}, {BUTTON::RETRY, "&Wiederholen"}, {BUTTON::IGNORE, "&Ignorieren"},
+        {BUTTON::CANCEL, "Abbrechen"},
+    };
+    for (const Set& set : sets)
+        for (auto [value, text] : shown) {
+            if (!(set.buttons & value))
+                continue;
+            SCOPED_TRACE(std::string("buttons ") + std::to_string(set.buttons) + ", clicking " + text);
+            int answer = -1;
+            driver.start([&] { answer = MESSAGE("Frage?", "Frage", MessageIcon::Question, set.buttons, set.defaultButton); });
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
+            QAbstractButton* button = buttonWithText(*box, QString::fromUtf8(text));
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_TRUE(driver.runUntil([&] { return answer != -1; }));
+            EXPECT_EQ(answer, value);
+            ASSERT_TRUE(driver.runUntil([&] { return visibleTopLevel<QMessageBox>() == nullptr; }));
+        }
+}
+
+// Keys and the close box: Enter takes the default button, Esc and the close
+// box the cancelling one (Cancel, else No, else Ignore, else OK), so a STOP
+// left with Esc goes on instead of ending the program.
+TEST(ShownDialogs, EnterEscAndTheCloseBoxAnswerAsDeclared)
+{
+    testsupport::WindowDriver driver;
+    enum class Way { Enter, Escape, CloseBox };
+    struct Case {
+        int buttons;
+        int defaultButton;
+        Way way;
+        int expected;
+    };
+    const Case cases[] = {
+        {BUTTON::YES | BUTTON::NO, BUTTON::YES, Way::Enter, BUTTON::YES},
+        {BUTTON::YES | BUTTON::NO, BUTTON::YES, Way::Escape, BUTTON::NO},
+        {BUTTON::YES | BUTTON::NO | BUTTON::CANCEL, BUTTON::YES, Way::Escape, BUTTON::CANCEL},
+        {BUTTON::YES | BUTTON::NO | BUTTON::CANCEL, BUTTON::YES, Way::CloseBox, BUTTON::CANCEL},
+        {BUTTON::RETRY | BUTTON::CANCEL, BUTTON::RETRY, Way::Enter, BUTTON::RETRY},
+        {BUTTON::ABORT | BUTTON::IGNORE, BUTTON::ABORT, Way::Escape, BUTTON::IGNORE},
+        {BUTTON::ABORT | BUTTON::IGNORE, BUTTON::ABORT, Way::Enter, BUTTON::ABORT},
+        {BUTTON::OK, BUTTON::OK, Way::CloseBox, BUTTON::OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.buttons) + " way " + std::to_string(int(c.way)));
+        int answer = -1;
+        driver.start([&] { answer = MESSAGE("Frage?", "Frage", MessageIcon::None, c.buttons, c.defaultButton); });
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
+        switch (c.way) {
+        case Way::Enter:
+            QTest::keyClick(box, Qt::Key_Return);
+            break;
+        case Way::Escape:
+            QTest::keyClick(box, Qt::Key_Escape);
+            break;
+        case Way::CloseBox:
+            box->close();
+            break;
+        }
+        ASSERT_TRUE(driver.runUntil([&] { return answer != -1; }));
+        EXPECT_EQ(answer, c.expected);
+        ASSERT_TRUE(driver.runUntil([&] { return visibleTopLevel<QMessageBox>() == nullptr; }));
+    }
+}
+
+// Dialogs belong to the program's frame: centred over it, kept above it by
+// the window system, and without minimise or maximise buttons; the asking
+// child window waits disabled, the box does not.
+TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
+{
+    testsupport::WindowDriver driver;
+    WindowDecl frameDecl;
+    frameDecl.label = "FRAME";
+    frameDecl.kind = WindowKind::Frame;
+    frameDecl.title = "Frame";
+    frameDecl.at = {20, 30, 400, 260};
+    driver.start([&] {
+        Window frame(frameDecl);
+        frame.open();
+        while (frame.accept()) {
+        }
+    });
+    Window* frame = driver.waitForWindow("FRAME");
+    ASSERT_NE(frame, nullptr);
+    int answer = -1;
+    bool fileChosen = true;
+    driver.start([&] {
+        Window child(buttonWindow("CHILD", 1, WindowKind::MdiChild));
+        child.open();
+        answer = MESSAGE("Datensatz löschen?", "Frage", MessageIcon::Question, BUTTON::YES | BUTTON::NO, BUTTON::NO);
+        std::string name = "ADREXP.DBF";
+        fileChosen = fileDialog("Export", name, "dBase|*.dbf", true);
+    });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
+    driver.settle(5);
+    QWidget* frameWidget = frame->topLevel();
+    const QPoint offset = box->frameGeometry().center() - frameWidget->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << "box at " << box->frameGeometry().x() << "," << box->frameGeometry().y();
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), frameWidget->windowHandle());
+    EXPECT_EQ(box->windowType(), Qt::Dialog);
+    EXPECT_FALSE(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_FALSE(driver.window("CHILD")->topLevel()->isEnabled());
+    QTest::mouseClick(buttonWithText(*box, "&Ja"), Qt::LeftButton);
+    ASSERT_TRUE(driver.runUntil([&] { return answer != -1; }));
+    EXPECT_EQ(answer, BUTTON::YES);
+
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (dialog = visibleTopLevel<QDialog>()) != nullptr; }));
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), frameWidget->windowHandle());
+    EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    dialog->reject();
+    ASSERT_TRUE(driver.runUntil([&] { return !fileChosen; }));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTimer>
 
@@ -59,16 +60,33 @@ std::string withLineBreaks(std::string text)
     return text;
 }
 
-// Dialogs get no parent widget: the asking window is disabled while its
-// thread waits, and a disabled parent would disable the dialog with it.
-// They are shown centred over the asking window instead.
-void showOverAskingWindow(QWidget* dialog)
+// A dialog belongs to the program's frame: the window system keeps it above
+// the frame, centres it there and gives it no minimise or maximise button.
+// The asking window is no parent: it is disabled while its thread waits, and
+// a disabled parent would disable the dialog with it. The frame itself only
+// loses its menu and toolbar then, never the dialogs it carries.
+QWidget* dialogOwner()
+{
+    Window* frame = Window::frame();
+    return frame ? frame->topLevel() : nullptr;
+}
+
+void setDialogFlags(QWidget* dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint);
+}
+
+void showOverProgramWindow(QWidget* dialog)
 {
     dialog->adjustSize();
-    if (Window* w = Window::active(); w && w->topLevel()) {
-        const QRect over = w->topLevel()->frameGeometry();
-        dialog->move(over.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
-    }
+    // With an owner, the dialog centres itself over it as it shows and keeps
+    // within the screen; without one (no frame yet) it goes over the asking window.
+    if (!dialog->parentWidget())
+        if (Window* w = Window::active(); w && w->topLevel()) {
+            const QRect area = w->topLevel()->window()->frameGeometry();
+            dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+        }
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -118,7 +136,8 @@ void showMessageBox(const std::shared_ptr<PendingDialog>& pending)
         break;
     }
     auto* box = new QMessageBox(icon, QString::fromStdString(r.caption), QString::fromStdString(r.text),
-                                QMessageBox::NoButton);
+                                QMessageBox::NoButton, dialogOwner());
+    setDialogFlags(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     static const std::pair<int, QMessageBox::ButtonRole> order[] = {
@@ -132,7 +151,12 @@ void showMessageBox(const std::shared_ptr<PendingDialog>& pending)
         {BUTTON::ABORT, "&Abbrechen"}, {BUTTON::RETRY, "&Wiederholen"}, {BUTTON::IGNORE, "&Ignorieren"},
         {BUTTON::CANCEL, "Abbrechen"},
     };
+    // Esc and the close box answer with the box's cancelling button.
     int escapeAnswer = 0;
+    for (int candidate : {BUTTON::CANCEL, BUTTON::NO, BUTTON::IGNORE, BUTTON::OK})
+        if (!escapeAnswer && (r.buttons & candidate))
+            escapeAnswer = candidate;
+    std::vector<std::pair<QAbstractButton*, int>> answers;
     for (auto [value, role] : order) {
         if (!(r.buttons & value))
             continue;
@@ -141,24 +165,25 @@ void showMessageBox(const std::shared_ptr<PendingDialog>& pending)
             if (v == value)
                 text = t;
         QPushButton* button = box->addButton(QString::fromUtf8(text), role);
-        QObject::connect(button, &QPushButton::clicked, [pending, value] {
-            if (!pending->answered())
-                pending->answer(value);
-        });
+        answers.emplace_back(button, value);
         if (value == r.defaultButton)
             box->setDefaultButton(button);
-        if (value == BUTTON::CANCEL)
+        if (value == escapeAnswer)
             box->setEscapeButton(button);
     }
-    for (int candidate : {BUTTON::CANCEL, BUTTON::NO, BUTTON::IGNORE, BUTTON::OK})
-        if (!escapeAnswer && (r.buttons & candidate))
-            escapeAnswer = candidate;
-    // Closing the box without a button counts as its cancelling button.
-    QObject::connect(box, &QDialog::finished, [pending, escapeAnswer] {
-        if (!pending->answered())
-            pending->answer(escapeAnswer);
+    // The box reports the pressed button only once it has finished (it emits
+    // `finished` before the button's own `clicked` reaches anyone else), so
+    // the answer is read from the button the box says was clicked.
+    QObject::connect(box, &QDialog::finished, [pending, box, answers = std::move(answers), escapeAnswer] {
+        if (pending->answered())
+            return;
+        int answer = escapeAnswer;
+        for (auto [button, value] : answers)
+            if (button == box->clickedButton())
+                answer = value;
+        pending->answer(answer);
     });
-    showOverAskingWindow(box);
+    showOverProgramWindow(box);
 }
 
 void showPopup(const std::shared_ptr<PendingDialog>& pending)
@@ -205,8 +230,9 @@ QString qtFilter(const std::string& declared)
 void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
 {
     const DialogRequest& r = pending->request();
-    auto* dialog = new QFileDialog(nullptr, QString::fromStdString(r.caption),
+    auto* dialog = new QFileDialog(dialogOwner(), QString::fromStdString(r.caption),
                                    QString::fromStdString(r.fileName), qtFilter(r.filter));
+    setDialogFlags(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
     const bool save = r.kind == DialogRequest::Kind::SaveFile;
@@ -222,7 +248,7 @@ void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
         if (!pending->answered())
             pending->answer(0);
     });
-    showOverAskingWindow(dialog);
+    showOverProgramWindow(dialog);
 }
 
 void showPrinterSetup(const std::shared_ptr<PendingDialog>& pending)
@@ -231,7 +257,8 @@ void showPrinterSetup(const std::shared_ptr<PendingDialog>& pending)
     const std::string chosen = runtime::report::printerName();
     if (!chosen.empty())
         printer.setPrinterName(QString::fromStdString(chosen));
-    auto* dialog = new QPrintDialog(&printer);
+    auto* dialog = new QPrintDialog(&printer, dialogOwner());
+    setDialogFlags(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
     if (!pending->request().caption.empty())
@@ -243,7 +270,7 @@ void showPrinterSetup(const std::shared_ptr<PendingDialog>& pending)
         if (!pending->answered())
             pending->answer(result == QDialog::Accepted ? 1 : 0);
     });
-    showOverAskingWindow(dialog);
+    showOverProgramWindow(dialog);
 }
 
 // Hands the request to the hook or the screen and waits for its answer.

@@ -8,6 +8,7 @@
 #include "runtime/text/characters.h"
 #include "runtime/text/dates.h"
 #include "runtime/text/pictures.h"
+#include "runtime/ui/keycodes.h"
 
 namespace core {
 
@@ -174,6 +175,9 @@ ui::WindowDecl MainWindowDecl()
 
     ui::ControlDecl windowMenu = menu(fc::WindowMenu, "&Fenster");
     windowMenu.action = A::WindowList;
+    // F1 anywhere in the frame opens the help, as the browse toolbar's help button does.
+    ui::ControlDecl helpContents = item(fc::HelpContents, fc::HelpMenu, "&Inhalt");
+    helpContents.key = ui::KeyCodes::F1;
     w.controls = {
         menu(fc::FileMenu, "&Datei"),
         item(fc::PrinterSetup, fc::FileMenu, "&Drucker einrichten", A::PrintSetup, true, "Setup Printer"),
@@ -192,7 +196,7 @@ ui::WindowDecl MainWindowDecl()
         item(fc::ArrangeIcons, fc::WindowMenu, "&Icons anordnen", A::ArrangeIcons),
         menu(fc::HelpMenu, "&Hilfe", "Windows Help"),
         // The help items show our own help window instead of a help file.
-        item(fc::HelpContents, fc::HelpMenu, "&Inhalt"),
+        helpContents,
         item(fc::HelpSearch, fc::HelpMenu, "&Suchen"),
         item(fc::HelpOnHelp, fc::HelpMenu, "&Hilfe über Hilfe", A::None, true),
         item(fc::About, fc::HelpMenu, "Über Tarvo Adress", A::None, true),

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <QWidget>
@@ -438,6 +439,31 @@ TEST_F(FrameWindow, HomePageAndHelpWindow)
         ASSERT_TRUE(driver.runUntil([&] { return windows("HILFE").empty(); }));
     }
     EXPECT_NE(HelpText(HelpTopic::Contents), HelpText(HelpTopic::HelpOnHelp));
+    quit(*frame);
+}
+
+// F1 opens the help wherever the keyboard is in the frame; Esc closes the
+// help and the information window as their close boxes do.
+TEST_F(FrameWindow, F1OpensTheHelpAndEscClosesHelpAndInformation)
+{
+    ui::Window* frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    auto focused = [] { return QApplication::focusWidget(); };
+    ASSERT_TRUE(driver.runUntil([&] { return QApplication::activeWindow() == frame->topLevel(); }));
+    QTest::keyClick(focused() ? focused() : frame->topLevel(), Qt::Key_F1);
+    ui::Window* help = driver.waitForWindow("HILFE");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(runtime::valueToText(help->property(0, ui::Property::Title)), "Hilfe - Inhalt");
+    ASSERT_TRUE(driver.runUntil([&] { return focused() && help->topLevel()->isAncestorOf(focused()); }));
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(driver.runUntil([&] { return windows("HILFE").empty(); }));
+
+    driver.press(*frame, fc::InformationButton);
+    ui::Window* information = driver.waitForWindow("P1$WINDOW");
+    ASSERT_NE(information, nullptr);
+    ASSERT_TRUE(driver.runUntil([&] { return focused() && information->topLevel()->isAncestorOf(focused()); }));
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(driver.runUntil([&] { return windows("P1$WINDOW").empty(); }));
     quit(*frame);
 }
 

@@ -138,6 +138,7 @@ struct ControlDecl {
     std::string dragId;
     std::vector<std::string> dropIds;
     std::vector<int> alertKeys;  // key codes reported as EVENT:AlertKey
+    int key = 0;                 // menu items: the key code that chooses the item anywhere in the frame (F1)
     ListSource* from = nullptr;  // list box, drop list, combo: the rows shown
     int visibleRows = 0;         // drop list: rows of the open list
 

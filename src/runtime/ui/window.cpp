@@ -31,6 +31,8 @@ namespace runtime::ui {
 namespace {
 Window* openFrame = nullptr;
 bool timersByHand = false;
+// The runtime thread whose window was activated last.
+int lastActivatedThread = 0;
 
 bool isDataControl(ControlKind kind)
 {
@@ -75,6 +77,25 @@ void moveFrameTo(QWidget& widget, QPoint position)
     widget.setGeometry(client);
 }
 
+bool takesNoKeyboard(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Prompt:
+    case ControlKind::String:
+    case ControlKind::Box:
+    case ControlKind::Line:
+    case ControlKind::Group:
+    case ControlKind::Image:
+    case ControlKind::Progress:
+    case ControlKind::Menu:
+    case ControlKind::MenuItem:
+    case ControlKind::ToolbarItem:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isMenuOrToolbar(ControlKind kind)
 {
     return kind == ControlKind::Menu || kind == ControlKind::MenuItem || kind == ControlKind::ToolbarItem;
@@ -86,8 +107,24 @@ bool isMenuOrToolbar(ControlKind kind)
 // window system (an MDI sub-window, a window of its own) sizes around it.
 class WindowContent : public QWidget {
 public:
+    explicit WindowContent(Window& window) : window_(window) {}
     QSize sizeHint() const override { return declared.isValid() ? declared : QWidget::sizeHint(); }
     QSize declared;
+
+protected:
+    // Keys no control used come up here.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            window_.escapePressed();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    Window& window_;
 };
 
 // Turns what the user does to the window itself into runtime events.
@@ -111,8 +148,10 @@ public:
                 window_.queueEvent(EVENT::Sized, 0);
             break;
         case QEvent::WindowActivate:
-            if (watched == window_.top_ && window_.open_ && !window_.hasQueued(EVENT::GainFocus))
-                window_.queueEvent(EVENT::GainFocus, 0);
+            // A sub-window hears of its frame's activation too; its own comes
+            // from the MDI area.
+            if (watched == window_.top_ && window_.top_->isWindow())
+                window_.activated();
             break;
         case QEvent::KeyPress: {
             // Installed after each control's own filter, this one sees the
@@ -182,10 +221,51 @@ void Window::open()
         top_->showMinimized();
     else
         top_->show();
+    activate();
     open_ = true;
     display();
     applyTimer();
     queueEvent(EVENT::OpenWindow, 0);
+}
+
+// A window opened by the user's action comes to the front and takes the
+// keyboard, so the control its procedure selects gets what is typed next.
+void Window::activate()
+{
+    if (!top_ || top_->isMinimized())
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top_.data()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    QWidget* outer = top_->window();
+    outer->raise();
+    outer->activateWindow();
+}
+
+// A window gains the focus when it takes it over from another thread's
+// window; one of its own thread's windows closing hands it back silently, so
+// a list does not refresh itself just because its form has closed.
+void Window::activated()
+{
+    if (!thread_)
+        return;
+    const bool fromOtherThread = lastActivatedThread != thread_->number();
+    lastActivatedThread = thread_->number();
+    // While it opens, EVENT:OpenWindow stands for it.
+    if (open_ && fromOtherThread && !hasQueued(EVENT::GainFocus))
+        queueEvent(EVENT::GainFocus, 0);
+}
+
+void Window::escapePressed()
+{
+    if (!open_ || blocked_ > 0)
+        return;
+    for (const auto& c : controls_)
+        if (c->decl().has(CancelButton) && c->isEnabled() && !c->isHidden()) {
+            queueEvent(EVENT::Accepted, c->number());
+            return;
+        }
+    if (top_)
+        top_->close(); // the close box's own way: the procedure decides
 }
 
 void Window::build()
@@ -200,7 +280,7 @@ void Window::build()
         content_ = main;
         parentForControls = main;
     } else {
-        auto* content = new WindowContent;
+        auto* content = new WindowContent(*this);
         if (decl_.at.width > 0 && decl_.at.height > 0) {
             content_ = content; // toPixels converts through the content's font
             content->declared = toPixels(decl_.at).size();
@@ -269,8 +349,8 @@ void Window::build()
     });
     if (auto* sub = qobject_cast<QMdiSubWindow*>(top_.data()))
         QObject::connect(sub->mdiArea(), &QMdiArea::subWindowActivated, filter_.get(), [this](QMdiSubWindow* active) {
-            if (open_ && active == top_ && !hasQueued(EVENT::GainFocus))
-                queueEvent(EVENT::GainFocus, 0);
+            if (active == top_)
+                activated();
         });
 
     for (const ControlDecl& controlDecl : decl_.controls)
@@ -666,9 +746,16 @@ void Window::select(int number)
         return;
     }
     acceptAll_ = false;
-    if (Control* c = control(number)) {
-        c->setFocus();
-        focused_ = number;
+    // A prompt stands for the field after it: selecting a control that takes
+    // no keyboard input gives the focus to the next one that does.
+    auto it = std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c->number() == number; });
+    for (; it != controls_.end(); ++it) {
+        Control& c = **it;
+        if (!takesNoKeyboard(c.kind()) && c.isEnabled() && !c.isHidden() && c.widget()) {
+            c.setFocus();
+            focused_ = c.number();
+            return;
+        }
     }
 }
 
@@ -979,10 +1066,18 @@ QMdiArea* Window::mdiArea() const
 
 void Window::setInputBlocked(bool blocked)
 {
+    const bool wasEnabled = blocked_ <= 0;
     blocked_ += blocked ? 1 : -1;
     const bool enabled = blocked_ <= 0;
     if (!top_)
         return;
+    if (wasEnabled && !enabled) {
+        // Disabling moves the focus away; it comes back when the wait ends.
+        // The frame's own focus only: its children belong to other windows.
+        QWidget* focus = QApplication::focusWidget();
+        const bool own = focus && top_->isAncestorOf(focus) && !(mdi_ && mdi_->isAncestorOf(focus));
+        focusBeforeBlock_ = own ? focus : nullptr;
+    }
     if (auto* main = qobject_cast<QMainWindow*>(top_.data()); main && decl_.kind == WindowKind::Frame) {
         // The frame carries other threads' windows: block only its own menu and toolbar.
         main->menuBar()->setEnabled(enabled);
@@ -990,6 +1085,14 @@ void Window::setInputBlocked(bool blocked)
             bar->setEnabled(enabled);
     } else {
         top_->setEnabled(enabled);
+    }
+    if (!wasEnabled && enabled && open_ && thread_ && thread_->activeWindow() == this) {
+        QPointer<QWidget> focus = focusBeforeBlock_;
+        focusBeforeBlock_ = nullptr;
+        if (focus && focus->isEnabled() && focus->isVisible()) {
+            activate();
+            focus->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

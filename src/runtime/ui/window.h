@@ -101,8 +101,10 @@ public:
     // POST to this window (from any runtime thread or from the main stack).
     void post(int event, int control = 0, const EventDetails& details = {});
 
-    // SELECT: focus to a control; 0 starts the pass that accepts every
-    // control in turn and ends with EVENT:Completed (or EVENT:Rejected).
+    // SELECT: focus to a control (a prompt or another control that takes no
+    // keyboard input passes it to the next control that does); 0 starts the
+    // pass that accepts every control in turn and ends with EVENT:Completed
+    // (or EVENT:Rejected).
     void select(int control = 0);
     bool inAcceptAll() const { return acceptAll_; }
 
@@ -162,8 +164,13 @@ public:
     static Window* frame();
 
     // Modality per runtime thread: disables the window's input while its
-    // thread waits (nested window, dialog).
+    // thread waits (nested window, dialog). Unblocked, the window's control
+    // that had the keyboard focus gets it back.
     void setInputBlocked(bool blocked);
+
+    // Esc typed in the window and used by none of its controls: the window's
+    // cancel button when it declares one, else the close box.
+    void escapePressed();
 
 private:
     class EventFilter;
@@ -184,6 +191,8 @@ private:
     bool hasQueued(int event) const;
     bool hasEvent() const;
     void userClose();
+    void activate();
+    void activated();
 
     WindowDecl decl_;
     RuntimeThread* thread_ = nullptr;
@@ -205,6 +214,7 @@ private:
     std::unique_ptr<QTimer> qtimer_;
     std::unique_ptr<EventFilter> filter_;
     int blocked_ = 0;
+    QPointer<QWidget> focusBeforeBlock_;
 };
 
 // The operations of the current runtime thread's active window, as the

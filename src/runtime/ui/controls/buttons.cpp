@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -47,6 +48,18 @@ public:
         StandardControl::setProperty(id, value, index);
         if (id == Property::Icon)
             setIconOf(button_, decl_.icon, decl_.text.empty());
+    }
+
+protected:
+    // Enter presses the focused button, as Space does; outside a dialog the
+    // button would leave Enter to its window.
+    bool keyPressed(QKeyEvent* event) override
+    {
+        if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        button_->click();
+        return true;
     }
 
 private:

@@ -2,12 +2,14 @@
 // and toolbar; each item queues EVENT:Accepted when chosen.
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
 
 #include "runtime/ui/controls/kinds.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/icons.h"
+#include "runtime/ui/keycodes.h"
 
 namespace runtime::ui::controls {
 
@@ -45,6 +47,8 @@ public:
         action_->setCheckable(decl.has(Checked));
         action_->setChecked(decl.has(Checked));
         action_->setStatusTip(QString::fromStdString(decl.message));
+        if (const auto press = qtKeyFromCode(decl.key); decl.key != 0 && press)
+            action_->setShortcut(QKeySequence(press->key | press->modifiers));
         QObject::connect(action_, &QAction::triggered, &context_, [this] { host_.queueEvent(EVENT::Accepted, number()); });
     }
     QWidget* widget() override { return nullptr; }

@@ -1,0 +1,70 @@
+// The lookup lists worked from the keyboard with real key presses: Insert on
+// the list opens the form with the cursor in its field, typing lands there,
+// and Esc leaves the form the way its cancel button does.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "lookups/anrede.h"
+#include "lookups/benutzerfelder.h"
+#include "lookups/kategorie.h"
+#include "lookups/titel.h"
+#include "lookups_fixture.h"
+
+namespace lookupstest {
+namespace {
+
+bool holdsFocus(ui::Window& window, int control)
+{
+    ui::Control* c = window.control(control);
+    QWidget* focus = QApplication::focusWidget();
+    return c && c->widget() && focus && (c->widget() == focus || c->widget()->isAncestorOf(focus));
+}
+
+TEST_F(LookupWindows, InsertByKeyOpensTheFormWithTheCursorInItsFieldAndEscCancelsIt)
+{
+    const struct {
+        const char* what;
+        void (*list)();
+        int entry;
+        std::function<std::vector<std::string>()> stored;
+    } cases[] = {
+        {"salutations", lookups::BrowseAnrede, lookups::AnredeForm::Entry,
+         [&] { return station.column<core::Anrede>("ANREDE"); }},
+        {"titles", lookups::BrowseTitel, lookups::TitelForm::Entry,
+         [&] { return station.column<core::AnredeTitel>("TITEL"); }},
+        {"categories", lookups::BrowseAdressKategorie, lookups::KategorieForm::Entry,
+         [&] { return station.column<core::AdressKategorie>("KATEGORIE"); }},
+        {"user fields", lookups::BrowseBenutzerfelder, lookups::AddFieldsForm::Entry,
+         [&] { return station.column<core::AdressAddFields>("BESCHREIBUNG"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.list);
+        ASSERT_TRUE(driver.runUntil([&] { return holdsFocus(*list, lookups::ListBox); }))
+            << "the list has the keyboard when its window opens";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        ui::Window* shown = form();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(driver.runUntil([&] { return holdsFocus(*shown, c.entry); }))
+            << "the cursor stands in the form's field";
+        QTest::keyClicks(QApplication::focusWidget(), "Dr");
+        auto* edit = qobject_cast<QLineEdit*>(shown->control(c.entry)->widget());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), "Dr");
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        formClosed();
+        EXPECT_EQ(driver.window(lookups::QuickWindowLabel), list) << "Esc closed the form";
+        EXPECT_TRUE(c.stored().empty()) << "Esc saves nothing: " << ::testing::PrintToString(c.stored());
+        EXPECT_TRUE(driver.runUntil([&] { return holdsFocus(*list, lookups::ListBox); }))
+            << "the list has the keyboard again";
+        closeAll();
+    }
+    EXPECT_TRUE(program.shown().empty()) << ::testing::PrintToString(program.boxes());
+}
+
+} // namespace
+} // namespace lookupstest

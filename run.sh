@@ -2,6 +2,26 @@
 # Installs what is missing, builds the program and starts it in a working
 # folder (the first argument, by default ~/Korvindal), created when missing.
 set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+Usage: ./run.sh [WORKING_FOLDER]
+
+Installs what is missing, builds Korvindal 2000 and starts it in
+WORKING_FOLDER (by default ~/Korvindal), which is created when missing.
+The program keeps its tables and its settings file there.
+
+  -h, --help   show this help and do nothing else
+EOF
+}
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  -*) echo "run.sh: unknown option: $1" >&2; usage >&2; exit 2 ;;
+esac
+if [ $# -gt 1 ]; then
+  echo "run.sh: one working folder at most" >&2; usage >&2; exit 2
+fi
+
 cd "$(dirname "$0")"
 source_dir=$(pwd)
 bash scripts/install-deps.sh

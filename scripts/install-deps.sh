@@ -4,10 +4,10 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n adwaita-icon-theme
   libsqlite3-dev libboost-context-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation poppler-utils
+  xvfb xauth fonts-dejavu-core fonts-liberation poppler-utils jwm x11-utils
   imagemagick xdotool
   locales
   clang libclang-rt-dev

@@ -1,5 +1,12 @@
 #include "runtime_fixture.h"
 
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <memory>
 #include <stdexcept>
 
 #include "runtime/base/threaddata.h"
@@ -57,6 +64,35 @@ TEST(Application, MainEndedByAnExceptionIsNoNormalEnd)
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(endWork, 1) << "the thread's end work still runs";
     EXPECT_NE(diagnostics.find("main failed"), std::string::npos);
+}
+
+// Qt's own dialogs and menus speak German with the program: a text field's
+// context menu and the file dialog, as the system's translations give them.
+TEST(Application, QtsOwnMenusAndDialogsSpeakGerman)
+{
+    testsupport::ensureApplication();
+    ASSERT_TRUE(useGermanForQtTexts()) << "Qt's German translations are not installed";
+    EXPECT_EQ(QLocale().language(), QLocale::German);
+
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList items;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            items << action->text().section('\t', 0, 0); // without its shortcut
+    EXPECT_TRUE(items.contains("&Rückgängig")) << items.join(" | ").toStdString();
+    EXPECT_TRUE(items.contains("Alles auswählen")) << items.join(" | ").toStdString();
+
+    QFileDialog dialog(nullptr, "Export");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        labels << label->text();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        labels << button->text();
+    EXPECT_TRUE(labels.contains("Suchen in:")) << labels.join(" | ").toStdString();
+    EXPECT_TRUE(labels.contains("Abbrechen")) << labels.join(" | ").toStdString();
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "runtime/ui/icons.h"
 
 #include <QImage>
+#include <QRawFont>
+
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -24,9 +28,12 @@ TEST(ControlsIcons, NamesAreMatchedWithoutFolderTildeExtensionOrCase)
         EXPECT_EQ(normalisedIconName(c.declared).toStdString(), c.key) << c.declared;
 }
 
-TEST(ControlsIcons, EveryDeclaredNameIsInTheTable)
+// Every name the windows declare maps to an icon of the program's theme as
+// the project's scripts install it, so no declared icon is left to a drawn tile.
+TEST(ControlsIcons, EveryDeclaredNameShowsAnIconOfTheProgramsTheme)
 {
     controls_test::ensureApplication();
+    useProgramIconTheme();
     // The names the program's windows declare.
     for (const char* name :
          {"Address3.ico", "Birthd1.ico", "C:\\ICONS\\EXIT2.ICO", "C:\\ICONS\\Find.ico", "Category.ico", "Clear.ico",
@@ -34,12 +41,30 @@ TEST(ControlsIcons, EveryDeclaredNameIsInTheTable)
           "Info.ico", "Insert.ico", "Internet.ico", "Key.ico", "Last.ico", "Mail4.ico", "Man1.ico", "Mark2.ico",
           "Memo.ico", "Network.ico", "Network3.ico", "Next.ico", "OFF.ICO", "ON.ICO", "Pencil3.ico", "Phone1.ico",
           "PHONE3.ICO", "Phone4.ico", "Print.ico", "Refresh.ico", "Select.ico", "Shield1.ico", "TRASH1A.ICO",
-          "Vcrdown.ico", "Vcrlast.ico", "Vcrnext.ico", "Vcrprior.ico", "Vcrup.ico", "~exp.ico"}) {
-        const IconInfo* info = findIcon(name);
-        ASSERT_NE(info, nullptr) << name;
-        EXPECT_TRUE(QIcon::hasThemeIcon(QLatin1String(info->themeName)) || !fallbackIcon(name).isNull()) << name;
-    }
+          "Vcrdown.ico", "Vcrlast.ico", "Vcrnext.ico", "Vcrprior.ico", "Vcrup.ico", "~exp.ico"})
+        ASSERT_NE(findIcon(name), nullptr) << name;
     EXPECT_EQ(findIcon("Nonsense.ico"), nullptr);
+    // The one picture the program's theme has nothing for.
+    const std::set<std::string> drawn{"grid"};
+    for (const IconInfo& info : iconTable()) {
+        const QIcon icon = iconFor(info.key);
+        if (!drawn.contains(info.key))
+            EXPECT_EQ(icon.name().toStdString(), info.themeName) << info.key << ": no theme icon";
+        EXPECT_FALSE(icon.pixmap(24, 24).isNull()) << info.key;
+    }
+}
+
+// A drawn tile's symbol must be in the font it is drawn with: a missing
+// glyph shows as an empty box.
+TEST(ControlsIcons, EveryFallbackSymbolIsInTheTileFont)
+{
+    controls_test::ensureApplication();
+    const QRawFont font = QRawFont::fromFont(fallbackSymbolFont(20));
+    ASSERT_TRUE(font.isValid());
+    ASSERT_EQ(font.familyName(), "DejaVu Sans");
+    for (const IconInfo& info : iconTable())
+        for (const uint symbol : QString::fromUtf8(info.symbol).toUcs4())
+            EXPECT_TRUE(font.supportsCharacter(symbol)) << info.key << ": U+" << std::hex << symbol;
 }
 
 TEST(ControlsIcons, FallbackTilesAreDrawn)

@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <QMetaObject>
 
 #include <memory>
 #include <vector>
 
 #include "runtime/ui/controls/factory.h"
+#include "runtime/ui/icons.h"
 #include "runtime/ui/scheduler.h"
 
 namespace runtime::ui {
@@ -35,6 +40,24 @@ void atProgramEnd(std::function<void()> routine)
     programEndRoutines().push_back(std::move(routine));
 }
 
+bool useGermanForQtTexts()
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(german);
+    static QPointer<QTranslator> installed;
+    if (installed)
+        return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(german, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
+
 int runApplication(std::function<void()> mainProgram)
 {
     static int argc = 1;
@@ -46,6 +69,8 @@ int runApplication(std::function<void()> mainProgram)
     // The program ends when its main procedure returns, not when its last
     // window happens to close (a window closes before the next one opens).
     QApplication::setQuitOnLastWindowClosed(false);
+    useGermanForQtTexts();
+    useProgramIconTheme();
 
     // Loaded here so no fiber ever pays for it on its own stack.
     QFontDatabase::families();

@@ -16,6 +16,13 @@ namespace runtime::ui {
 
 int runApplication(std::function<void()> mainProgram);
 
+// Qt's own dialogs and menus (file and print dialogs, a text field's context
+// menu) speak German like the program, with German dates and numbers in
+// them: the German locale and Qt's German translations as the system installs
+// them. False when the translations are not installed (the texts stay English).
+// runApplication does this; tests that look at those texts call it themselves.
+bool useGermanForQtTexts();
+
 // Work done at the end of every runtime thread, with that thread's data
 // current: the storage layer commits an active transaction and closes the
 // thread's open tables here. Installed by the program before runApplication.

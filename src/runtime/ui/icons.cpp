@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStandardPaths>
 
 namespace runtime::ui {
 
@@ -10,33 +11,34 @@ namespace {
 
 // Every icon name the windows declare, and the stock pictures the forms use
 // without a declared name (the save tick, the cancel cross, the calendar's
-// month buttons, the print dialog's buttons).
-const IconInfo iconTable[] = {
+// month buttons, the print dialog's buttons). Every theme name is one the
+// program's theme has; every symbol is one the tile's bold font has.
+const IconInfo icons[] = {
     {"address3", "x-office-address-book", "\u2709", qRgb(0x2e, 0x6d, 0xb4)},
     {"birthd1", "x-office-calendar", "\u2605", qRgb(0xc0, 0x39, 0x2b)},
     {"category", "folder", "\u25a4", qRgb(0x8e, 0x44, 0xad)},
     {"clear", "edit-clear", "\u232b", qRgb(0x7f, 0x8c, 0x8d)},
     {"cube1", "document-properties", "\u25a3", qRgb(0x16, 0xa0, 0x85)},
     {"delete", "edit-delete", "\u2716", qRgb(0xc0, 0x39, 0x2b)},
-    {"edit", "document-properties", "\u270e", qRgb(0x29, 0x80, 0xb9)},
-    {"exit2", "application-exit", "\u23fb", qRgb(0xa9, 0x32, 0x26)},
+    {"edit", "accessories-text-editor", "\u270e", qRgb(0x29, 0x80, 0xb9)},
+    {"exit2", "application-exit", "\u23cf", qRgb(0xa9, 0x32, 0x26)},
     {"exit3", "window-close", "\u2192", qRgb(0xa9, 0x32, 0x26)},
     {"exp", "emblem-default", "\u2714", qRgb(0x1e, 0x84, 0x49)},
-    {"fax2", "printer", "\u2399", qRgb(0x5d, 0x6d, 0x7e)},
+    {"fax2", "printer", "\u260f", qRgb(0x5d, 0x6d, 0x7e)},
     {"files5", "folder", "\u2302", qRgb(0xd6, 0x8a, 0x10)},
-    {"find", "edit-find", "\u2315", qRgb(0x29, 0x80, 0xb9)},
+    {"find", "edit-find", "\u26b2", qRgb(0x29, 0x80, 0xb9)},
     {"globe6", "applications-internet", "\u25ce", qRgb(0x21, 0x61, 0x8c)},
     {"home1", "go-home", "\u2302", qRgb(0x11, 0x78, 0x64)},
     {"info", "help-about", "i", qRgb(0x29, 0x80, 0xb9)},
     {"insert", "list-add", "+", qRgb(0x1e, 0x84, 0x49)},
     {"internet", "applications-internet", "\u25ce", qRgb(0x29, 0x80, 0xb9)},
-    {"key", "dialog-password", "\u26bf", qRgb(0xb7, 0x95, 0x0b)},
+    {"key", "dialog-password", "\u26b7", qRgb(0xb7, 0x95, 0x0b)},
     {"last", "go-last", "\u21e5", qRgb(0x5d, 0x6d, 0x7e)},
     {"mail4", "mail-message-new", "@", qRgb(0x29, 0x80, 0xb9)},
     {"man1", "system-users", "\u263a", qRgb(0x6c, 0x34, 0x83)},
     {"mark2", "emblem-important", "!", qRgb(0xc0, 0x39, 0x2b)},
     {"memo", "accessories-text-editor", "\u2261", qRgb(0xb7, 0x95, 0x0b)},
-    {"network", "network-workgroup", "\u21c4", qRgb(0x21, 0x61, 0x8c)},
+    {"network", "folder-download", "\u2b07", qRgb(0x21, 0x61, 0x8c)},
     {"network3", "network-server", "K", qRgb(0x1a, 0x52, 0x76)},
     {"next", "go-next", "\u25b6", qRgb(0x5d, 0x6d, 0x7e)},
     {"off", "media-playback-stop", "\u25cb", qRgb(0x95, 0xa5, 0xa6)},
@@ -51,19 +53,20 @@ const IconInfo iconTable[] = {
     {"shield1", "security-high", "\u2691", qRgb(0x6c, 0x34, 0x83)},
     {"trash1a", "user-trash", "\u2716", qRgb(0x7f, 0x8c, 0x8d)},
     {"vcrdown", "go-down", "\u25bc", qRgb(0x1e, 0x84, 0x49)},
-    {"vcrlast", "go-last", "\u23ed", qRgb(0x5d, 0x6d, 0x7e)},
-    {"vcrnext", "go-next", "\u23e9", qRgb(0x1e, 0x84, 0x49)},
-    {"vcrprior", "go-previous", "\u23ea", qRgb(0xc0, 0x39, 0x2b)},
+    {"vcrlast", "go-last", "\u21e5", qRgb(0x5d, 0x6d, 0x7e)},
+    {"vcrnext", "go-next", "\u25b6", qRgb(0x1e, 0x84, 0x49)},
+    {"vcrprior", "go-previous", "\u25c0", qRgb(0xc0, 0x39, 0x2b)},
     {"vcrup", "go-up", "\u25b2", qRgb(0xc0, 0x39, 0x2b)},
     // Stock pictures.
     {"save", "document-save", "\u2714", qRgb(0x1e, 0x84, 0x49)},
-    {"cancel", "dialog-cancel", "\u2716", qRgb(0xc0, 0x39, 0x2b)},
+    {"cancel", "process-stop", "\u2716", qRgb(0xc0, 0x39, 0x2b)},
     {"previous", "go-previous", "\u25c0", qRgb(0x5d, 0x6d, 0x7e)},
-    {"printsetup", "document-print-preview", "\u2399", qRgb(0x5d, 0x6d, 0x7e)},
+    {"printsetup", "document-print-preview", "\u25a6", qRgb(0x5d, 0x6d, 0x7e)},
     {"person", "system-users", "\u263a", qRgb(0x6c, 0x34, 0x83)},
     {"exclamation", "dialog-warning", "!", qRgb(0xd4, 0xac, 0x0d)},
     {"question", "dialog-question", "?", qRgb(0x29, 0x80, 0xb9)},
-    // The print preview's toolbar.
+    // The print preview's toolbar. The program's theme has no grid of pages:
+    // that one is drawn unless the desktop's theme has it.
     {"zoom", "zoom-in", "+", qRgb(0x29, 0x80, 0xb9)},
     {"jump", "go-jump", "#", qRgb(0x5d, 0x6d, 0x7e)},
     {"first", "go-first", "\u21e4", qRgb(0x5d, 0x6d, 0x7e)},
@@ -84,10 +87,7 @@ QPixmap drawTile(const QString& symbol, QColor colour, int size)
     painter.fillPath(tile, colour);
     painter.setPen(QPen(colour.darker(140), qMax(1.0, size / 24.0)));
     painter.drawPath(tile);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(qMax(6, size * 5 / 8));
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(fallbackSymbolFont(qMax(6, size * 5 / 8)));
     painter.setPen(Qt::white);
     painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, symbol);
     return pixmap;
@@ -110,6 +110,36 @@ const char* systemIconKey(std::string_view declared)
 
 } // namespace
 
+QFont fallbackSymbolFont(int pixelSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    return font;
+}
+
+void useProgramIconTheme()
+{
+    // Without a desktop's platform theme (offscreen) Qt looks in no system
+    // folder at all: the freedesktop places come first then.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory))
+        if (!paths.contains(folder))
+            paths.prepend(folder);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setFallbackThemeName(QLatin1String(ProgramIconTheme));
+    const QString desktop = QIcon::themeName();
+    if (desktop.isEmpty() || desktop == QLatin1String("hicolor"))
+        QIcon::setThemeName(QLatin1String(ProgramIconTheme));
+}
+
+std::span<const IconInfo> iconTable()
+{
+    return icons;
+}
+
 QString normalisedIconName(std::string_view declared)
 {
     if (const char* system = systemIconKey(declared))
@@ -129,7 +159,7 @@ QString normalisedIconName(std::string_view declared)
 const IconInfo* findIcon(std::string_view declared)
 {
     const QString key = normalisedIconName(declared);
-    for (const auto& info : iconTable)
+    for (const auto& info : icons)
         if (key == QLatin1String(info.key))
             return &info;
     return nullptr;

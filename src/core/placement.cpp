@@ -1,5 +1,6 @@
 #include "core/placement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/base/variable.h"
@@ -39,6 +40,11 @@ public:
     int y() const override { return number(ui::Property::Y); }
     int width() const override { return number(ui::Property::Width); }
     int height() const override { return number(ui::Property::Height); }
+    PlacementArea area() const override
+    {
+        const ui::Window::Area a = window_.availableArea();
+        return {a.x, a.y, a.width, a.height, a.frameWidth, a.frameHeight};
+    }
     void setPositionAndSize(int x, int y, int width, int height) override
     {
         window_.setProperty(0, ui::Property::X, std::int64_t(x));
@@ -71,6 +77,23 @@ private:
 
 } // namespace
 
+PlacementRect fitToArea(PlacementRect placed, const PlacementArea& area, bool resizable)
+{
+    if (area.width <= 0 || area.height <= 0)
+        return placed;
+    if (resizable) {
+        placed.width = std::max(1, std::min(placed.width, area.width - area.frameWidth));
+        placed.height = std::max(1, std::min(placed.height, area.height - area.frameHeight));
+    }
+    // Past the right or bottom edge first, so a window larger than the area
+    // still keeps its top left corner inside it.
+    const int right = area.x + area.width - (placed.width + area.frameWidth);
+    const int bottom = area.y + area.height - (placed.height + area.frameHeight);
+    placed.x = std::max(area.x, std::min(placed.x, right));
+    placed.y = std::max(area.y, std::min(placed.y, bottom));
+    return placed;
+}
+
 void savePlacement(PlacementWindow& window, PlacementSettings& settings, std::string_view section)
 {
     const bool wasMaximized = window.maximized();
@@ -101,8 +124,10 @@ void restorePlacement(PlacementWindow& window, PlacementSettings& settings, std:
                 height = numberOf(settings.read(section, "Height"));
                 sizeKnown = width != 0 && height != 0;
             }
-            if (sizeKnown)
-                window.setPositionAndSize(x, y, width, height);
+            if (sizeKnown) {
+                const PlacementRect fitted = fitToArea({x, y, width, height}, window.area(), window.resizable());
+                window.setPositionAndSize(fitted.x, fitted.y, fitted.width, fitted.height);
+            }
         }
     }
     window.setMaximized(runtime::text::clip(settings.read(section, "Maximize")) == "Yes");

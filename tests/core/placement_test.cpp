@@ -29,6 +29,8 @@ struct FakeWindow : PlacementWindow {
         w = width;
         h = height;
     }
+    PlacementArea free; // unknown unless a test sets it
+    PlacementArea area() const override { return free; }
 };
 
 struct FakeSettings : PlacementSettings {
@@ -152,6 +154,50 @@ TEST(Placement, RestoreCases)
         EXPECT_EQ(window.isMaximized, c.maximized);
         EXPECT_TRUE(settings.writtenKeys.empty());
     }
+}
+
+// A screen of 1024 x 768 with a 30-pixel panel at the top; the window
+// system's frame adds 10 to the width and 30 to the height.
+TEST(Placement, FittingToTheArea)
+{
+    const PlacementArea screen{0, 30, 1024, 738, 10, 30};
+    struct Case {
+        const char* name;
+        PlacementRect saved;
+        bool resizable;
+        PlacementRect fitted;
+    } cases[] = {
+        {"inside stays exactly", {100, 80, 600, 400}, true, {100, 80, 600, 400}},
+        {"touching the edges stays", {0, 30, 1014, 708}, true, {0, 30, 1014, 708}},
+        {"larger than the screen shrinks to it", {40, 50, 1600, 1200}, true, {0, 30, 1014, 708}},
+        {"past the right and bottom edge moves back", {900, 700, 300, 200}, true, {714, 538, 300, 200}},
+        {"above and left of the area moves in", {-50, 0, 300, 200}, true, {0, 30, 300, 200}},
+        {"a fixed size is kept, only moved", {40, 50, 1600, 1200}, false, {0, 30, 1600, 1200}},
+        {"another screen's position comes onto this one", {2000, 100, 300, 200}, true, {714, 100, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlacementRect fitted = fitToArea(c.saved, screen, c.resizable);
+        EXPECT_EQ(fitted.x, c.fitted.x);
+        EXPECT_EQ(fitted.y, c.fitted.y);
+        EXPECT_EQ(fitted.width, c.fitted.width);
+        EXPECT_EQ(fitted.height, c.fitted.height);
+    }
+    EXPECT_EQ(fitToArea({5, 6, 7000, 8000}, PlacementArea{}, true), (PlacementRect{5, 6, 7000, 8000}))
+        << "an unknown area fits nothing";
+
+    // Restoring applies the fitted placement; what was saved stays in the file.
+    FakeWindow window;
+    window.free = screen;
+    FakeSettings settings;
+    for (auto [key, value] : {std::pair{"XPosit", "40"}, {"YPosit", "50"}, {"Width", "1600"}, {"Height", "1200"}})
+        settings.set(key, value);
+    restorePlacement(window, settings, "Adressen");
+    EXPECT_EQ(window.left, 0);
+    EXPECT_EQ(window.top, 30);
+    EXPECT_EQ(window.w, 1014);
+    EXPECT_EQ(window.h, 708);
+    EXPECT_EQ(settings.get("Width"), "1600");
 }
 
 TEST(Placement, SectionsAreKeptApart)

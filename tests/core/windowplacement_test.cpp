@@ -7,6 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
 #include "../support/driver.h"
 #include "../support/responder.h"
 #include "../support/tempdir.h"
@@ -126,6 +132,166 @@ TEST_F(WindowPlacement, MaximisedWindowStoresYesAndItsNormalSize)
     // Position 0: nothing is applied, not even "Maximize".
     put("XPosit", "0");
     EXPECT_FALSE(runWindow(true).maximized);
+}
+
+// Real windows saved and restored the way every window procedure does it:
+// restore right after opening, save right before closing. The window system
+// gets time to apply what was set before it is read back; under a window
+// manager (the same tests run there too) that is when a frame counted twice
+// shows. A frame stays open throughout for the child windows.
+struct PlacementRoundTrip : ::testing::Test {
+    testsupport::TempDir dir;
+    testsupport::WindowDriver driver;
+    testsupport::ScriptedResponder responder;
+    ui::Window* frame = nullptr;
+
+    struct Seen {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Seen&) const = default;
+    };
+
+    static ui::WindowDecl declared(ui::WindowKind kind, const std::string& label)
+    {
+        ui::WindowDecl decl;
+        decl.label = label;
+        decl.title = label;
+        decl.kind = kind;
+        decl.at = {ui::Default, ui::Default, 160, 80};
+        return decl;
+    }
+
+    void openFrame()
+    {
+        driver.start([this] {
+            ui::WindowDecl decl = declared(ui::WindowKind::Frame, "FRAME");
+            decl.at = {ui::Default, ui::Default, 400, 300}; // room for the child windows
+            ui::Window window(decl);
+            window.open();
+            while (window.accept()) {
+            }
+        });
+        frame = driver.waitForWindow("FRAME");
+        ASSERT_NE(frame, nullptr);
+        settleWindowSystem();
+    }
+
+    // Lets the window system answer what was asked of it (a window manager
+    // moves and frames windows a moment later).
+    static void settleWindowSystem()
+    {
+        const bool realWindowSystem = QGuiApplication::platformName() != "offscreen";
+        QTest::qWait(realWindowSystem ? 400 : 20);
+    }
+
+    static Seen seen(ui::Window& w)
+    {
+        auto number = [&](ui::Property p) { return int(runtime::valueToNumber(w.property(0, p))); };
+        return {number(ui::Property::X), number(ui::Property::Y), number(ui::Property::Width),
+                number(ui::Property::Height)};
+    }
+
+    // One opening of the window: restore, let the window system settle, `whileOpen`
+    // (on the main stack), save, close. Returns the placement the window had once settled.
+    Seen cycle(ui::WindowKind kind, const std::string& section, const std::function<void(ui::Window&)>& whileOpen = {})
+    {
+        bool restored = false, proceed = false, done = false;
+        const std::string label = "PLACED " + section;
+        driver.start([&] {
+            ui::Window window(declared(kind, label));
+            window.open();
+            RestoreWindowPlacement(PlacementFile, section);
+            restored = true;
+            ui::Scheduler::instance().waitUntil([&] { return proceed; });
+            SaveWindowPlacement(PlacementFile, section);
+            window.close();
+            done = true;
+        });
+        EXPECT_TRUE(driver.runUntil([&] { return restored; }));
+        ui::Window* window = driver.window(label);
+        Seen result;
+        if (window) {
+            settleWindowSystem();
+            if (whileOpen) {
+                whileOpen(*window);
+                settleWindowSystem();
+            }
+            result = seen(*window);
+        }
+        proceed = true;
+        ui::Scheduler::instance().schedule();
+        EXPECT_TRUE(driver.runUntil([&] { return done; }));
+        return result;
+    }
+
+    static std::string get(const std::string& section, const char* key)
+    {
+        return settings::GETINI(section, key, "", PlacementFile);
+    }
+};
+
+// Ten starts in a row: every window comes back exactly where and as large
+// as it was left, and the settings file keeps the same values.
+TEST_F(PlacementRoundTrip, TenSavesAndRestoresLeaveThePlacementUnchanged)
+{
+    openFrame();
+    const struct {
+        const char* what;
+        ui::WindowKind kind;
+        Seen placed;
+    } cases[] = {
+        {"frame", ui::WindowKind::Frame, {130, 90, 520, 360}},
+        {"window of its own", ui::WindowKind::Normal, {60, 70, 300, 200}},
+        {"child window", ui::WindowKind::MdiChild, {25, 15, 280, 190}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string section = c.what;
+        const Seen first = cycle(c.kind, section, [&](ui::Window& w) {
+            w.setProperty(0, ui::Property::X, std::int64_t(c.placed.x));
+            w.setProperty(0, ui::Property::Y, std::int64_t(c.placed.y));
+            w.setProperty(0, ui::Property::Width, std::int64_t(c.placed.width));
+            w.setProperty(0, ui::Property::Height, std::int64_t(c.placed.height));
+        });
+        EXPECT_EQ(first, c.placed) << "placed at " << first.x << "," << first.y << " " << first.width << "x"
+                                   << first.height;
+        const std::string savedX = get(section, "XPosit"), savedY = get(section, "YPosit");
+        EXPECT_EQ(savedX, std::to_string(c.placed.x));
+        EXPECT_EQ(savedY, std::to_string(c.placed.y));
+        for (int start = 2; start <= 10; ++start) {
+            const Seen again = cycle(c.kind, section);
+            ASSERT_EQ(again, c.placed) << "start " << start << ": " << again.x << "," << again.y << " "
+                                       << again.width << "x" << again.height;
+        }
+        EXPECT_EQ(get(section, "XPosit"), savedX);
+        EXPECT_EQ(get(section, "YPosit"), savedY);
+        EXPECT_EQ(get(section, "Width"), std::to_string(c.placed.width));
+        EXPECT_EQ(get(section, "Height"), std::to_string(c.placed.height));
+    }
+}
+
+// A placement saved on a larger screen (or a frame since made smaller)
+// comes back inside the screen or the frame, as large as fits.
+TEST_F(PlacementRoundTrip, APlacementLargerThanTheScreenIsFittedToIt)
+{
+    openFrame();
+    for (ui::WindowKind kind : {ui::WindowKind::Frame, ui::WindowKind::MdiChild}) {
+        const std::string section = kind == ui::WindowKind::Frame ? "Main" : "Child";
+        SCOPED_TRACE(section);
+        settings::PUTINI(section, "XPosit", "3000", PlacementFile);
+        settings::PUTINI(section, "YPosit", "2500", PlacementFile);
+        settings::PUTINI(section, "Width", "5000", PlacementFile);
+        settings::PUTINI(section, "Height", "4000", PlacementFile);
+        QRect outer, area;
+        cycle(kind, section, [&](ui::Window& w) {
+            QWidget* top = w.topLevel();
+            outer = top->isWindow() ? top->frameGeometry() : top->geometry();
+            area = top->isWindow() ? top->screen()->availableGeometry() : top->parentWidget()->rect();
+        });
+        EXPECT_TRUE(area.contains(outer)) << "window " << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                          << outer.height() << " in " << area.width() << "x" << area.height();
+        EXPECT_GE(outer.width(), area.width() * 9 / 10) << "as wide as fits";
+        EXPECT_GE(outer.height(), area.height() * 9 / 10) << "as high as fits";
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QThread>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -46,11 +48,16 @@ int WindowDriver::start(std::function<void()> procedure, std::size_t stackSize)
 
 bool WindowDriver::runUntil(const std::function<bool()>& condition, int maxTurns)
 {
+    // A real window system (the tests that run under a window manager too)
+    // answers in its own time: there a turn also gives it a millisecond.
+    static const bool realWindowSystem = QGuiApplication::platformName() != QLatin1String("offscreen");
     for (int turn = 0; turn < maxTurns; ++turn) {
         if (condition())
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (realWindowSystem)
+            QThread::msleep(1);
     }
     return condition();
 }

@@ -256,6 +256,7 @@ TEST(HaltDeathTest, EndsTheProcessAtOnce)
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWindow>
 
@@ -432,6 +433,10 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     });
     Window* frame = driver.waitForWindow("FRAME");
     ASSERT_NE(frame, nullptr);
+    // Under a window manager the frame is placed and framed a moment later.
+    const bool realWindowSystem = QGuiApplication::platformName() != "offscreen";
+    auto settleWindowSystem = [&] { QTest::qWait(realWindowSystem ? 300 : 10); };
+    settleWindowSystem();
     int answer = -1;
     bool fileChosen = true;
     driver.start([&] {
@@ -443,10 +448,14 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     });
     QMessageBox* box = nullptr;
     ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
-    driver.settle(5);
+    settleWindowSystem();
     QWidget* frameWidget = frame->topLevel();
+    // Centred to a few pixels; under a window manager its frame (a title bar)
+    // may tip the balance by its own size.
     const QPoint offset = box->frameGeometry().center() - frameWidget->frameGeometry().center();
-    EXPECT_LE(offset.manhattanLength(), 4) << "box at " << box->frameGeometry().x() << "," << box->frameGeometry().y();
+    const QMargins decoration = frameWidget->windowHandle()->frameMargins();
+    EXPECT_LE(std::abs(offset.x()), 4 + decoration.left()) << "box at " << box->frameGeometry().x();
+    EXPECT_LE(std::abs(offset.y()), 4 + decoration.top()) << "box at " << box->frameGeometry().y();
     ASSERT_NE(box->windowHandle(), nullptr);
     EXPECT_EQ(box->windowHandle()->transientParent(), frameWidget->windowHandle());
     EXPECT_EQ(box->windowType(), Qt::Dialog);

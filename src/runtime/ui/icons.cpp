@@ -29,7 +29,7 @@ const IconInfo icons[] = {
     {"find", "edit-find", "\u26b2", qRgb(0x29, 0x80, 0xb9)},
     {"globe6", "applications-internet", "\u25ce", qRgb(0x21, 0x61, 0x8c)},
     {"home1", "go-home", "\u2302", qRgb(0x11, 0x78, 0x64)},
-    {"info", "help-about", "i", qRgb(0x29, 0x80, 0xb9)},
+    {"info", "dialog-information", "i", qRgb(0x29, 0x80, 0xb9)},
     {"insert", "list-add", "+", qRgb(0x1e, 0x84, 0x49)},
     {"internet", "applications-internet", "\u25ce", qRgb(0x29, 0x80, 0xb9)},
     {"key", "dialog-password", "\u26b7", qRgb(0xb7, 0x95, 0x0b)},

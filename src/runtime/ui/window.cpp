@@ -16,6 +16,9 @@
 #include <QToolBar>
 #include <QWidget>
 #include <QWindow>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <cassert>
@@ -112,12 +115,19 @@ public:
     QSize declared;
 
 protected:
-    // Keys no control used come up here.
+    // Keys no control used come up here. Ctrl+F4 closes a child window
+    // where the platform's own close key for it is another one (Ctrl+W).
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
             event->accept();
             window_.escapePressed();
+            return;
+        }
+        if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::ControlModifier
+            && window_.decl().kind == WindowKind::MdiChild && window_.topLevel()) {
+            event->accept();
+            window_.topLevel()->close(); // as its close box
             return;
         }
         QWidget::keyPressEvent(event);
@@ -869,8 +879,10 @@ runtime::Value Window::property(int number, Property id, int index)
     case Property::Alert:
         return std::int64_t(alertKeyInSlot(decl_.alertKeys, index));
     case Property::X:
+        awaitFrame();
         return std::int64_t(top_ ? framePosition(*top_).x() : 0);
     case Property::Y:
+        awaitFrame();
         return std::int64_t(top_ ? framePosition(*top_).y() : 0);
     case Property::Width:
         return std::int64_t(top_ ? top_->width() : 0);
@@ -948,6 +960,8 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
     case Property::Y:
     case Property::Width:
     case Property::Height:
+        if (id == Property::X || id == Property::Y)
+            awaitFrame();
         if (top_) {
             const QRect r = top_->geometry();
             const QPoint at = framePosition(*top_);
@@ -964,6 +978,53 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
     default:
         break;
     }
+}
+
+// The window manager frames a window a moment after it is shown; until then
+// the frame's size is unknown and a position set or read through it would be
+// off by the frame (a placement saved and restored would creep by it at
+// every start). Only the window's own thread waits; offscreen there is no
+// frame and the window is exposed at once.
+void Window::awaitFrame()
+{
+    if (!top_ || !top_->isWindow() || !top_->isVisible() || top_->isMinimized())
+        return;
+    if (Scheduler::instance().current() != thread_ || !thread_)
+        return;
+    auto exposed = [this] { return top_ && top_->windowHandle() && top_->windowHandle()->isExposed(); };
+    if (exposed())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] { Scheduler::instance().schedule(); });
+    poll.start(10);
+    Scheduler::instance().waitUntil([&] { return !top_ || exposed() || waited.elapsed() > 1000; });
+}
+
+Window::Area Window::availableArea()
+{
+    Area area;
+    if (!top_)
+        return area;
+    if (!top_->isWindow()) {
+        // A child window stands in the frame's client area.
+        if (QWidget* inside = top_->parentWidget()) {
+            area.width = inside->width();
+            area.height = inside->height();
+        }
+        return area;
+    }
+    awaitFrame();
+    QScreen* screen = top_->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return area;
+    const QRect free = screen->availableGeometry();
+    const QMargins frame = frameMargins(*top_);
+    area = {free.x(), free.y(), free.width(), free.height(), frame.left() + frame.right(), frame.top() + frame.bottom()};
+    return area;
 }
 
 void Window::applySizeLimits()

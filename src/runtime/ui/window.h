@@ -131,9 +131,21 @@ public:
     // Properties of a control (number != 0) or of the window (number 0). A
     // window's X and Y are those of its outer frame in pixels (a child's: its
     // place in the frame), read back exactly as set; Width and Height its size
-    // inside the window system's frame.
+    // inside the window system's frame. A window of its own learns its frame
+    // from the window manager a moment after it is shown: on its own thread,
+    // reading or setting X and Y waits for that (a second at most).
     runtime::Value property(int control, Property id, int index = 0);
     void setProperty(int control, Property id, const runtime::Value& value, int index = 0);
+
+    // Where the window may stand, in the units of its X, Y, Width and Height:
+    // the screen without its panels for a window of its own, the frame's
+    // client area for a child window; `frameWidth` and `frameHeight` are what
+    // the window system's frame adds to Width and Height.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+        int frameWidth = 0, frameHeight = 0;
+    };
+    Area availableArea();
 
     // The timer's tick, as the window's timer delivers it; tests call it by hand.
     void fireTimer();
@@ -193,6 +205,7 @@ private:
     void userClose();
     void activate();
     void activated();
+    void awaitFrame();
 
     WindowDecl decl_;
     RuntimeThread* thread_ = nullptr;

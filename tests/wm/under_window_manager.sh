@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs a test program on a real X display with a window manager: a private
+# Xvfb display and jwm on it, both ended afterwards. The window manager moves,
+# frames and activates windows in its own time, which the offscreen platform
+# of the other tests does not.
+#   under_window_manager.sh PROGRAM [ARGUMENTS...]
+set -euo pipefail
+
+for tool in Xvfb jwm xprop; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number to the descriptor.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+HOME="$work" jwm >"$work/jwm.log" 2>&1 &
+wm_pid=$!
+# The window manager is up once it announces itself on the root window.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+  || { echo "the window manager did not start" >&2; cat "$work/jwm.log" >&2; exit 1; }
+
+export QT_QPA_PLATFORM=xcb
+"$@"

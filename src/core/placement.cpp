@@ -81,16 +81,20 @@ PlacementRect fitToArea(PlacementRect placed, const PlacementArea& area, bool re
 {
     if (area.width <= 0 || area.height <= 0)
         return placed;
+    // Position 0 reads as "no position" next time, and the whole placement
+    // would be lost: a window fitted to an edge at 0 stands one pixel off it.
+    const int left = area.x == 0 ? 1 : area.x;
+    const int top = area.y == 0 ? 1 : area.y;
+    const int right = area.x + area.width;
+    const int bottom = area.y + area.height;
     if (resizable) {
-        placed.width = std::max(1, std::min(placed.width, area.width - area.frameWidth));
-        placed.height = std::max(1, std::min(placed.height, area.height - area.frameHeight));
+        placed.width = std::max(1, std::min(placed.width, right - left - area.frameWidth));
+        placed.height = std::max(1, std::min(placed.height, bottom - top - area.frameHeight));
     }
     // Past the right or bottom edge first, so a window larger than the area
     // still keeps its top left corner inside it.
-    const int right = area.x + area.width - (placed.width + area.frameWidth);
-    const int bottom = area.y + area.height - (placed.height + area.frameHeight);
-    placed.x = std::max(area.x, std::min(placed.x, right));
-    placed.y = std::max(area.y, std::min(placed.y, bottom));
+    placed.x = std::max(left, std::min(placed.x, right - placed.width - area.frameWidth));
+    placed.y = std::max(top, std::min(placed.y, bottom - placed.height - area.frameHeight));
     return placed;
 }
 

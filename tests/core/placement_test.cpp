@@ -168,11 +168,12 @@ TEST(Placement, FittingToTheArea)
         PlacementRect fitted;
     } cases[] = {
         {"inside stays exactly", {100, 80, 600, 400}, true, {100, 80, 600, 400}},
-        {"touching the edges stays", {0, 30, 1014, 708}, true, {0, 30, 1014, 708}},
-        {"larger than the screen shrinks to it", {40, 50, 1600, 1200}, true, {0, 30, 1014, 708}},
+        {"touching the edges stays", {1, 30, 1013, 708}, true, {1, 30, 1013, 708}},
+        // Fitted to the left edge at 0 it stands at 1: position 0 would read as none next time.
+        {"larger than the screen shrinks to it", {40, 50, 1600, 1200}, true, {1, 30, 1013, 708}},
         {"past the right and bottom edge moves back", {900, 700, 300, 200}, true, {714, 538, 300, 200}},
-        {"above and left of the area moves in", {-50, 0, 300, 200}, true, {0, 30, 300, 200}},
-        {"a fixed size is kept, only moved", {40, 50, 1600, 1200}, false, {0, 30, 1600, 1200}},
+        {"above and left of the area moves in", {-50, 5, 300, 200}, true, {1, 30, 300, 200}},
+        {"a fixed size is kept, only moved", {40, 50, 1600, 1200}, false, {1, 30, 1600, 1200}},
         {"another screen's position comes onto this one", {2000, 100, 300, 200}, true, {714, 100, 300, 200}},
     };
     for (const Case& c : cases) {
@@ -185,6 +186,8 @@ TEST(Placement, FittingToTheArea)
     }
     EXPECT_EQ(fitToArea({5, 6, 7000, 8000}, PlacementArea{}, true), (PlacementRect{5, 6, 7000, 8000}))
         << "an unknown area fits nothing";
+    EXPECT_EQ(fitToArea({-5, -5, 300, 200}, PlacementArea{0, 0, 800, 600, 0, 0}, true), (PlacementRect{1, 1, 300, 200}))
+        << "a child window in the frame's client area";
 
     // Restoring applies the fitted placement; what was saved stays in the file.
     FakeWindow window;
@@ -193,9 +196,9 @@ TEST(Placement, FittingToTheArea)
     for (auto [key, value] : {std::pair{"XPosit", "40"}, {"YPosit", "50"}, {"Width", "1600"}, {"Height", "1200"}})
         settings.set(key, value);
     restorePlacement(window, settings, "Adressen");
-    EXPECT_EQ(window.left, 0);
+    EXPECT_EQ(window.left, 1);
     EXPECT_EQ(window.top, 30);
-    EXPECT_EQ(window.w, 1014);
+    EXPECT_EQ(window.w, 1013);
     EXPECT_EQ(window.h, 708);
     EXPECT_EQ(settings.get("Width"), "1600");
 }

@@ -270,7 +270,8 @@ TEST_F(PlacementRoundTrip, TenSavesAndRestoresLeaveThePlacementUnchanged)
 }
 
 // A placement saved on a larger screen (or a frame since made smaller)
-// comes back inside the screen or the frame, as large as fits.
+// comes back inside the screen or the frame, as large as fits, and stays so
+// at the next start.
 TEST_F(PlacementRoundTrip, APlacementLargerThanTheScreenIsFittedToIt)
 {
     openFrame();
@@ -282,7 +283,7 @@ TEST_F(PlacementRoundTrip, APlacementLargerThanTheScreenIsFittedToIt)
         settings::PUTINI(section, "Width", "5000", PlacementFile);
         settings::PUTINI(section, "Height", "4000", PlacementFile);
         QRect outer, area;
-        cycle(kind, section, [&](ui::Window& w) {
+        const Seen fitted = cycle(kind, section, [&](ui::Window& w) {
             QWidget* top = w.topLevel();
             outer = top->isWindow() ? top->frameGeometry() : top->geometry();
             area = top->isWindow() ? top->screen()->availableGeometry() : top->parentWidget()->rect();
@@ -291,6 +292,7 @@ TEST_F(PlacementRoundTrip, APlacementLargerThanTheScreenIsFittedToIt)
                                           << outer.height() << " in " << area.width() << "x" << area.height();
         EXPECT_GE(outer.width(), area.width() * 9 / 10) << "as wide as fits";
         EXPECT_GE(outer.height(), area.height() * 9 / 10) << "as high as fits";
+        EXPECT_EQ(cycle(kind, section), fitted) << "the fitted placement was saved and comes back";
     }
 }
 

@@ -16,12 +16,7 @@
 namespace lookupstest {
 namespace {
 
-bool holdsFocus(ui::Window& window, int control)
-{
-    ui::Control* c = window.control(control);
-    QWidget* focus = QApplication::focusWidget();
-    return c && c->widget() && focus && (c->widget() == focus || c->widget()->isAncestorOf(focus));
-}
+constexpr auto holdsFocus = testsupport::hasKeyboardFocus;
 
 TEST_F(LookupWindows, InsertByKeyOpensTheFormWithTheCursorInItsFieldAndEscCancelsIt)
 {

@@ -176,4 +176,11 @@ void WindowDriver::drag(runtime::ui::Window& window, int from, int to)
     QApplication::sendEvent(source, &release);
 }
 
+bool hasKeyboardFocus(runtime::ui::Window& window, int control)
+{
+    runtime::ui::Control* c = window.control(control);
+    QWidget* focus = QApplication::focusWidget();
+    return c && c->widget() && focus && (c->widget() == focus || c->widget()->isAncestorOf(focus));
+}
+
 } // namespace testsupport

@@ -7,7 +7,9 @@
 // up after a fixed number of turns, so a hang fails the test instead of
 // blocking it.
 
+#include <QApplication>
 #include <QPoint>
+#include <QWidget>
 #include <QString>
 
 #include <functional>
@@ -58,5 +60,18 @@ public:
     // Drags control `from` with the left button and lets go over control `to`.
     void drag(runtime::ui::Window& window, int from, int to);
 };
+
+// The shown top-level widget of type T (a message box, a popup menu), nullptr when none is.
+template <class T>
+T* visibleTopLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(w); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+// True when the keyboard focus is in the control (or in a part of it, a list's rows).
+bool hasKeyboardFocus(runtime::ui::Window& window, int control);
 
 } // namespace testsupport

@@ -263,14 +263,7 @@ TEST(HaltDeathTest, EndsTheProcessAtOnce)
 namespace runtime_test {
 namespace {
 
-template <class T>
-T* visibleTopLevel()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<T*>(w); found && found->isVisible())
-            return found;
-    return nullptr;
-}
+using testsupport::visibleTopLevel;
 
 // Without a responder the boxes are real widgets, shown without modality
 // while the asking thread waits; clicking answers them.

@@ -28,21 +28,8 @@ enum : int { ListNo = 1, PromptNo, NameNo, CheckNo, OkNo, OtherNo, CancelNo };
 constexpr int HelpMenuNo = -1;
 constexpr int HelpItemNo = -2;
 
-template <class T>
-T* visibleTopLevel()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<T*>(w); found && found->isVisible())
-            return found;
-    return nullptr;
-}
-
-bool holdsFocus(Window& window, int control)
-{
-    Control* c = window.control(control);
-    QWidget* focus = QApplication::focusWidget();
-    return c && c->widget() && focus && (c->widget() == focus || c->widget()->isAncestorOf(focus));
-}
+using testsupport::visibleTopLevel;
+constexpr auto holdsFocus = testsupport::hasKeyboardFocus;
 
 class Keyboard : public ::testing::Test {
 protected:

@@ -447,7 +447,7 @@ void RecordForm::saveDelete()
 
 void RecordForm::writeUntilDone(const std::function<std::int32_t()>& write, int retryMessage)
 {
-    static_assert(ActionDone == UpdateWritten && ActionFailed == UpdateFailed);
+    static_assert(int(ActionDone) == int(UpdateWritten) && int(ActionFailed) == int(UpdateFailed));
     for (;;) {
         procedure_->LocalResponse = RequestCancelled;
         setWaitCursor(true);

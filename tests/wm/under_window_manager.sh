@@ -32,16 +32,27 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
-
-HOME="$work" jwm >"$work/jwm.log" 2>&1 &
-wm_pid=$!
-# The window manager is up once it announces itself on the root window.
+# The display takes connections a moment after it has named itself.
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  xprop -root >/dev/null 2>&1 && break
   sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
-  || { echo "the window manager did not start" >&2; cat "$work/jwm.log" >&2; exit 1; }
+xprop -root >/dev/null 2>&1 || { echo "the display $DISPLAY takes no connections" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# The window manager is up once it announces itself on the root window; on a
+# busy machine it may give up early, so it gets a second and third chance.
+for _ in 1 2 3; do
+  HOME="$work" jwm >>"$work/jwm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    wm_running && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  wm_running && break
+done
+wm_running || { echo "the window manager did not start" >&2; cat "$work/jwm.log" >&2; exit 1; }
 
 export QT_QPA_PLATFORM=xcb
 "$@"

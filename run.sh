@@ -36,6 +36,10 @@ mkdir -p "$work_dir"
 if [ -x build/release/data/make_shipped_tables ]; then
   build/release/data/make_shipped_tables "$source_dir/data" "$work_dir"
 fi
+# So does the text of the download page.
+if [ ! -e "$work_dir/info.txt" ]; then
+  cp "$source_dir/data/info.txt" "$work_dir/info.txt"
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Korvindal 2000 needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)." >&2

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/tables.h"
 #include "runtime/storage/csv.h"
 #include "runtime/storage/dbase.h"
 
@@ -16,80 +17,42 @@ using namespace runtime::storage;
 
 constexpr int kRecords = 100000;
 
-// The 33-field export layout; the address number is LONG in the
-// comma-separated file and REAL in the dBase files.
-template <class Number>
-struct ExportRecord : Record {
-    ExportRecord() : Record("Export", "EXP", "") {}
-    Number ADRESSNR{this, "ADRESSNR"};
-    StringField INTERNID{this, "INTERNID", 20};
-    StringField KATEGORIE{this, "KATEGORIE", 20};
-    StringField ANREDE{this, "ANREDE", 10};
-    StringField TITEL{this, "TITEL", 20};
-    StringField VORNAME{this, "VORNAME", 30};
-    StringField NAME{this, "NAME", 30};
-    StringField ANNAME{this, "ANNAME", 61};
-    StringField FIRMA{this, "FIRMA", 40};
-    StringField FIRMA2{this, "FIRMA2", 40};
-    StringField FIRMA3{this, "FIRMA3", 40};
-    StringField FIRMA4{this, "FIRMA4", 40};
-    StringField ANFIRMA{this, "ANFIRMA", 81};
-    StringField BUDDY{this, "BUDDY", 20};
-    StringField BRANREDE{this, "BRANREDE", 50};
-    StringField SUCH1{this, "SUCH1", 20};
-    StringField SUCH2{this, "SUCH2", 20};
-    StringField SUCH3{this, "SUCH3", 20};
-    StringField LAND{this, "LAND", 5};
-    StringField BUNDESLAND{this, "BUNDESLAND", 30};
-    StringField STRASSE{this, "STRASSE", 30};
-    StringField STRASSE2{this, "STRASSE2", 30};
-    StringField PLZ{this, "PLZ", 5};
-    StringField POSTFACH{this, "POSTFACH", 10};
-    StringField ORT{this, "ORT", 30};
-    StringField TEL{this, "TEL", 20};
-    StringField FAX{this, "FAX", 20};
-    StringField EMAIL{this, "EMAIL", 40};
-    StringField PAGER{this, "PAGER", 20};
-    StringField WWW{this, "WWW", 100};
-    StringField BANK{this, "BANK", 30};
-    StringField BLZ{this, "BLZ", 20};
-    StringField KTONR{this, "KTONR", 20};
-
-    void fillAddress()
-    {
-        KATEGORIE = "Kunde";
-        ANREDE = "Herr";
-        TITEL = "Dr.";
-        VORNAME = "Jürgen";
-        NAME = "Müller-Lüdenscheidt";
-        FIRMA = "Müller & Söhne GmbH";
-        BRANREDE = "Sehr geehrter Herr Dr. Müller-Lüdenscheidt,";
-        SUCH1 = "MÜLLER";
-        LAND = "D";
-        BUNDESLAND = "Nordrhein-Westfalen";
-        STRASSE = "Königsallee 12";
-        PLZ = "40212";
-        ORT = "Düsseldorf";
-        TEL = "0211 123456";
-        EMAIL = "j.mueller@example.de";
-        WWW = "https://www.example.de";
-        BANK = "Stadtsparkasse Düsseldorf";
-        BLZ = "30050110";
-        KTONR = "1234567890";
-    }
-};
+// The export records as the export window fills them from an address.
+template <class ExportRecord>
+void fillAddress(ExportRecord& record)
+{
+    record.KATEGORIE = "Kunde";
+    record.ANREDE = "Herr";
+    record.TITEL = "Dr.";
+    record.VORNAME = "Jürgen";
+    record.NAME = "Müller-Lüdenscheidt";
+    record.FIRMA = "Müller & Söhne GmbH";
+    record.BRANREDE = "Sehr geehrter Herr Dr. Müller-Lüdenscheidt,";
+    record.SUCH1 = "MÜLLER";
+    record.LAND = "D";
+    record.BUNDESLAND = "Nordrhein-Westfalen";
+    record.STRASSE = "Königsallee 12";
+    record.PLZ = "40212";
+    record.ORT = "Düsseldorf";
+    record.TEL = "0211 123456";
+    record.EMAIL = "j.mueller@example.de";
+    record.WWW = "https://www.example.de";
+    record.BANK = "Stadtsparkasse Düsseldorf";
+    record.BLZ = "30050110";
+    record.KTONR = "1234567890";
+}
 
 std::string benchFile(const char* name)
 {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
-template <class File, class Number, class... Args>
+template <class File, class ExportRecord, class... Args>
 void exportRecords(benchmark::State& state, const char* name, Args... args)
 {
-    ExportRecord<Number> record;
-    record.setFileName(benchFile(name));
-    record.fillAddress();
+    ExportRecord record;
+    record.setFlatFileName(benchFile(name));
+    fillAddress(record);
     for (auto _ : state) {
         File file(record, args...);
         if (file.create() || file.open() || file.stream()) {
@@ -109,17 +72,17 @@ void exportRecords(benchmark::State& state, const char* name, Args... args)
 
 void Csv(benchmark::State& state)
 {
-    exportRecords<CsvFile, LongField>(state, "korv-export-bench.csv");
+    exportRecords<CsvFile, core::ADREXPC>(state, "korv-export-bench.csv");
 }
 
 void DBase3(benchmark::State& state)
 {
-    exportRecords<DBaseFile, RealField>(state, "korv-export-bench3.dbf", DBaseFile::Version::DBase3);
+    exportRecords<DBaseFile, core::ADREXP>(state, "korv-export-bench3.dbf", DBaseFile::Version::DBase3);
 }
 
 void DBase4(benchmark::State& state)
 {
-    exportRecords<DBaseFile, RealField>(state, "korv-export-bench4.dbf", DBaseFile::Version::DBase4);
+    exportRecords<DBaseFile, core::ADREXP4>(state, "korv-export-bench4.dbf", DBaseFile::Version::DBase4);
 }
 
 BENCHMARK(Csv)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,8 @@
 #include "lookups/benutzerfelder.h"
 #include "lookups/kategorie.h"
 #include "lookups/titel.h"
+#include "output/adressexport.h"
+#include "output/download.h"
 #include "output/printchoice.h"
 
 int main()
@@ -15,6 +17,8 @@ int main()
     core::RegisterFrameWindow("BrowseAdressKategorie", lookups::BrowseAdressKategorie);
     core::RegisterFrameWindow("BrowseBenutzerfelder", lookups::BrowseBenutzerfelder);
     core::RegisterFrameWindow("FamilienDaten", core::FamilienDaten);
+    core::RegisterFrameWindow("Download", output::Download);
     core::RegisterPrintChoice(output::AdressPrintWhat);
+    core::RegisterAddressExport(output::AdressExport);
     return core::RunProgram();
 }

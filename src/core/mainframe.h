@@ -22,6 +22,8 @@ namespace core {
 inline constexpr std::string_view FrameTitle = "  Korvindal 2000  V4.0";
 // The maker's home page, opened by the toolbar's globe button.
 inline constexpr std::string_view HomePageAddress = "https://korvindal.example/";
+// The setup program of the further product the download page offers.
+inline constexpr std::string_view DownloadAddress = "https://korvindal.example/download/vm36set.exe";
 
 // Menu and toolbar numbers of the frame.
 namespace FrameControl {

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/storage/record.h"
 #include "runtime/storage/table.h"
@@ -23,6 +25,7 @@ using runtime::storage::DecimalField;
 using runtime::storage::Key;
 using runtime::storage::LongField;
 using runtime::storage::MemoField;
+using runtime::storage::RealField;
 using runtime::storage::Record;
 using runtime::storage::StringField;
 
@@ -317,6 +320,69 @@ struct DATETIME : Record {
 };
 
 // ---------------------------------------------------------------------------
+// Records of the flat files: the export of marked addresses and the text
+// reader of the download page. They have no keys and no table file of their
+// own; the file name is given when a file is written or read.
+
+// One layout for the three export formats. The address number is a REAL in
+// the dBase files and a LONG in the comma-separated one; both hold the same
+// whole number.
+template <class AddressNumber>
+struct AdressExportRecord : Record {
+    AdressExportRecord(std::string label, std::string prefix) : Record(std::move(label), std::move(prefix), "") {}
+    AddressNumber ADRESSNR{this, "ADRESSNR"};
+    StringField INTERNID{this, "INTERNID", 20};
+    StringField KATEGORIE{this, "KATEGORIE", 20};
+    StringField ANREDE{this, "ANREDE", 10};
+    StringField TITEL{this, "TITEL", 20};
+    StringField VORNAME{this, "VORNAME", 30};
+    StringField NAME{this, "NAME", 30};
+    StringField ANNAME{this, "ANNAME", 61};
+    StringField FIRMA{this, "FIRMA", 40};
+    StringField FIRMA2{this, "FIRMA2", 40};
+    StringField FIRMA3{this, "FIRMA3", 40};
+    StringField FIRMA4{this, "FIRMA4", 40};
+    StringField ANFIRMA{this, "ANFIRMA", 81};
+    StringField BUDDY{this, "BUDDY", 20};
+    StringField BRANREDE{this, "BRANREDE", 50};
+    StringField SUCH1{this, "SUCH1", 20};
+    StringField SUCH2{this, "SUCH2", 20};
+    StringField SUCH3{this, "SUCH3", 20};
+    StringField LAND{this, "LAND", 5};
+    StringField BUNDESLAND{this, "BUNDESLAND", 30};
+    StringField STRASSE{this, "STRASSE", 30};
+    StringField STRASSE2{this, "STRASSE2", 30};
+    StringField PLZ{this, "PLZ", 5};
+    StringField POSTFACH{this, "POSTFACH", 10};
+    StringField ORT{this, "ORT", 30};
+    StringField TEL{this, "TEL", 20};
+    StringField FAX{this, "FAX", 20};
+    StringField EMAIL{this, "EMAIL", 40};
+    StringField PAGER{this, "PAGER", 20};
+    StringField WWW{this, "WWW", 100};
+    StringField BANK{this, "BANK", 30};
+    StringField BLZ{this, "BLZ", 20};
+    StringField KTONR{this, "KTONR", 20};
+};
+
+// dBase III, dBase IV and comma-separated.
+struct ADREXP : AdressExportRecord<RealField> {
+    ADREXP() : AdressExportRecord("ADREXP", "ADREXP") {}
+};
+struct ADREXP4 : AdressExportRecord<RealField> {
+    ADREXP4() : AdressExportRecord("ADREXP4", "ADREXP4") {}
+};
+struct ADREXPC : AdressExportRecord<LongField> {
+    ADREXPC() : AdressExportRecord("ADREXPC", "ADREXPC") {}
+};
+
+// One line of a text file.
+struct ASC1 : Record {
+    ASC1() : Record("ASC1", "ASC1", "") {}
+    StringField STRING{this, "STRING", 255};
+};
+
+// ---------------------------------------------------------------------------
 // Per-thread buffers
 
 // The tables that go through the use-count protocol, in declaration order
@@ -396,6 +462,14 @@ struct Requests {
 };
 
 Requests& requests();
+
+// The running thread's buffer of an export record (ADREXP, ADREXP4, ADREXPC),
+// cleared at the thread's first use like the tables' buffers.
+template <class ExportRecord>
+ExportRecord& exportBuffer()
+{
+    return runtime::ThreadData::current().slot<ExportRecord>();
+}
 
 // Label of a counted table ("Adressen"), for messages.
 std::string_view tableLabel(TableId id);

@@ -213,6 +213,9 @@ public:
     const std::string& prefix() const { return prefix_; }
     const std::string& fileName() const { return fileName_; }
     void setFileName(std::string fileName);
+    // The name exactly as given, for the flat files (dBase, comma-separated,
+    // text): ".TPS" is the keyed tables' extension, never theirs.
+    void setFlatFileName(std::string fileName) { fileName_ = std::move(fileName); }
 
     // Data fields in declaration order; memos are listed apart.
     const std::vector<FieldBase*>& fields() const { return fields_; }

@@ -238,6 +238,9 @@ void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
     const bool save = r.kind == DialogRequest::Kind::SaveFile;
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The caller decides about an existing file; Qt's question would run a
+    // message box of its own, modal, outside the runtime's dialogs.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, save);
     if (!r.fileName.empty())
         dialog->selectFile(QString::fromStdString(r.fileName));
     QObject::connect(dialog, &QFileDialog::fileSelected, [pending](const QString& file) {

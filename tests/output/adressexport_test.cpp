@@ -1,0 +1,572 @@
+// The export of marked addresses: the exact bytes of each format, the rows
+// and the count of a run with a deleted mark, the file names (defaults,
+// extensions, the dialog, kept per process), the failures that must never
+// look like success, the slices of a long run and the table lock.
+
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+
+#include "core/openchecked.h"
+#include "output/adressexport.h"
+#include "output_fixture.h"
+#include "runtime/storage/errors.h"
+
+namespace {
+using namespace outputtest;
+namespace ec = output::ExportControl;
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ExportTest : public OutputTest {
+protected:
+    ExportTest()
+    {
+        output::exportFileNames() = {}; // as in a freshly started program
+        keepEnvironment("HOME");
+        keepEnvironment("XDG_CONFIG_HOME");
+        std::filesystem::create_directories(documents());
+        std::filesystem::create_directories(dir.path() / "config");
+        setenv("HOME", (dir.path() / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    }
+    ~ExportTest() override
+    {
+        for (const auto& [name, value] : savedEnvironment_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+    std::filesystem::path documents() const { return dir.path() / "home" / "Documents"; }
+
+    // Opens the export window on a thread with `marks`, holding the address
+    // table's whole-file lock around it as the address windows do.
+    ui::Window& open(std::vector<std::int32_t> marks)
+    {
+        startWithMarks(std::move(marks), [this] {
+            core::TableUse use({core::TableId::Adressen});
+            lockResult = core::tables().file(core::TableId::Adressen).lock(1);
+            output::AdressExport();
+            core::tables().file(core::TableId::Adressen).unlock();
+        });
+        ui::Window& window = waitFor("P1$WINDOW");
+        driver.settle();
+        return window;
+    }
+
+    std::string entry(ui::Window& window, int control)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(window.control(control)->widget());
+        return edit ? edit->text().toStdString() : "<no entry>";
+    }
+    int bar(ui::Window& window)
+    {
+        auto* progress = qobject_cast<QProgressBar*>(window.control(ec::Progress)->widget());
+        return progress ? progress->value() : -1;
+    }
+
+    // Chooses the format and, through the file dialog, the file.
+    void choose(ui::Window& window, std::uint8_t format, const std::string& fileName)
+    {
+        clickRadio(window, ec::DBase3 + format - 1);
+        program.responder.script(1, fileName);
+        driver.press(window, ec::Choose);
+        driver.settle();
+    }
+
+    // Presses "Exportieren" and lets the run go to its end: the message shown.
+    std::string exportNow(ui::Window& window)
+    {
+        const std::size_t before = program.boxes().size();
+        driver.press(window, ec::Export);
+        driver.settle();
+        for (int slice = 0; slice < 1000 && program.boxes().size() == before; ++slice) {
+            window.fireTimer();
+            driver.settle();
+        }
+        return program.boxes().size() > before ? program.boxes().back() : "<no message>";
+    }
+
+    void deleteAddress(std::int32_t number)
+    {
+        runtime::ThreadData data;
+        runtime::ScopedThreadData use(data);
+        st::TableFile& file = st::tableFor<core::Adressen>();
+        ASSERT_EQ(file.open(core::SharedOpenMode), 0);
+        file.record<core::Adressen>().ADRESSNR = number;
+        ASSERT_EQ(file.get(file.record<core::Adressen>().KEYADRESSNR), 0);
+        ASSERT_EQ(file.del(), 0);
+        file.close();
+    }
+
+    void closeWindow(ui::Window& window)
+    {
+        driver.press(window, ec::Close);
+        waitForEnd();
+    }
+
+    int lockResult = -1;
+
+private:
+    void keepEnvironment(const std::string& name)
+    {
+        const char* value = std::getenv(name.c_str());
+        savedEnvironment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+};
+
+// ---------------------------------------------------------------------------
+// The bytes of each format
+
+struct Column {
+    const char* name;
+    int width;
+    const char* address; // the address's value (UTF-8)
+    const char* bytes;   // as the file holds it (Windows-1252); nullptr: as the address
+};
+
+// Address 42 in the 32 text columns of the export, in file order.
+const Column textColumns[] = {
+    {"INTERNID", 20, "INT-7", nullptr},
+    {"KATEGORIE", 20, "Kunde", nullptr},
+    {"ANREDE", 10, "Herr", nullptr},
+    {"TITEL", 20, "Dr.", nullptr},
+    {"VORNAME", 30, "Jürgen", "J\xFCrgen"},
+    {"NAME", 30, "Müller-Lüdenscheidt", "M\xFCller-L\xFC" "denscheidt"},
+    {"ANNAME", 61, "", nullptr},
+    {"FIRMA", 40, "Müller & Söhne \"Nord\" GmbH", "M\xFCller & S\xF6hne \"Nord\" GmbH"},
+    {"FIRMA2", 40, "Łódź Filiale", "?\xF3" "d? Filiale"}, // outside the code page: '?'
+    {"FIRMA3", 40, "", nullptr},
+    {"FIRMA4", 40, "  eingerückt", "  einger\xFC" "ckt"},
+    {"ANFIRMA", 81, "", nullptr},
+    {"BUDDY", 20, "Jü", "J\xFC"},
+    {"BRANREDE", 50, "Sehr geehrter Herr Dr. Müller,", "Sehr geehrter Herr Dr. M\xFCller,"},
+    {"SUCH1", 20, "MÜLLER", "M\xDCLLER"},
+    {"SUCH2", 20, "", nullptr},
+    {"SUCH3", 20, "Straße", "Stra\xDF" "e"},
+    {"LAND", 5, "D", nullptr},
+    {"BUNDESLAND", 30, "Nordrhein-Westfalen", nullptr},
+    {"STRASSE", 30, "Königsallee 12", "K\xF6nigsallee 12"},
+    {"STRASSE2", 30, "", nullptr},
+    {"PLZ", 5, "40212", nullptr},
+    {"POSTFACH", 10, "10 20 30", nullptr},
+    {"ORT", 30, "Düsseldorf", "D\xFCsseldorf"},
+    {"TEL", 20, "0211 123456", nullptr},
+    {"FAX", 20, "0211 123457", nullptr},
+    {"EMAIL", 40, "j.mueller@example.de", nullptr},
+    {"PAGER", 20, "0170 1", nullptr},
+    {"WWW", 100, "https://www.example.de", nullptr},
+    {"BANK", 30, "Stadtsparkasse Düsseldorf", "Stadtsparkasse D\xFCsseldorf"},
+    {"BLZ", 20, "30050110", nullptr},
+    {"KTONR", 20, "1234567890", nullptr},
+};
+
+std::string fileBytes(const Column& c) { return c.bytes ? c.bytes : c.address; }
+
+void fillAddress42(core::Adressen& adr)
+{
+    adr.ADRESSNR = 42;
+    // The address's fields by the export's column names.
+    st::StringField* fields[] = {
+        &adr.INTERNID, &adr.KATEGORIE, &adr.ANREDE, &adr.TITEL, &adr.VORNAME, &adr.NAME, nullptr,
+        &adr.FIRMA, &adr.FIRMA2, &adr.FIRMA3, &adr.FIRMA4, nullptr, &adr.BUDDY, &adr.BRIEFANREDE,
+        &adr.SUCHBEGRIFF1, &adr.SUCHBEGRIFF2, &adr.SUCHBEGRIFF3, &adr.LANDESID, &adr.BUNDESLAND, &adr.STRASSE,
+        &adr.STRASSE2, &adr.PLZ, &adr.POSTFACH, &adr.ORT, &adr.TEL, &adr.FAX, &adr.EMAIL, &adr.PAGER,
+        &adr.WWW, &adr.BANKVERBINDUNG1, &adr.BLZ1, &adr.KTONR1,
+    };
+    static_assert(std::size(fields) == std::size(textColumns));
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        if (fields[i])
+            *fields[i] = textColumns[i].address;
+    adr.NOTIZEN = "Notizen werden nicht exportiert";
+    adr.ERFASSTAM = 80000;
+}
+
+std::string le16(int value) { return {char(value & 0xFF), char((value >> 8) & 0xFF)}; }
+std::string le32(int value) { return le16(value & 0xFFFF) + le16((value >> 16) & 0xFFFF); }
+
+std::string descriptor(const std::string& name, char type, int width, int decimals)
+{
+    std::string d = name;
+    d.resize(11, '\0');
+    d += type;
+    d += std::string(4, '\0');
+    d += char(width);
+    d += char(decimals);
+    d += std::string(14, '\0');
+    return d;
+}
+
+// The whole dBase file with one record: the number column as `type` of `width`.
+std::string expectedDBase(char numberType, int numberWidth, const std::string& date)
+{
+    int recordLength = 1 + numberWidth;
+    for (const Column& c : textColumns)
+        recordLength += c.width;
+    std::string header;
+    header += '\x03';
+    header += date;
+    header += le32(1);
+    header += le16(32 + 33 * 32 + 1);
+    header += le16(recordLength);
+    header += std::string(17, '\0');
+    header += '\x57'; // Windows-1252
+    header += std::string(2, '\0');
+    header += descriptor("ADRESSNR", numberType, numberWidth, 6);
+    for (const Column& c : textColumns)
+        header += descriptor(c.name, 'C', c.width, 0);
+    header += '\x0D';
+
+    std::string number = "42.000000";
+    std::string record = " " + std::string(std::size_t(numberWidth) - number.size(), ' ') + number;
+    for (const Column& c : textColumns) {
+        std::string bytes = fileBytes(c);
+        bytes.resize(std::size_t(c.width), ' ');
+        record += bytes;
+    }
+    return header + record + '\x1A';
+}
+
+std::string dateBytes(std::time_t when)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    return {char(local.tm_year), char(local.tm_mon + 1), char(local.tm_mday)};
+}
+
+TEST_F(ExportTest, OneAddressInEachFormatByteForByte)
+{
+    addAddresses(1, [](core::Adressen& adr, int) { fillAddress42(adr); });
+    const std::string before = dateBytes(std::time(nullptr));
+    ui::Window& window = open({42});
+    EXPECT_EQ(lockResult, 0);
+    const std::string names[] = {"", (documents() / "drei.dbf").string(), (documents() / "vier.dbf").string(),
+                                 (documents() / "komma.csv").string()};
+    for (std::uint8_t format = 1; format <= 3; ++format) {
+        choose(window, format, names[format]);
+        EXPECT_EQ(exportNow(window), "Export: 1 Datensätze exportiert") << int(format);
+    }
+    closeWindow(window);
+    const std::string after = dateBytes(std::time(nullptr));
+
+    const std::string dBase3 = readFile(names[1]);
+    const std::string dBase4 = readFile(names[2]);
+    ASSERT_GE(dBase3.size(), 4u);
+    ASSERT_GE(dBase4.size(), 4u);
+    // The date of the last update is today's (either side of midnight).
+    const std::string date = dBase3.substr(1, 3);
+    EXPECT_TRUE(date == before || date == after);
+    EXPECT_EQ(dBase3, expectedDBase('N', 19, date)); // dBase III knows only N for numbers
+    EXPECT_EQ(dBase4, expectedDBase('F', 20, date)); // dBase IV's floating type
+
+    std::string line = "42";
+    for (const Column& c : textColumns)
+        line += ",\"" + std::regex_replace(fileBytes(c), std::regex("\""), "\"\"") + "\"";
+    EXPECT_EQ(readFile(names[3]), line + "\r\n");
+    EXPECT_EQ(readFile(names[3]).substr(0, 11), "42,\"INT-7\",");
+}
+
+// ---------------------------------------------------------------------------
+// Rows and the count
+
+TEST_F(ExportTest, ADeletedMarkWritesNoRowAndIsNotCounted)
+{
+    addAddresses(7, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
+    deleteAddress(3);
+    ui::Window& window = open({1, 3, 7});
+    const std::string files[] = {"", (documents() / "a.dbf").string(), (documents() / "b.dbf").string(),
+                                 (documents() / "c.csv").string()};
+    for (std::uint8_t format = 1; format <= 3; ++format) {
+        choose(window, format, files[format]);
+        EXPECT_EQ(exportNow(window), "Export: 2 Datensätze exportiert") << int(format);
+        EXPECT_EQ(program.shown().back().icon, ui::MessageIcon::None);
+        EXPECT_EQ(bar(window), 3) << "every mark was looked at";
+    }
+    closeWindow(window);
+    for (const std::string& file : {files[1], files[2]}) {
+        const std::string bytes = readFile(file);
+        ASSERT_GE(bytes.size(), 12u);
+        EXPECT_EQ(bytes.substr(4, 4), le32(2)) << file;
+        EXPECT_NE(bytes.find("Name1 "), std::string::npos) << file;
+        EXPECT_EQ(bytes.find("Name3"), std::string::npos) << file;
+        EXPECT_NE(bytes.find("Name7 "), std::string::npos) << file;
+    }
+    const std::string csv = readFile(files[3]);
+    EXPECT_EQ(csv.substr(0, 13), "1,\"\",\"\",\"\",\"\"");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
+    EXPECT_EQ(csv.find("Name3"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n7,"), std::string::npos);
+    EXPECT_EQ(response, core::RequestCancelled);
+    // The marks are read, never changed.
+}
+
+// ---------------------------------------------------------------------------
+// File names
+
+TEST(ExportFileNames, ANameGetsItsFormatsExtensionNeverThatOfTheTables)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/home/u/liste", output::ExportDBase3, "/home/u/liste.DBF"},
+        {"/home/u/liste", output::ExportDBase4, "/home/u/liste.DBF"},
+        {"/home/u/liste", output::ExportCsv, "/home/u/liste.CSV"},
+        {"/home/u/liste.csv", output::ExportCsv, "/home/u/liste.csv"},
+        {"/home/u/liste.txt", output::ExportCsv, "/home/u/liste.txt"}, // the user's own choice stays
+        {"/dev/null", output::ExportCsv, "/dev/null"},                 // so does a file that is there
+        {"/home/u/ADRESSEN.TPS", output::ExportDBase3, "/home/u/ADRESSEN.DBF"},
+        {"/home/u/kunden.tps", output::ExportCsv, "/home/u/kunden.CSV"},
+        {"/home/u.v/liste", output::ExportCsv, "/home/u.v/liste.CSV"}, // a dot in a folder is no extension
+        {"/home/u/.liste", output::ExportCsv, "/home/u/.liste.CSV"},   // nor is a hidden file's dot
+        {"liste  ", output::ExportCsv, "liste.CSV"},
+        {"", output::ExportCsv, ""},
+        {"   ", output::ExportDBase3, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(output::WithExportExtension(c.name, c.format), c.expected) << c.name;
+}
+
+TEST_F(ExportTest, DefaultsLieInTheDocumentsFolderOrElseInTheHomeFolder)
+{
+    EXPECT_EQ(output::DefaultExportFileName(output::ExportDBase3), (documents() / "ADREXP.DBF").string());
+    EXPECT_EQ(output::DefaultExportFileName(output::ExportDBase4), (documents() / "ADREXP.DBF").string());
+    EXPECT_EQ(output::DefaultExportFileName(output::ExportCsv), (documents() / "ADREXP.CSV").string());
+    std::filesystem::remove(documents());
+    EXPECT_EQ(output::DefaultExportFileName(output::ExportCsv), (dir.path() / "home" / "ADREXP.CSV").string());
+}
+
+TEST_F(ExportTest, AFormatClickFillsOnlyItsOwnNameAndAnotherWindowSeesTheNames)
+{
+    addAddresses(2, [](core::Adressen&, int) {});
+    ui::Window& window = open({1});
+    for (int entryControl : {ec::DBase3Name, ec::DBase4Name, ec::CsvName})
+        EXPECT_EQ(entry(window, entryControl), "") << "a fresh program has no names";
+
+    clickRadio(window, ec::DBase4);
+    EXPECT_EQ(entry(window, ec::DBase3Name), "");
+    EXPECT_EQ(entry(window, ec::DBase4Name), (documents() / "ADREXP.DBF").string());
+    EXPECT_EQ(entry(window, ec::CsvName), "");
+    clickRadio(window, ec::Csv);
+    EXPECT_EQ(entry(window, ec::DBase3Name), "");
+    EXPECT_EQ(entry(window, ec::CsvName), (documents() / "ADREXP.CSV").string());
+    // A click replaces a name chosen before.
+    choose(window, output::ExportCsv, (dir.path() / "mein.csv").string());
+    EXPECT_EQ(entry(window, ec::CsvName), (dir.path() / "mein.csv").string());
+    clickRadio(window, ec::DBase4);
+    clickRadio(window, ec::Csv);
+    EXPECT_EQ(entry(window, ec::CsvName), (documents() / "ADREXP.CSV").string());
+    closeWindow(window);
+
+    // The names live once per program: the next window, on another thread, shows them.
+    ui::Window& second = open({2});
+    EXPECT_EQ(entry(second, ec::DBase3Name), "");
+    EXPECT_EQ(entry(second, ec::DBase4Name), (documents() / "ADREXP.DBF").string());
+    EXPECT_EQ(entry(second, ec::CsvName), (documents() / "ADREXP.CSV").string());
+    closeWindow(second);
+}
+
+TEST_F(ExportTest, TheFileDialogNamesTheFormatAndACancelLeavesTheNameBlank)
+{
+    addAddresses(1, [](core::Adressen&, int) {});
+    const auto workingFolder = std::filesystem::current_path();
+    ui::Window& window = open({1});
+
+    choose(window, output::ExportCsv, (dir.path() / "adressen").string());
+    const ui::DialogRequest& asked = program.shown().back();
+    EXPECT_EQ(asked.kind, ui::DialogRequest::Kind::SaveFile);
+    EXPECT_EQ(asked.caption, "Exportdatei erzeugen");
+    EXPECT_EQ(asked.filter, "CSV|*.CSV;*.csv");
+    EXPECT_EQ(asked.fileName, (documents() / "ADREXP.CSV").string()); // proposed after the click
+    EXPECT_EQ(entry(window, ec::CsvName), (dir.path() / "adressen.CSV").string()) << "the extension is added";
+
+    program.responder.script(0); // cancelled
+    driver.press(window, ec::Choose);
+    driver.settle();
+    EXPECT_EQ(program.shown().back().fileName, (dir.path() / "adressen.CSV").string());
+    EXPECT_EQ(entry(window, ec::CsvName), "");
+    EXPECT_EQ(std::filesystem::current_path(), workingFolder);
+
+    choose(window, output::ExportDBase4, (dir.path() / "x.dbf").string());
+    EXPECT_EQ(program.shown().back().filter, "dBase IV|*.DBF;*.dbf");
+    choose(window, output::ExportDBase3, (dir.path() / "x.dbf").string());
+    EXPECT_EQ(program.shown().back().filter, "dBase III|*.DBF;*.dbf");
+    closeWindow(window);
+}
+
+// An existing file is replaced without a question, under its own name
+// (no extension is added to a file that is there).
+TEST_F(ExportTest, AnExistingFileIsReplaced)
+{
+    addAddresses(1, [](core::Adressen& adr, int) { adr.NAME = "Neu"; });
+    const std::string file = (dir.path() / "alt").string();
+    std::ofstream(file) << "alte Zeile 1\nalte Zeile 2\nalte Zeile 3\n";
+    ui::Window& window = open({1});
+    choose(window, output::ExportCsv, file);
+    EXPECT_EQ(exportNow(window), "Export: 1 Datensätze exportiert");
+    closeWindow(window);
+    const std::string written = readFile(file);
+    EXPECT_EQ(written.find("alte"), std::string::npos);
+    EXPECT_NE(written.find("\"Neu\""), std::string::npos);
+    for (const char* other : {"alt.CSV", "alt.TPS"})
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / other)) << other;
+}
+
+// ---------------------------------------------------------------------------
+// Failures: a message naming the file and the error, never success, no file
+
+TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSoAndLeavesNoFile)
+{
+    addAddresses(2, [](core::Adressen&, int) {});
+    ui::Window& window = open({1, 2});
+
+    // A fresh program: the format chosen, no name.
+    EXPECT_EQ(exportNow(window), "Export: Die Exportdatei kann nicht angelegt werden: es ist kein Dateiname "
+                                 "angegeben.\nWählen Sie das Format oder mit \"...\" eine Datei.");
+    EXPECT_EQ(program.shown().back().icon, ui::MessageIcon::Exclamation);
+
+    struct Case {
+        std::uint8_t format;
+        std::string file;
+        std::string error;
+    };
+    const std::string missing = (dir.path() / "fehlt" / "ADREXP.DBF").string();
+    const Case cases[] = {
+        {output::ExportDBase3, missing, "No such file or directory (2)"},
+        {output::ExportCsv, (dir.path() / "fehlt" / "ADREXP.CSV").string(), "No such file or directory (2)"},
+        {output::ExportDBase4, "/dev/full", "Invalid argument (22)"},
+        {output::ExportCsv, "/dev/full", "Invalid argument (22)"},
+    };
+    for (const Case& c : cases) {
+        choose(window, c.format, c.file);
+        EXPECT_EQ(exportNow(window), "Export: Die Exportdatei " + c.file + " konnte nicht angelegt werden.\nFehler: "
+                                         + c.error)
+            << c.file;
+        EXPECT_EQ(bar(window), 0) << c.file;
+        EXPECT_TRUE(window.control(ec::Export)->isEnabled());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "fehlt"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is never removed";
+    closeWindow(window);
+}
+
+// The disk fills up half-way: the file size limit stands in for it.
+TEST_F(ExportTest, AWriteThatFailsHalfWayRemovesTheIncompleteFile)
+{
+    addAddresses(40, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
+    std::vector<std::int32_t> marks;
+    for (int i = 1; i <= 40; ++i)
+        marks.push_back(i);
+    ui::Window& window = open(marks);
+    const std::string files[] = {"", (dir.path() / "voll.dbf").string(), (dir.path() / "voll4.dbf").string(),
+                                 (dir.path() / "voll.csv").string()};
+    for (std::uint8_t format = 1; format <= 3; ++format) {
+        choose(window, format, files[format]);
+        // 40 rows need about 40 KB (dBase) or 4 KB (CSV); the limit lets the
+        // file be created and then runs out in the middle.
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = format == output::ExportCsv ? 2000 : 20000;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const std::string message = exportNow(window);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_EQ(message, "Export: Die Exportdatei " + files[format]
+                               + " konnte nicht geschrieben werden.\nFehler: File too large (27)\n"
+                                 "Die unvollständige Datei wurde entfernt.")
+            << int(format);
+        EXPECT_FALSE(std::filesystem::exists(files[format])) << int(format);
+        EXPECT_TRUE(window.control(ec::Export)->isEnabled());
+    }
+    closeWindow(window);
+}
+
+// A read that fails for another reason than "not found" is an error too:
+// here another station keeps the table file itself locked.
+TEST_F(ExportTest, AnAddressThatCannotBeReadStopsTheExport)
+{
+    addAddresses(3, [](core::Adressen&, int) {});
+    ui::Window& window = open({1, 2, 3});
+    const std::string file = (dir.path() / "gesperrt.csv").string();
+    choose(window, output::ExportCsv, file);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open("ADRESSEN.TPS", &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string message = exportNow(window);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(message, "Export: Die Adresse 1 konnte nicht gelesen werden.\nFehler: File Is Already Locked (32)\n"
+                       "Die unvollständige Datei wurde entfernt.");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    // With the file free again the same export succeeds.
+    EXPECT_EQ(exportNow(window), "Export: 3 Datensätze exportiert");
+    closeWindow(window);
+}
+
+// ---------------------------------------------------------------------------
+// A long export runs in slices
+
+TEST_F(ExportTest, ALongExportMovesTheBarInSlicesAndClosingStopsIt)
+{
+    const int count = 3 * output::ExportSliceRecords + 17;
+    addAddresses(count, [](core::Adressen& adr, int i) { adr.NAME = "N" + std::to_string(i); });
+    std::vector<std::int32_t> marks;
+    for (int i = 1; i <= count; ++i)
+        marks.push_back(i);
+    ui::Window& window = open(marks);
+    const std::string file = (dir.path() / "lang.csv").string();
+    choose(window, output::ExportCsv, file);
+
+    const std::size_t boxes = program.boxes().size();
+    driver.press(window, ec::Export);
+    driver.settle();
+    std::vector<int> seen{bar(window)};
+    EXPECT_FALSE(window.control(ec::Export)->isEnabled()) << "no second run while one goes";
+    EXPECT_FALSE(window.control(ec::Choose)->isEnabled());
+    while (program.boxes().size() == boxes && seen.size() < 100) {
+        window.fireTimer();
+        driver.settle();
+        seen.push_back(bar(window));
+    }
+    ASSERT_EQ(program.boxes().back(), "Export: " + output::ExportedMessage(count));
+    EXPECT_GE(seen.size(), 4u) << "at most a slice of marks per turn";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.front(), 0);
+    EXPECT_EQ(seen.back(), count);
+    const std::string written = readFile(file);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), count);
+    EXPECT_TRUE(window.control(ec::Export)->isEnabled());
+
+    // Closed in the middle of a run: the incomplete file goes.
+    const std::string second = (dir.path() / "abgebrochen.csv").string();
+    choose(window, output::ExportCsv, second);
+    driver.press(window, ec::Export);
+    driver.settle();
+    EXPECT_TRUE(std::filesystem::exists(second));
+    closeWindow(window);
+    EXPECT_FALSE(std::filesystem::exists(second));
+}
+
+} // namespace

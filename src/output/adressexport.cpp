@@ -12,6 +12,7 @@
 #include "runtime/storage/csv.h"
 #include "runtime/storage/dbase.h"
 #include "runtime/storage/errors.h"
+#include "runtime/text/characters.h"
 #include "runtime/ui/dialogs.h"
 
 namespace output {
@@ -26,22 +27,6 @@ namespace {
 bool isDBase(std::uint8_t format) { return format != ExportCsv; }
 
 std::string_view extensionOf(std::uint8_t format) { return isDBase(format) ? ".DBF" : ".CSV"; }
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = char(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = char(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool isRegularFile(const std::string& name)
 {
@@ -153,7 +138,7 @@ std::string WithExportExtension(std::string_view fileName, std::uint8_t format)
     const auto dot = name.rfind('.');
     // A leading dot names a hidden file; it starts no extension.
     const bool hasExtension = dot != std::string::npos && dot > base;
-    const bool tableExtension = hasExtension && equalNoCase(std::string_view(name).substr(dot), ".TPS");
+    const bool tableExtension = hasExtension && runtime::text::upper(std::string_view(name).substr(dot)) == ".TPS";
     // A file that is there already was chosen as it is; only a new name,
     // or one that would pass for a table, gets the format's extension.
     if (!tableExtension && (hasExtension || exists(name)))

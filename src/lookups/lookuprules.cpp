@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "runtime/base/threaddata.h"
 #include "runtime/text/characters.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/keycodes.h"
@@ -16,12 +15,6 @@ std::string clippedUpper(std::string_view text)
 {
     return runtime::text::upper(runtime::text::clip(text));
 }
-
-// The count is the process's, not a thread's: a second title list is
-// refused whichever thread starts it.
-struct TitleListCount {
-    std::int32_t instances = 0;
-};
 
 } // namespace
 
@@ -38,22 +31,6 @@ bool IsBuiltInAnrede(std::string_view anrede)
 bool IsBuiltInTitel(std::string_view titel)
 {
     return clippedUpper(titel) == "(KEIN)";
-}
-
-std::int32_t& BrowseTitelInstances()
-{
-    return runtime::ProcessData::instance().slot<TitleListCount>().instances;
-}
-
-TitleListInstance::TitleListInstance()
-{
-    admitted_ = BrowseTitelInstances() < 1;
-    ++BrowseTitelInstances();
-}
-
-TitleListInstance::~TitleListInstance()
-{
-    --BrowseTitelInstances();
 }
 
 void StampKategorie(core::AdressKategorie& record, const std::vector<runtime::Value>& saved, std::int32_t today,

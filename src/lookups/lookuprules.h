@@ -24,23 +24,9 @@ bool IsBuiltInTitel(std::string_view titel);
 // to the address windows; the category list never shows them.
 inline constexpr std::string_view KategorieFilter = "(ADR1:Kategorie <> 'Aus' AND ADR1:Kategorie <> 'Unbekannt')";
 
-// Only one title list may be open in the whole process. Every start takes a
-// count and every end gives it back, also a refused start; a start is
-// refused while another list holds the count.
-class TitleListInstance {
-public:
-    TitleListInstance();
-    ~TitleListInstance();
-    TitleListInstance(const TitleListInstance&) = delete;
-    TitleListInstance& operator=(const TitleListInstance&) = delete;
-    // False when another title list was already open at this start.
-    bool admitted() const { return admitted_; }
-
-private:
-    bool admitted_ = false;
-};
-// BrowseTitelInstances: title lists that have started and not yet ended.
-std::int32_t& BrowseTitelInstances();
+// Only one title list may be open in the whole process: the counter of
+// core::SingleInstance for this kind.
+inline constexpr const char* TitleListKind = "BrowseTitel";
 
 // The category's audit stamps at EVENT:Completed, before anything is
 // written: missing creation stamps are filled, and when the record then

@@ -1,6 +1,7 @@
 #include "lookups/titel.h"
 
 #include "core/forms/recordform.h"
+#include "core/instances.h"
 #include "core/tables.h"
 #include "lookups/lookuplist.h"
 
@@ -26,7 +27,7 @@ ui::WindowDecl UpdateAnredeTitelWindow()
 
 void BrowseTitel()
 {
-    const TitleListInstance instance;
+    const core::SingleInstance instance(TitleListKind);
     if (!instance.admitted()) {
         // A start while another title list is open takes its request and
         // hands back "cancelled", but opens nothing.

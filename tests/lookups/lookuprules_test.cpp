@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/base/threaddata.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/keycodes.h"
 
@@ -32,30 +31,6 @@ TEST(LookupRules, BuiltInSalutationsAndTitleAreFoundClippedInAnyCase)
         EXPECT_EQ(IsBuiltInAnrede(c.text), c.anrede);
         EXPECT_EQ(IsBuiltInTitel(c.text), c.titel);
     }
-}
-
-TEST(LookupRules, OnlyOneTitleListIsAdmittedAndEveryStartCounts)
-{
-    ASSERT_EQ(lookups::BrowseTitelInstances(), 0);
-    {
-        const lookups::TitleListInstance first;
-        EXPECT_TRUE(first.admitted());
-        EXPECT_EQ(lookups::BrowseTitelInstances(), 1);
-        {
-            const lookups::TitleListInstance second;
-            EXPECT_FALSE(second.admitted());
-            EXPECT_EQ(lookups::BrowseTitelInstances(), 2);
-        }
-        EXPECT_EQ(lookups::BrowseTitelInstances(), 1);
-        // The count is the process's: another thread is refused as well.
-        runtime::ThreadData otherThread;
-        runtime::ScopedThreadData use(otherThread);
-        const lookups::TitleListInstance third;
-        EXPECT_FALSE(third.admitted());
-    }
-    EXPECT_EQ(lookups::BrowseTitelInstances(), 0);
-    const lookups::TitleListInstance again;
-    EXPECT_TRUE(again.admitted());
 }
 
 TEST(LookupRules, CategoryStampsFillMissingCreationAndMarkChanges)

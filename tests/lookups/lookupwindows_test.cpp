@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "core/instances.h"
 #include "lookups/anrede.h"
 #include "lookups/benutzerfelder.h"
 #include "lookups/kategorie.h"
@@ -110,16 +111,16 @@ TEST_F(LookupWindows, TheNoTitleEntryIsProtectedAndADoubleClickChangesATitle)
 TEST_F(LookupWindows, ASecondTitleListIsRefusedWhileOneIsOpen)
 {
     open(lookups::BrowseTitel);
-    ASSERT_EQ(lookups::BrowseTitelInstances(), 1);
+    ASSERT_EQ(core::InstanceCounter(lookups::TitleListKind), 1);
     ui::Window* second = start(lookups::BrowseTitel);
     EXPECT_EQ(second, list) << "the second start shows nothing";
     EXPECT_EQ(running, 1);
-    EXPECT_EQ(lookups::BrowseTitelInstances(), 1);
+    EXPECT_EQ(core::InstanceCounter(lookups::TitleListKind), 1);
     EXPECT_TRUE(list->isOpen());
     closeAll();
-    EXPECT_EQ(lookups::BrowseTitelInstances(), 0);
+    EXPECT_EQ(core::InstanceCounter(lookups::TitleListKind), 0);
     open(lookups::BrowseTitel);
-    EXPECT_EQ(lookups::BrowseTitelInstances(), 1);
+    EXPECT_EQ(core::InstanceCounter(lookups::TitleListKind), 1);
 }
 
 TEST_F(LookupWindows, TheCategoryListHidesAusAndUnbekannt)

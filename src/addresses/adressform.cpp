@@ -7,7 +7,9 @@
 #include "addresses/briefanrede.h"
 #include "addresses/dialling.h"
 #include "addresses/primary.h"
+#include "addresses/stamps.h"
 #include "core/forms/recordform.h"
+#include "core/forms/tabmarking.h"
 #include "core/information.h"
 #include "core/integrity.h"
 #include "core/tables.h"
@@ -15,7 +17,6 @@
 #include "lookups/kategorie.h"
 #include "core/forms/controls.h"
 #include "lookups/titel.h"
-#include "runtime/text/dates.h"
 #include "runtime/ui/controls/dragdrop.h"
 #include "runtime/ui/events.h"
 
@@ -31,8 +32,6 @@ using core::Image;
 using core::Prompt;
 
 namespace {
-
-constexpr int HighlightColour = 0x0000FF; // red, as a Windows colour value
 
 ui::ControlDecl combo(int number, runtime::VariableRef use, std::string picture, std::string format, ui::DialogRect at)
 {
@@ -276,56 +275,6 @@ void otherTabs(ui::WindowDecl& w, core::Adressen& r)
     w.controls.push_back(core::MemoBox(f::Notes, r.NOTIZEN, 1000, {6, 40, 290, 170}, f::NotesTab));
 }
 
-// The address's creation and change stamps, before the save writes it.
-void stampAddress(core::Adressen& adr, int request, bool changed)
-{
-    const std::int32_t today = runtime::text::today();
-    const std::int32_t now = runtime::text::clockTime();
-    if (request == core::InsertRecord) {
-        adr.ERFASSTAM = today;
-        adr.ERFASSTUM = now;
-    } else if (request == core::ChangeRecord) {
-        if (adr.ERFASSTAM == 0)
-            adr.ERFASSTAM = today;
-        if (adr.ERFASSTUM == 0)
-            adr.ERFASSTUM = now;
-        if (changed) {
-            adr.GEAENDERTAM = today;
-            adr.GEAENDERTUM = now;
-        }
-    }
-}
-
-// The selected tab of the main sheet shows its caption in red.
-class TabHighlight {
-public:
-    explicit TabHighlight(ui::Window& window) : window_(window) {}
-    void highlight()
-    {
-        tab_ = int(runtime::valueToNumber(window_.property(f::Sheet, ui::Property::Selected)));
-        if (tab_ == 0)
-            return;
-        background_ = window_.property(tab_, ui::Property::Background);
-        fontColour_ = window_.property(tab_, ui::Property::FontColour);
-        window_.setProperty(tab_, ui::Property::FontColour, std::int64_t(HighlightColour));
-        window_.setProperty(tab_, ui::Property::Background, std::int64_t(-1));
-    }
-    void moved()
-    {
-        if (tab_ != 0) {
-            window_.setProperty(tab_, ui::Property::Background, background_);
-            window_.setProperty(tab_, ui::Property::FontColour, fontColour_);
-        }
-        highlight();
-    }
-
-private:
-    ui::Window& window_;
-    int tab_ = 0;
-    runtime::Value background_ = std::int64_t(-1);
-    runtime::Value fontColour_ = std::int64_t(-1);
-};
-
 const ChildKind kPrimaryKinds[] = {ChildKind::Postal, ChildKind::Phone, ChildKind::Fax,
                                    ChildKind::EMail,  ChildKind::Web,   ChildKind::Bank};
 
@@ -384,7 +333,7 @@ void UpdateAdressen()
                 control.from = list->source();
 
     core::RecordForm* self = nullptr;
-    std::unique_ptr<TabHighlight> highlight;
+    std::unique_ptr<core::TabMarking> highlight;
 
     core::RecordFormDecl form;
     form.section = "UpdateAdressen";
@@ -448,15 +397,15 @@ void UpdateAdressen()
         form.dropLists.push_back(std::move(list));
     }
     form.beforeSave = [&t, &self] {
-        stampAddress(t.ADR, self->procedure().LocalRequest, self->RecordChanged());
+        StampAddress(t.ADR, self->procedure().LocalRequest, self->RecordChanged());
     };
     form.afterOpen = [&] {
         core::WindowProcedure& procedure = self->procedure();
         // An address from before categories were kept gets one; it counts as a change.
         if (procedure.LocalRequest == core::ChangeRecord && t.ADR.KATEGORIE.empty())
             t.ADR.KATEGORIE = "Unbekannt";
-        highlight = std::make_unique<TabHighlight>(self->window());
-        highlight->highlight();
+        highlight = std::make_unique<core::TabMarking>(self->window(), f::Sheet);
+        highlight->mark();
         for (const auto& list : lists)
             list->attachKeys();
     };

@@ -97,6 +97,10 @@ ListEngine::ListEngine(st::TableFile& table, ListOptions options)
     assert(!options_.orders.empty());
     if (!options_.projection.empty())
         view_->project(options_.projection);
+    if (options_.joinTable) {
+        assert(options_.joinKey);
+        view_->join(*options_.joinTable, *options_.joinKey, options_.joinLink);
+    }
     for (const SortOrderDecl& order : options_.orders)
         keyTables_.push_back(keyTableFor(order, options_.thumb));
 }
@@ -227,6 +231,8 @@ void ListEngine::showPage()
         setEditButtons(true);
     } else {
         record_.clear();
+        if (options_.joinTable)
+            options_.joinTable->record().clear();
         selectRowInControl(0);
         setEditButtons(false);
         // RowSelected does nothing without rows: a scroll bar left from an

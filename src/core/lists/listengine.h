@@ -112,6 +112,14 @@ struct ListOptions {
     int headlessRows = 25;
     // Fields the view reads; empty: every field (forms need the whole record anyway).
     std::vector<runtime::storage::FieldBase*> projection;
+    // A second table read with every record (lists that show the record's
+    // owner beside it): the first record of `joinTable` whose key `joinKey`
+    // equals the record's `joinLink` fields, or a cleared buffer when there
+    // is none. Display fields may come from either table; an empty page
+    // clears both buffers.
+    runtime::storage::TableFile* joinTable = nullptr;
+    const runtime::storage::Key* joinKey = nullptr;
+    std::vector<runtime::storage::FieldBase*> joinLink;
 };
 
 class ListEngine : public runtime::ui::ListSource {

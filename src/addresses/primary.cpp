@@ -3,6 +3,10 @@
 #include <string>
 
 #include "addresses/slices.h"
+#include "addresses/stamps.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/table.h"
+#include "runtime/ui/dialogs.h"
 
 namespace addresses {
 
@@ -56,6 +60,45 @@ void DropAsPrimary(ChildKind kind, std::string_view text, core::Tables& t)
     case ChildKind::Web: adr.WWW = text; break;
     default: break;
     }
+}
+
+namespace {
+
+std::vector<runtime::Value> fieldValues(const runtime::storage::Record& record)
+{
+    std::vector<runtime::Value> values;
+    for (const runtime::storage::FieldBase* field : record.fields())
+        values.push_back(field->value());
+    return values;
+}
+
+bool writeFailed()
+{
+    runtime::ui::MESSAGE(PrimaryWriteFailedMessage, PrimaryWriteFailedCaption);
+    return false;
+}
+
+} // namespace
+
+bool StorePrimary(ChildKind kind, core::Tables& t)
+{
+    namespace st = runtime::storage;
+    const std::vector<runtime::Value> stored = fieldValues(t.ADR);
+    TakeAsPrimary(kind, t);
+    if (fieldValues(t.ADR) != stored)
+        StampAddress(t.ADR, core::ChangeRecord, true);
+    st::TableFile& file = t.file(core::TableId::Adressen);
+    if (st::LOGOUT(2, {&file}) != st::NoError)
+        return writeFailed();
+    if (file.put() != st::NoError) {
+        writeFailed();
+        st::ROLLBACK();
+        return false;
+    }
+    // A failed COMMIT leaves nothing written either.
+    if (st::COMMIT() != st::NoError)
+        return writeFailed();
+    return true;
 }
 
 } // namespace addresses

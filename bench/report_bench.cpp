@@ -40,6 +40,8 @@ QApplication& application()
     static char* argv[] = {name, nullptr};
     static std::unique_ptr<QApplication> app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // The offscreen platform warns on every window it sizes; the figures drown in it.
+        setenv("QT_LOGGING_RULES", "default.warning=false", 0);
         auto made = std::make_unique<QApplication>(argc, argv);
         ui::installStandardControls();
         return made;

@@ -160,7 +160,8 @@ TEST_F(AddressReport, ProgressRisesInSlicesOfAThousandRecords)
     driver.settle();
     EXPECT_EQ(progress.property(0, ui::Property::Title), runtime::Value(std::string("Generating Report")));
     EXPECT_EQ(labelText(progress, output::ProgressWindow::Percent), "0% Completed");
-    EXPECT_EQ(runProgress(), (std::vector<std::string>{" 40% Completed", " 80% Completed", "closed"}));
+    EXPECT_EQ(runProgress(),
+              (std::vector<std::string>{" 40% Completed", " 80% Completed", "100% Completed", "closed"}));
     waitForEnd();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].sheets.size(), 228u); // 2500 blocks, 11 a page

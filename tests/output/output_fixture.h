@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QEvent>
 #include <QRadioButton>
 
 #include <chrono>
@@ -221,9 +222,21 @@ protected:
     }
 
     // Fires the progress window's timer until it closes: the percentage
-    // text after each slice, "closed" for the slice that ended it.
+    // text each slice left on the window, even the one that closed it,
+    // then "closed".
     std::vector<std::string> runProgress()
     {
+        // The slice that ends the run also closes the window within the
+        // same turn: its text is taken as the window hides.
+        struct LastText : QObject {
+            std::string text;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Hide)
+                    text = static_cast<QLabel*>(watched)->text().toStdString();
+                return false;
+            }
+        };
         std::vector<std::string> shown;
         waitFor("P1$PROGRESSWINDOW");
         driver.settle();
@@ -231,10 +244,19 @@ protected:
             ui::Window* open = driver.window("P1$PROGRESSWINDOW");
             if (!open)
                 break;
+            auto* label = qobject_cast<QLabel*>(open->control(output::ProgressWindow::Percent)->widget());
+            LastText last;
+            label->installEventFilter(&last);
             open->fireTimer();
             driver.settle();
             open = driver.window("P1$PROGRESSWINDOW");
-            shown.push_back(open ? labelText(*open, output::ProgressWindow::Percent) : "closed");
+            if (open) {
+                label->removeEventFilter(&last);
+                shown.push_back(labelText(*open, output::ProgressWindow::Percent));
+            } else {
+                shown.push_back(last.text);
+                shown.push_back("closed");
+            }
         }
         return shown;
     }

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "../support/lockingprocess.h"
 #include "../support/tempdir.h"
 #include "storage_fixtures.h"
 
@@ -157,6 +159,120 @@ TEST_F(Stations, WatchedRecordWrittenByAnotherStationGives89)
     a([](TableFile& f, People& p) {
         p.NAME = "A";
         EXPECT_EQ(f.put(), NoError);
+    });
+}
+
+// A PUT that did not write is still measured against the watched read: a
+// retry after a refusal or a rolled-back transaction must not overwrite what
+// another station wrote meanwhile.
+TEST_F(Stations, AWatchOutlivesEveryPutThatDidNotWrite)
+{
+    const auto otherStationWrites = [&](const char* name) {
+        b([&](TableFile& f, People& p) {
+            f.release();
+            ASSERT_EQ(f.get(2), NoError);
+            p.NAME = name;
+            ASSERT_EQ(f.put(), NoError);
+        });
+    };
+    const struct {
+        const char* what;
+        std::function<void()> firstTry; // a's first PUT after its watched read, which stores nothing
+    } cases[] = {
+        {"refused with 89",
+         [&] {
+             otherStationWrites("Other");
+             a([](TableFile& f, People& p) {
+                 p.NAME = "Mine";
+                 EXPECT_EQ(f.put(), RecordChangedByAnotherStation);
+             });
+         }},
+        {"refused with 43",
+         [&] {
+             b([](TableFile& f, People&) {
+                 f.hold(0);
+                 ASSERT_EQ(f.get(2), NoError);
+             });
+             a([](TableFile& f, People& p) {
+                 p.NAME = "Mine";
+                 EXPECT_EQ(f.put(), RecordIsAlreadyHeld);
+             });
+         }},
+        {"written in a transaction rolled back",
+         [&] {
+             a([](TableFile& f, People& p) {
+                 ASSERT_EQ(LOGOUT(1, {&f}), NoError);
+                 p.NAME = "Mine";
+                 EXPECT_EQ(f.put(), NoError);
+                 EXPECT_EQ(ROLLBACK(), NoError);
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a([](TableFile& f, People&) {
+            f.watch();
+            ASSERT_EQ(f.get(2), NoError);
+        });
+        c.firstTry();
+        otherStationWrites("Later");
+        a([](TableFile& f, People& p) {
+            p.NAME = "Mine";
+            EXPECT_EQ(f.put(), RecordChangedByAnotherStation);
+            ASSERT_EQ(LOGOUT(1, {&f}), NoError);
+            EXPECT_EQ(f.put(), RecordChangedByAnotherStation);
+            EXPECT_EQ(COMMIT(), NoError);
+        });
+        b([](TableFile& f, People& p) {
+            ASSERT_EQ(f.get(2), NoError);
+            EXPECT_EQ(p.NAME.get(), "Later");
+        });
+    }
+}
+
+// A held read waits for the file and for the hold within the one set of
+// seconds it was given, and spends the HOLD whatever its outcome.
+TEST_F(Stations, AHeldReadKeepsWithinItsSecondsAndIsSpentByItsRead)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto heldRead = [&](std::int64_t record, int& code) {
+        const auto start = Clock::now();
+        code = a([&](TableFile& f, People&) {
+            f.hold(1);
+            return f.get(record);
+        });
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    {
+        // Another station commits for 0.9 seconds and holds record 2 until 1.8.
+        testsupport::LockingProcess other({testsupport::LockingProcess::fileBusy("PEOPLE.TPS", 900),
+                                           testsupport::LockingProcess::recordHold("PEOPLE.TPS", 2, 1800)});
+        ASSERT_TRUE(other.locked());
+        int code = -1;
+        const double seconds = heldRead(2, code);
+        EXPECT_EQ(code, RecordIsAlreadyHeld);
+        EXPECT_GE(seconds, 0.9);
+        EXPECT_LT(seconds, 1.4);
+    }
+    {
+        // The file stays busy: the read fails without ever taking the hold.
+        testsupport::LockingProcess other({testsupport::LockingProcess::fileBusy("PEOPLE.TPS")});
+        ASSERT_TRUE(other.locked());
+        int code = -1;
+        const double seconds = heldRead(2, code);
+        EXPECT_EQ(code, FileIsAlreadyLocked);
+        EXPECT_LT(seconds, 1.4);
+    }
+    // Nothing holds now, and the next read is an ordinary one.
+    a([](TableFile& f, People&) {
+        EXPECT_EQ(f.heldRecord(), 0);
+        ASSERT_EQ(f.get(3), NoError);
+        EXPECT_EQ(f.heldRecord(), 0);
+    });
+    b([](TableFile& f, People&) {
+        f.hold(0);
+        EXPECT_EQ(f.get(3), NoError);
+        f.release();
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/lockingprocess.h"
 #include "../support/tempdir.h"
 #include "storage_fixtures.h"
 #include "write_fault.h"
@@ -211,6 +213,64 @@ TEST_F(Transactions, AFailedLogoutWaitsThenLeavesNothingLocked)
     ScopedThreadData use(mine.data);
     ASSERT_EQ(LOGOUT(0.2, mine.all()), NoError);
     EXPECT_EQ(COMMIT(), NoError);
+}
+
+TEST_F(Transactions, ALogoutKeepsToItsSecondsOverAllItsFiles)
+{
+    // Another station's commits keep the ten files attached to the main one
+    // busy one after the other, each for less than the seconds given.
+    std::vector<std::string> paths;
+    for (const auto& record : mine.records)
+        paths.push_back(record.fileName());
+    std::sort(paths.begin(), paths.end());
+    std::vector<testsupport::LockingProcess::Lock> locks;
+    for (std::size_t i = 1; i < paths.size(); ++i)
+        locks.push_back(testsupport::LockingProcess::fileBusy(paths[i], int(300 * i)));
+    testsupport::LockingProcess other(locks);
+    ASSERT_TRUE(other.locked());
+
+    ScopedThreadData use(mine.data);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LOGOUT(0.6, mine.all()), FileIsAlreadyLocked);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 0.55);
+    EXPECT_LT(seconds, 1.3);
+    EXPECT_FALSE(transactionActive());
+}
+
+TEST(StreamedTransaction, AFailingFlushFailsTheLogoutAndNothingIsTakenForStored)
+{
+    testsupport::TempDir dir;
+    WriteFault fault; // the table's own connection writes through it
+    ThreadData data;
+    ScopedThreadData use(data);
+    People p;
+    TableFile file(p);
+    createAndOpen(file);
+    addPeople(file, {"Anna"});
+
+    ASSERT_EQ(file.stream(), NoError);
+    for (const char* name : {"Berta", "Clara", "Dora", "Emma"}) {
+        p.clear();
+        p.NAME = name;
+        ASSERT_EQ(file.add(), NoError);
+    }
+    fault.failAfter(0);
+    EXPECT_EQ(LOGOUT(2, {&file}), FileSystemError);
+    EXPECT_TRUE(fault.struck());
+    EXPECT_EQ(ERRORFILE(), "PEOPLE.TPS");
+    EXPECT_FALSE(transactionActive());
+    fault.failAfter(-1);
+    file.set();
+    EXPECT_EQ(readNames(file), std::vector<std::string>{"Anna"});
+    // The table is usable again.
+    ASSERT_EQ(LOGOUT(2, {&file}), NoError);
+    p.clear();
+    p.NAME = "Frieda";
+    EXPECT_EQ(file.add(), NoError);
+    EXPECT_EQ(COMMIT(), NoError);
+    file.set();
+    EXPECT_EQ(readNames(file), (std::vector<std::string>{"Anna", "Frieda"}));
 }
 
 TEST_F(Transactions, AWriteFailingInsideCommitLeavesAllOrNothingAndNothingLocked)

@@ -88,7 +88,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
     // No record of ours comes near this; a planted giant value is refused
     // when read instead of being copied around.
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
-    sqlite3_busy_timeout(db, busyMilliseconds);
+    database->setBusyTimeout(busyMilliseconds);
     if (!registerKeyCollation(db)) {
         if (failure) {
             failure->code = SQLITE_ERROR;
@@ -126,6 +126,7 @@ int Database::configureSchema(std::string_view schema)
 
 void Database::setBusyTimeout(int milliseconds)
 {
+    busyMilliseconds_ = milliseconds;
     sqlite3_busy_timeout(db_, milliseconds);
 }
 

@@ -65,6 +65,7 @@ public:
     // Applies journal mode and synchronous to one schema ("main" or an alias).
     int configureSchema(std::string_view schema);
     void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return busyMilliseconds_; }
     // Waits for other connections' locks until `deadline` at the latest, over
     // all the locks one statement takes (a timeout would count per lock).
     void setBusyDeadline(std::chrono::steady_clock::time_point deadline);
@@ -78,6 +79,25 @@ private:
     std::string path_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     std::chrono::steady_clock::time_point deadline_;
+    int busyMilliseconds_ = 0;
+};
+
+// While it lives, no wait of the connection for another one's lock goes
+// past `deadline`; then the connection's own timeout applies again.
+class BusyDeadline {
+public:
+    BusyDeadline(Database& db, std::chrono::steady_clock::time_point deadline)
+        : db_(db), timeout_(db.busyTimeout())
+    {
+        db_.setBusyDeadline(deadline);
+    }
+    ~BusyDeadline() { db_.setBusyTimeout(timeout_); }
+    BusyDeadline(const BusyDeadline&) = delete;
+    BusyDeadline& operator=(const BusyDeadline&) = delete;
+
+private:
+    Database& db_;
+    int timeout_;
 };
 
 // Sets the thread's error for a driver failure: a unique key conflict is 40,

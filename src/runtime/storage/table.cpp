@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "runtime/storage/collation.h"
 #include "runtime/storage/fieldio.h"
@@ -232,6 +233,30 @@ const TableFile::OrderSql& TableFile::orderSql(const Key* key)
     sql.built = true;
     return sql;
 }
+
+// One read that holds its record. Everything it waits for - SQLite's locks
+// before and after the hold, and the hold itself - shares the hold's seconds,
+// and the HOLD is spent by this read whatever its outcome (a read that failed
+// must not leave a hold armed for whatever reads next).
+class TableFile::HeldRead {
+public:
+    explicit HeldRead(TableFile& table) : table_(table)
+    {
+        if (table_.holdSeconds_ < 0 || !table_.db_)
+            return;
+        table_.holdDeadline_ = std::chrono::steady_clock::now()
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(table_.holdSeconds_));
+        limit_.emplace(*table_.db_, table_.holdDeadline_);
+    }
+    ~HeldRead() { table_.holdSeconds_ = -1; }
+    HeldRead(const HeldRead&) = delete;
+    HeldRead& operator=(const HeldRead&) = delete;
+
+private:
+    TableFile& table_;
+    std::optional<BusyDeadline> limit_;
+};
 
 // ---------------------------------------------------------------- opening
 
@@ -661,8 +686,9 @@ int TableFile::readRow(Query& query)
     const std::int64_t record = query.integer(0);
     if (holdSeconds_ >= 0) {
         // The hold may wait; the read statement must not stay open meanwhile.
-        const double seconds = holdSeconds_;
         holdSeconds_ = -1;
+        const double seconds = std::max(
+            0.0, std::chrono::duration<double>(holdDeadline_ - std::chrono::steady_clock::now()).count());
         query.reset();
         if (held_ && held_ != record) {
             locks_.unlock(held_);
@@ -746,6 +772,7 @@ int TableFile::seek(bool forward)
 {
     if (!own_)
         return notOpen();
+    const HeldRead held(*this);
     if (serveReadAhead(forward))
         return NoError;
     dropReadAhead();
@@ -815,6 +842,7 @@ int TableFile::get(std::int64_t pointer)
         cursor_ = Cursor::start();
         return setError(NoError);
     }
+    const HeldRead held(*this);
     return readRecord(pointer);
 }
 
@@ -826,6 +854,7 @@ int TableFile::get(const Key& key)
         return notOpen();
     if (!belongsTo(key, record_))
         return setError(InvalidRecordDeclaration);
+    const HeldRead held(*this);
     Query query(*db_, orderSql(&key).getByKey);
     if (!query.prepared())
         return failed();
@@ -847,6 +876,7 @@ int TableFile::reget(std::string_view position)
     const auto place = parsePosition(position);
     if (!place)
         return setError(RecordNotAvailable);
+    const HeldRead held(*this);
     return readRecord(place->record);
 }
 
@@ -947,7 +977,6 @@ int TableFile::put()
     if (const int code = checkWrite(true))
         return code;
     const bool watched = watchedRecord_ == current_;
-    watchedRecord_ = 0;
     std::string sql = "UPDATE " + table() + " SET " + kVersion + " = " + kVersion + " + 1";
     for (const FieldBase* field : record_.fields())
         sql += ", " + quoteName(field->name()) + " = ?";
@@ -975,6 +1004,11 @@ int TableFile::put()
         const bool present = exists.step() == SQLITE_ROW;
         return setError(present && watched ? RecordChangedByAnotherStation : RecordNotAvailable);
     }
+    if (watched && inTransaction()) {
+        watchSpentRecord_ = watchedRecord_;
+        watchSpentVersion_ = watchedVersion_;
+    }
+    watchedRecord_ = 0;
     return setError(NoError);
 }
 
@@ -1111,8 +1145,14 @@ void TableFile::enterTransaction(Database* db, std::string schema)
     orderSql_.clear();
 }
 
-void TableFile::leaveTransaction()
+void TableFile::leaveTransaction(bool committed)
 {
+    // A write undone by the rollback is measured against the same read again.
+    if (!committed && watchSpentRecord_ != 0 && watchedRecord_ == 0) {
+        watchedRecord_ = watchSpentRecord_;
+        watchedVersion_ = watchSpentVersion_;
+    }
+    watchSpentRecord_ = 0;
     moved();
     db_ = own_.get();
     schema_ = "main";

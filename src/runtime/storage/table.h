@@ -28,6 +28,7 @@
 //  - Rows read ahead by a NEXT or PREVIOUS are served only while the file's
 //    change counter is unchanged and nothing moved the place in between.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -104,6 +105,8 @@ public:
     // The next read holds its record, waiting up to `seconds` for another
     // station's hold (43); the hold lasts until RELEASE, the next held read,
     // DELETE of the record or CLOSE. Others cannot PUT or DELETE it (43).
+    // The read's waits for the file (32) count against the same seconds, and
+    // the read spends the HOLD whether it succeeds or not.
     int hold(double seconds = 0);
     int release();
     int watch();
@@ -135,7 +138,7 @@ public:
 
     // Called by LOGOUT, COMMIT and ROLLBACK.
     void enterTransaction(Database* db, std::string schema);
-    void leaveTransaction();
+    void leaveTransaction(bool committed);
     bool inTransaction() const { return db_ != own_.get(); }
     const Station* station() const { return station_; }
     Database* ownDatabase() const { return own_.get(); }
@@ -143,6 +146,7 @@ public:
 
 private:
     friend class View;
+    class HeldRead;
     struct OrderSql {
         NavigationSql forward, backward;
         RowLayout layout; // of the rows the statements give
@@ -196,10 +200,16 @@ private:
     std::int64_t current_ = 0;
     std::int64_t bytes_ = 0;
     double holdSeconds_ = -1; // < 0: the next read does not hold
+    std::chrono::steady_clock::time_point holdDeadline_; // of the held read under way
     std::int64_t held_ = 0;
     bool watchArmed_ = false;
+    // The watched read a PUT is measured against. A PUT that fails keeps it;
+    // one inside a transaction gets it back when the transaction is rolled
+    // back, so a retry can never write over another station's change.
     std::int64_t watchedRecord_ = 0;
     std::int64_t watchedVersion_ = 0;
+    std::int64_t watchSpentRecord_ = 0;
+    std::int64_t watchSpentVersion_ = 0;
     bool locked_ = false;
     bool streaming_ = false;
     bool lastReadAtEnd_ = false;

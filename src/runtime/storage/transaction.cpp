@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 #include "runtime/storage/table.h"
 #include "runtime/storage/transaction_state.h"
@@ -34,8 +35,9 @@ int finish(const char* sql)
         failure = transaction->db->lastFailure();
         transaction->db->exec("ROLLBACK");
     }
+    const bool committed = ok && std::string_view(sql) == "COMMIT";
     for (TableFile* table : transaction->tables)
-        table->leaveTransaction();
+        table->leaveTransaction(committed);
     transaction.reset();
     return ok ? setError(NoError) : setDriverError(failure);
 }
@@ -63,8 +65,23 @@ int LOGOUT(double seconds, std::vector<TableFile*> tables)
     for (std::size_t i = 1; i < tables.size(); ++i)
         if (tables[i]->path() == tables[i - 1]->path())
             return setError(FileSystemError, "0", "a file is named twice");
+    // Streamed writes are committed before the transaction begins; one that
+    // fails was rolled back, and a transaction that answered 0 would let the
+    // caller take those records for stored.
+    // The others are flushed all the same (their writes stand or fall on
+    // their own); the first failure is the answer.
+    struct {
+        int code = NoError;
+        std::string driverCode, driverText;
+        const TableFile* table = nullptr;
+    } flushFailure;
     for (TableFile* table : tables)
-        table->flush();
+        if (table->flush() != NoError && flushFailure.code == NoError)
+            flushFailure = {ERRORCODE(), FILEERRORCODE(), FILEERROR(), table};
+    if (flushFailure.code != NoError) {
+        ErrorFileScope errorFile(flushFailure.table->record().fileName());
+        return setError(flushFailure.code, flushFailure.driverCode, flushFailure.driverText);
+    }
 
     seconds = std::max(0.0, seconds);
     const auto deadline = std::chrono::steady_clock::now()
@@ -85,6 +102,9 @@ int LOGOUT(double seconds, std::vector<TableFile*> tables)
                              int(std::ceil(remaining() * 1000)), &failure);
     if (!db)
         return setDriverError(failure);
+    // Every ATTACH waits for its file's lock too: one deadline for all of
+    // them, or the seconds would count once per file.
+    db->setBusyDeadline(deadline);
     for (std::size_t i = 1; i < tables.size(); ++i) {
         const std::string alias = "f" + std::to_string(i);
         ErrorFileScope errorFile(tables[i]->record().fileName());
@@ -98,7 +118,6 @@ int LOGOUT(double seconds, std::vector<TableFile*> tables)
         if (db->configureSchema(alias) != SQLITE_OK)
             return setDriverError(db->lastFailure());
     }
-    db->setBusyDeadline(deadline);
     if (db->exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return setDriverError(db->lastFailure()); // closing the connection releases every lock taken so far
     // COMMIT waits for readers of other stations as long as single writes do.

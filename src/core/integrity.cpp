@@ -329,10 +329,14 @@ std::int32_t UpdateRelated(TableId table, std::uint8_t flag)
             else
                 ShowStockMessage1(15, "Record Changed by Another Station");
             file.watch();
-            if (positionKey)
-                file.reget(*positionKey, SavedRecordPosition);
-            else
-                file.reget(SavedRecordPosition);
+            const int reread = positionKey ? file.reget(*positionKey, SavedRecordPosition)
+                                           : file.reget(SavedRecordPosition);
+            // The form then still shows the user's values, and the next save
+            // is measured against the old read again (another 89).
+            if (reread != st::NoError) {
+                KeepLastError();
+                ShowStockMessage1(35, tableLabel);
+            }
             CloseRelationFiles(table);
             return UpdateChangedElsewhere;
         }
@@ -386,8 +390,15 @@ std::int32_t DeleteRelated(TableId table)
         CloseRelationFiles(table);
         return ActionFailed;
     }
-    // The transaction works on the stored version of the record.
-    file.reget(positionKey, position);
+    // The transaction works on the stored version of the record. When it is
+    // gone, the buffer's key may meanwhile name another record whose
+    // dependants must not be cleared or deleted.
+    if (file.reget(positionKey, position) != st::NoError) {
+        KeepLastError();
+        ShowStockMessage1(17, tableLabel);
+        CloseRelationFiles(table);
+        return ActionFailed;
+    }
 
     for (const Relation& relation : kRelations) {
         if (relation.parent != table || relation.onDelete == OnDelete::Keep)

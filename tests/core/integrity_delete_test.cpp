@@ -184,6 +184,36 @@ TEST_F(Deletes, ATitleStaysWhileAnotherProcessLocksTheAddresses)
     EXPECT_EQ(column(TableId::Adressen, "TITEL"), std::vector<std::string>{"Dr."});
 }
 
+// The title read for the delete went meanwhile and another station made a
+// new one of the same name, which the addresses now name: they keep it, and
+// the delete is not reported as done.
+TEST_F(Deletes, ARecordGoneSinceItWasReadIsNotDeletedAndItsNameStays)
+{
+    add(TableId::AnredeTitel, {{"TITEL", "Dr."}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(1)}, {"TITEL", "Dr."}});
+    AcquireTable(TableId::AnredeTitel);
+    ASSERT_EQ(getBy(TableId::AnredeTitel, "KEYANREDETITEL", {{"TITEL", "Dr."}}), 0);
+    OtherStation other;
+    other([](Tables& o) {
+        st::TableFile& file = o.file(TableId::AnredeTitel);
+        ASSERT_EQ(file.open(SharedOpenMode), 0);
+        o.TIT.TITEL = "Dr.";
+        ASSERT_EQ(file.get(o.TIT.KEYANREDETITEL), 0);
+        ASSERT_EQ(file.del(), 0);
+        ASSERT_EQ(file.add(), 0);
+    });
+
+    EXPECT_EQ(DeleteRelatedAnredeTitel(), ActionFailed);
+
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Delete Operation Error: An error (Record Not Available (33)) was "
+                                                "experienced when attempting to delete a record from the file "
+                                                "AnredeTitel."});
+    expectAllReleased({TableId::AnredeTitel});
+    ReleaseTable(TableId::AnredeTitel);
+    EXPECT_EQ(column(TableId::AnredeTitel, "TITEL"), std::vector<std::string>{"Dr."});
+    EXPECT_EQ(column(TableId::Adressen, "TITEL"), std::vector<std::string>{"Dr."});
+}
+
 TEST_F(Deletes, EntriesWithoutDependantsAreDeletedAlone)
 {
     const TableId tables[] = {TableId::AdressPhone, TableId::AdressAdress, TableId::Ansprechpartner};

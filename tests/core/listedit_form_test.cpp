@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/lockingprocess.h"
 #include "core/forms/recordform.h"
 #include "listedit_fixture.h"
 
@@ -136,11 +137,11 @@ private:
 };
 
 struct WithRecordForm : ListEditTest {
-    void openWithRecordForm()
+    void openWithRecordForm(HoldBefore hold = HoldBefore::ChangeAndDelete)
     {
         formOverride = [] { UpdateTestAnrede(); };
         ListEditOptions options;
-        options.hold = HoldBefore::ChangeAndDelete;
+        options.hold = hold;
         open(options);
     }
     ui::Window* recordForm()
@@ -231,6 +232,48 @@ TEST_F(WithRecordForm, ARecordChangedDuringTheHoldWaitIsEditedWithoutACollision)
     driver.settle();
     EXPECT_TRUE(program.shown().empty()) << ::testing::PrintToString(program.boxes());
     EXPECT_EQ((other->keys()), (std::vector<std::string>{"FIRMA", "FRAU", "HERRN"}));
+}
+
+// Another station's commit keeps the file busy for longer than the re-read
+// before the form may wait. No form may run on the list's older copy of the
+// record, with no watch on it: its save would write over that station's
+// change. The error is shown instead, and nothing is held or written.
+TEST_F(WithRecordForm, AFailedReReadCallsNoFormAndWritesNothing)
+{
+    const struct {
+        const char* what;
+        HoldBefore hold;
+        int button;
+    } cases[] = {
+        {"held change", HoldBefore::ChangeAndDelete, kChange},
+        {"held delete", HoldBefore::ChangeAndDelete, kDelete},
+        {"change in a list that does not hold", HoldBefore::Nothing, kChange},
+    };
+    fill({"FRAU", "HERR", "FIRMA"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWithRecordForm(c.hold);
+        selectRow(3);
+        ASSERT_EQ(selected(), "HERR");
+        const std::size_t before = program.shown().size();
+        {
+            testsupport::LockingProcess busy({testsupport::LockingProcess::fileBusy("ANREDE.TPS")});
+            ASSERT_TRUE(busy.locked());
+            press(c.button);
+            EXPECT_EQ(driver.window(kRecordFormLabel), nullptr);
+            ASSERT_GT(program.shown().size(), before);
+            EXPECT_EQ(program.boxes()[before],
+                      "Record Retrieval Error: Error: (File Is Already Locked (32)) attempting to access a record "
+                      "from the Anrede file.  Returning to previous window.")
+                << ::testing::PrintToString(program.boxes());
+            EXPECT_EQ(run.procedure->LocalRequest, run.procedure->OpeningRequest);
+        }
+        EXPECT_EQ(other->hold("HERR"), 0);
+        other->release();
+        EXPECT_EQ((other->keys()), (std::vector<std::string>{"FIRMA", "FRAU", "HERR"}));
+        close();
+        run = EditRun{};
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/lists/listflow.h"
 #include "core/lists/listkeys.h"
+#include "core/stockmessages.h"
 #include "core/tables.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/view.h"
@@ -106,29 +107,45 @@ bool ListEdit::holds(bool forDelete) const
     return false;
 }
 
-bool ListEdit::holdSelected()
+bool ListEdit::rereadSelected(bool hold)
 {
-    // Watched again with the held read: the record may have changed while we
-    // waited for the other station, and the form's write must be measured
-    // against what the form shows, not against the older read.
-    table_.watch();
-    table_.hold(1);
-    if (table_.get(table_.pointer()) == st::RecordIsAlreadyHeld) {
-        ui::MESSAGE(HeldRecordMessage, HeldRecordCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+    const int row = list_.CurrentChoice();
+    if (row < 1 || row > list_.RecordsInQueue()) {
         procedure_.LocalRequest = procedure_.OpeningRequest;
         return false;
     }
-    // Any other failure of the re-read: the form is called all the same.
-    return true;
+    // Read by the selected row's record, watched: the form's write must be
+    // measured against what the form shows, and the record may have changed
+    // since the page was read or while we waited for another station.
+    table_.watch();
+    if (hold)
+        table_.hold(1);
+    const int code = table_.reget(list_.rowPosition(row));
+    if (code == st::NoError)
+        return true;
+    // Whatever failed, the buffer is not the stored record and nothing
+    // watches it: a form on it would write over another station's change.
+    if (code == st::RecordIsAlreadyHeld) {
+        table_.release();
+        ui::MESSAGE(HeldRecordMessage, HeldRecordCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+    } else {
+        KeepLastError();
+        table_.release();
+        ShowStockMessage1(35, table_.record().label());
+    }
+    procedure_.LocalRequest = procedure_.OpeningRequest;
+    return false;
 }
 
 void ListEdit::ChangeEntry()
 {
     procedure_.LocalRequest = ChangeRecord;
     const bool hold = holds(false);
-    if (hold && !holdSelected())
+    if (!rereadSelected(hold))
         return;
+    holding_ = hold;
     RunEditForm();
+    holding_ = false;
     if (hold)
         table_.release();
     if (formResponse_ == RequestCompleted)
@@ -142,11 +159,13 @@ void ListEdit::DeleteEntry()
 {
     procedure_.LocalRequest = DeleteRecord;
     const bool hold = holds(true);
-    if (hold && !holdSelected())
+    if (!rereadSelected(hold))
         return;
+    holding_ = hold;
     // The row the button acted on, as the frame fetched it before.
     const int selected = list_.CurrentChoice();
     RunEditForm();
+    holding_ = false;
     if (hold)
         table_.release();
     if (formResponse_ == RequestCompleted && selected >= 1 && selected <= list_.RecordsInQueue())
@@ -190,6 +209,10 @@ void ListEdit::RunEditForm()
             list_.LeaveRowForStep();
             list_.HandleScrollEvent(*step.move);
             list_.ReturnToRowAfterStep();
+            // The form goes on with another record: the same re-read as
+            // before its first call (a held one moves the hold along).
+            if (request != InsertRecord && !rereadSelected(holding_))
+                break;
         }
     }
     list_.OpenRangeView();

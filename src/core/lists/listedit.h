@@ -23,6 +23,8 @@
 //    whichever way it left.
 //  - A hold taken before the form is released after the form returns; a
 //    refused hold calls no form and leaves the page as it was.
+//  - A change or delete form runs only on a record just re-read with a watch
+//    (and held, in lists that hold); a failed re-read calls no form.
 //  - The view is closed while the form runs (the form writes the table).
 
 #include <cstdint>
@@ -113,9 +115,10 @@ public:
 
 private:
     bool holds(bool forDelete) const;
-    // HOLD for one second and re-read the selected record; false (after the
-    // message) when another station holds it.
-    bool holdSelected();
+    // Re-reads the selected row's record with a watch, held for one second
+    // when `hold`; false (after the held-record message or the read's error)
+    // when it cannot be read, and then no form may run on the buffer.
+    bool rereadSelected(bool hold);
     void clearForInsert();
     void editTail();
     void postTo(int button);
@@ -133,6 +136,7 @@ private:
     IncrementalLocator incremental_;
     int locatorOrder_ = 0; // the order the incremental locator's text belongs to
     std::int32_t formResponse_ = 0;
+    bool holding_ = false; // a change or delete form runs on a held record
     bool menuShown_ = false;
 };
 

@@ -43,7 +43,8 @@ void BrowseAnrede()
 
 void UpdateAnrede()
 {
-    core::RecordFormDecl form = OneFieldFormDecl("UpdateAnrede", core::TableId::Anrede, "KEYANREDE", "Anrede", "ANREDE");
+    core::RecordFormDecl form = OneFieldFormDecl("UpdateAnrede", core::TableId::Anrede, "KEYANREDE", "Anrede", "ANREDE",
+                                                 "Bitte eine Anrede eingeben !");
     form.insertTitle = "Anrede erfassen";
     form.changeTitle = "Anrede bearbeiten";
     form.deleteTitle = "Anrede löschen ?";

@@ -56,7 +56,8 @@ namespace {
 core::RecordFormDecl addFieldsForm(std::string section)
 {
     core::RecordFormDecl form = OneFieldFormDecl(std::move(section), core::TableId::AdressAddFields,
-                                                 "KEYBESCHREIBUNG", "Beschreibung", "BESCHREIBUNG");
+                                                 "KEYBESCHREIBUNG", "Beschreibung", "BESCHREIBUNG",
+                                                 "Bitte eine Beschreibung eingeben !");
     form.insertTitle = "Daten erfassen";
     return form;
 }

@@ -96,6 +96,7 @@ void UpdateAdressKategorie()
     form.deleteTitle = "Kategorie löschen?";
     form.identifier = [] { return std::string("Adresskategorie"); };
     form.uniqueKeys = {{"KEYKATEGORIE", "Kategorie"}};
+    form.requiredFields = {{"KATEGORIE", "Bitte eine Kategorie eingeben !"}};
     form.saveButton = f::Save;
     form.cancelButton = f::Cancel;
     form.dataSheet = f::Sheet;

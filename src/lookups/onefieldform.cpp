@@ -26,7 +26,7 @@ ui::WindowDecl OneFieldFormWindow(std::string title, int width, int height, std:
 }
 
 core::RecordFormDecl OneFieldFormDecl(std::string section, core::TableId table, std::string key,
-                                      std::string keyName, std::string field)
+                                      std::string keyName, std::string field, std::string blankMessage)
 {
     namespace f = OneFieldForm;
     core::RecordFormDecl form;
@@ -34,6 +34,7 @@ core::RecordFormDecl OneFieldFormDecl(std::string section, core::TableId table, 
     form.table = table;
     form.firstControl = f::Prompt;
     form.uniqueKeys = {{std::move(key), std::move(keyName)}};
+    form.requiredFields = {{field, std::move(blankMessage)}};
     form.saveButton = f::Save;
     form.cancelButton = f::Cancel;
     form.dataSheet = f::Sheet;

@@ -25,9 +25,9 @@ runtime::ui::WindowDecl OneFieldFormWindow(std::string title, int width, int hei
                                            int entryWidth);
 
 // The form's settings for `table`, whose unique `key` is named `keyName` in
-// the duplicate message and whose `field` the entry edits; the titles are
-// the caller's.
+// the duplicate message and whose `field` the entry edits and
+// `blankMessage` asks for when it is saved blank; the titles are the caller's.
 core::RecordFormDecl OneFieldFormDecl(std::string section, core::TableId table, std::string key,
-                                      std::string keyName, std::string field);
+                                      std::string keyName, std::string field, std::string blankMessage);
 
 } // namespace lookups

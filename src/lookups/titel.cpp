@@ -51,7 +51,8 @@ void BrowseTitel()
 void UpdateAnredeTitel()
 {
     core::RecordFormDecl form =
-        OneFieldFormDecl("UpdateAnredeTitel", core::TableId::AnredeTitel, "KEYANREDETITEL", "AnredeTitel", "TITEL");
+        OneFieldFormDecl("UpdateAnredeTitel", core::TableId::AnredeTitel, "KEYANREDETITEL", "AnredeTitel", "TITEL",
+                         "Bitte einen Titel eingeben !");
     form.insertTitle = "Titel erfassen";
     form.changeTitle = "Titel bearbeiten";
     form.deleteTitle = "Titel löschen?";

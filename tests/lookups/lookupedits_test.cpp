@@ -207,10 +207,11 @@ TEST_F(LookupWindows, TheSmallFieldNameFormAddsTheTypedNameOrRefusesADuplicate)
         const char* typed;
         int response;
         std::vector<std::string> names;
-        std::size_t boxes;
+        const char* box; // the caption of the one message; nullptr: none
     } cases[] = {
-        {"Schuhgröße", core::RequestCompleted, {"Hobby", "Schuhgröße"}, 0},
-        {"hobby", core::RequestCancelled, {"Hobby", "Schuhgröße"}, 1},
+        {"Schuhgröße", core::RequestCompleted, {"Hobby", "Schuhgröße"}, nullptr},
+        {"hobby", core::RequestCancelled, {"Hobby", "Schuhgröße"}, "Duplicate Key Error"},
+        {"", core::RequestCancelled, {"Hobby", "Schuhgröße"}, "Achtung"},
     };
     namespace f = lookups::SmallAddFieldsForm;
     for (const auto& c : cases) {
@@ -243,9 +244,9 @@ TEST_F(LookupWindows, TheSmallFieldNameFormAddsTheTypedNameOrRefusesADuplicate)
         ASSERT_TRUE(driver.runUntil([&] { return done; }));
         EXPECT_EQ(response, c.response);
         EXPECT_EQ(station.column<core::AdressAddFields>("BESCHREIBUNG"), c.names);
-        ASSERT_EQ(program.shown().size(), before + c.boxes);
-        if (c.boxes)
-            EXPECT_EQ(program.shown().back().caption, "Duplicate Key Error");
+        ASSERT_EQ(program.shown().size(), before + (c.box ? 1 : 0));
+        if (c.box)
+            EXPECT_EQ(program.shown().back().caption, c.box);
     }
 }
 

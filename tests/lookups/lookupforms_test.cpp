@@ -4,6 +4,7 @@
 
 #include "core/forms/recordform.h"
 #include "lookups/anrede.h"
+#include "lookups/benutzerfelder.h"
 #include "lookups/kategorie.h"
 #include "lookups/titel.h"
 #include "lookups_fixture.h"
@@ -70,6 +71,78 @@ TEST_F(LookupWindows, AFormCalledWithATypedValueStoresItCutToTheFieldWidth)
     // A category "Aus" is stored like any other, and the list hides it.
     open(lookups::BrowseAdressKategorie);
     EXPECT_TRUE(shownRows().empty());
+}
+
+template <class R>
+std::function<std::vector<std::string>(Station&)> namesOf(const char* field)
+{
+    return [field](Station& s) { return s.column<R>(field); };
+}
+
+template <class R>
+std::function<void(Station&)> oneRecord(runtime::storage::StringField R::*field)
+{
+    return [field](Station& s) { s.add<R>({[field](R& r) { (r.*field) = "Alt"; }}); };
+}
+
+// A blank name would be stored but never listed (the key leaves blank values
+// out): it could be neither seen nor deleted again. Every lookup form refuses
+// it with a message, on insert and on change, and stays open.
+TEST_F(LookupWindows, EveryLookupFormRefusesABlankNameAndStaysOpen)
+{
+    const struct {
+        const char* what;
+        void (*list)();
+        std::function<void(Station&)> seed;
+        std::function<std::vector<std::string>(Station&)> names;
+        int entry, save, cancel;
+        const char* message;
+    } cases[] = {
+        {"salutation", lookups::BrowseAnrede, oneRecord(&core::Anrede::ANREDE), namesOf<core::Anrede>("ANREDE"),
+         lookups::AnredeForm::Entry, lookups::AnredeForm::Save, lookups::AnredeForm::Cancel,
+         "Bitte eine Anrede eingeben !"},
+        {"title", lookups::BrowseTitel, oneRecord(&core::AnredeTitel::TITEL), namesOf<core::AnredeTitel>("TITEL"),
+         lookups::TitelForm::Entry, lookups::TitelForm::Save, lookups::TitelForm::Cancel,
+         "Bitte einen Titel eingeben !"},
+        {"category", lookups::BrowseAdressKategorie, oneRecord(&core::AdressKategorie::KATEGORIE),
+         namesOf<core::AdressKategorie>("KATEGORIE"), lookups::KategorieForm::Entry, lookups::KategorieForm::Save,
+         lookups::KategorieForm::Cancel, "Bitte eine Kategorie eingeben !"},
+        {"field name", lookups::BrowseBenutzerfelder, oneRecord(&core::AdressAddFields::BESCHREIBUNG),
+         namesOf<core::AdressAddFields>("BESCHREIBUNG"), lookups::AddFieldsForm::Entry, lookups::AddFieldsForm::Save,
+         lookups::AddFieldsForm::Cancel, "Bitte eine Beschreibung eingeben !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.seed(station);
+        open(c.list);
+        const struct {
+            int button;
+            std::vector<std::string> before, after; // the names in file order
+        } steps[] = {
+            {InsertButton, {"Alt"}, {"Alt", "Neu"}},
+            {ChangeButton, {"Alt", "Neu"}, {"Anders", "Neu"}},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.button);
+            selectRow(1);
+            press(step.button);
+            ui::Window* shown = form();
+            ASSERT_NE(shown, nullptr);
+            const std::size_t before = program.shown().size();
+            typeAndSave(*shown, c.entry, c.save, "");
+            ASSERT_EQ(program.shown().size(), before + 1) << ::testing::PrintToString(program.boxes());
+            EXPECT_EQ(program.boxes().back(), std::string("Achtung: ") + c.message);
+            EXPECT_EQ(program.shown().back().icon, ui::MessageIcon::Exclamation);
+            EXPECT_EQ(form(), shown) << "the form stays open";
+            EXPECT_EQ(c.names(station), step.before);
+            // A name is taken as ever.
+            typeAndSave(*shown, c.entry, c.save, step.after.front() == "Alt" ? "Neu" : "Anders");
+            formClosed();
+            EXPECT_EQ(program.shown().size(), before + 1) << ::testing::PrintToString(program.boxes());
+            EXPECT_EQ(c.names(station), step.after);
+        }
+        closeAll();
+    }
 }
 
 TEST_F(LookupWindows, ARowHeldByAnotherStationCallsNoForm)

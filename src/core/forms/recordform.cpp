@@ -14,6 +14,7 @@
 #include "runtime/storage/table.h"
 #include "runtime/storage/view.h"
 #include "runtime/ui/control.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/keycodes.h"
 
 namespace core {
@@ -386,8 +387,27 @@ void RecordForm::setWaitCursor(bool wait)
         window().setProperty(0, ui::Property::Cursor, std::int64_t(wait ? 1 : 0));
 }
 
+bool RecordForm::requiredFieldsGiven()
+{
+    for (const RequiredFieldDecl& required : decl_.requiredFields) {
+        const st::FieldBase* field = record().findField(required.field);
+        assert(field && "a required field the form's table does not declare");
+        if (!field || runtime::valueToText(field->value()).find_first_not_of(' ') != std::string::npos)
+            continue;
+        ui::MESSAGE(required.message, "Achtung", ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+        stayInForm();
+        return false;
+    }
+    return true;
+}
+
 void RecordForm::savePath()
 {
+    // A record without its name would be stored but, its key leaving blank
+    // values out, never listed again: neither to be seen nor deleted.
+    if ((procedure_->LocalRequest == InsertRecord || procedure_->LocalRequest == ChangeRecord)
+        && !requiredFieldsGiven())
+        return;
     if (decl_.beforeSave)
         decl_.beforeSave();
     HistoryRecord(decl_.section, record()) = fieldValues(record().fields());

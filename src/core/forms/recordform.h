@@ -53,6 +53,13 @@ struct UniqueKeyDecl {
     std::string name;
 };
 
+// A field the form does not save blank: an insert or change with nothing
+// but blanks in it shows the message and stays in the form, writing nothing.
+struct RequiredFieldDecl {
+    std::string field;
+    std::string message;
+};
+
 // A data control and the field of the form's table it edits (for the history key).
 struct DataControlDecl {
     int control = 0;
@@ -86,6 +93,7 @@ struct RecordFormDecl {
     std::string insertTitle, changeTitle, deleteTitle;
     std::function<std::string()> identifier; // appended to a change or delete title; empty: none
     std::vector<UniqueKeyDecl> uniqueKeys;   // in declaration order
+    std::vector<RequiredFieldDecl> requiredFields;
     std::string numberField;           // auto-numbered forms: the number field ...
     std::string numberKey;             // ... and the key on it
     std::function<void()> prime;       // the form's own primed values of a new record
@@ -180,6 +188,8 @@ private:
     void attachResizeService();
     void handle(const std::function<void(RecordForm&)>& formEvent);
     void savePath();
+    // False (after its message) when a required field is blank.
+    bool requiredFieldsGiven();
     void saveInsert();
     void saveChange();
     void saveDelete();

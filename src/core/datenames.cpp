@@ -28,6 +28,16 @@ void putNumbered(std::array<std::string, N>& names, int number, std::string_view
         names[std::size_t(number - 1)] = std::string(value);
 }
 
+// The failed operation's error and the file it concerned: a bare "File Not
+// Found" leaves the user guessing which file is missing.
+std::string errorNamingTheFile()
+{
+    namespace st = runtime::storage;
+    const std::string text = st::ERRORCODE() == st::FileSystemError ? st::FILEERROR() : st::ERROR();
+    const std::string file = st::ERRORFILE();
+    return file.empty() ? text : text + " (" + file + ")";
+}
+
 } // namespace
 
 DateNameStore& dateNames()
@@ -101,7 +111,7 @@ void LoadDateNames(std::string_view language)
     const int opened = file.share(st::ReadWrite | st::DenyNone);
     if (opened != st::NoError && opened != st::FileAlreadyOpen) {
         // Going on (Ignore) keeps the names the store already holds.
-        runtime::ui::STOP(st::ERROR());
+        runtime::ui::STOP(errorNamingTheFile());
         return;
     }
     record.LANGUAGE = store.language;
@@ -113,7 +123,7 @@ void LoadDateNames(std::string_view language)
                 break;
     }
     if (file.close() != st::NoError)
-        runtime::ui::STOP(st::ERROR());
+        runtime::ui::STOP(errorNamingTheFile());
 }
 
 } // namespace core

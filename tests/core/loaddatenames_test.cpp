@@ -69,7 +69,7 @@ TEST_F(LoadingDateNames, MissingTableShowsTheStopPrompt)
 {
     program.answer({ui::BUTTON::IGNORE});
     LoadDateNames("German");
-    EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Stop: File Not Found"}));
+    EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Stop: File Not Found (DATETIME.TPS)"}));
     EXPECT_EQ(program.shown()[0].buttons, ui::BUTTON::ABORT | ui::BUTTON::IGNORE);
     EXPECT_FALSE(program.halted);
     // Going on keeps the names, takes the language, and creates nothing.
@@ -98,7 +98,7 @@ TEST_F(LoadingDateNames, TableLockedByAnotherStationShowsTheStopPrompt)
     }
     program.answer({ui::BUTTON::IGNORE});
     LoadDateNames("German");
-    EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Stop: File Is Already Locked"}));
+    EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Stop: File Is Already Locked (DATETIME.TPS)"}));
     EXPECT_EQ(dateNames().monthNames[0], "Januari");
 }
 

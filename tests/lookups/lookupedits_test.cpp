@@ -245,8 +245,9 @@ TEST_F(LookupWindows, TheSmallFieldNameFormAddsTheTypedNameOrRefusesADuplicate)
         EXPECT_EQ(response, c.response);
         EXPECT_EQ(station.column<core::AdressAddFields>("BESCHREIBUNG"), c.names);
         ASSERT_EQ(program.shown().size(), before + (c.box ? 1 : 0));
-        if (c.box)
+        if (c.box) {
             EXPECT_EQ(program.shown().back().caption, c.box);
+        }
     }
 }
 

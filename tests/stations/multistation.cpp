@@ -58,6 +58,7 @@ struct Options {
     int records = 6;
     std::string dir;     // empty: a fresh folder, removed afterwards
     bool station = false;
+    bool missingTables = false; // the stations create the address tables themselves
     unsigned seed = 1;
 };
 
@@ -89,6 +90,8 @@ std::optional<Options> parse(int argc, char** argv)
             o.dir = argv[++i];
         else if (arg == "--station")
             o.station = true;
+        else if (arg == "--missing-tables")
+            o.missingTables = true;
         else
             ok = false;
         if (!ok)
@@ -359,9 +362,10 @@ bool prepare(const Options& o)
     runtime::ScopedThreadData use(data);
     core::Tables& t = core::tables();
     // Every table a change of a salutation opens is there before the
-    // stations start, as in a folder the program has run in before.
+    // stations start, as in a folder the program has run in before (unless
+    // the run is to show the stations creating the missing ones at once).
     for (core::TableId id : core::relationTables(core::TableId::Anrede))
-        if (t.file(id).create() != 0)
+        if (!o.missingTables && t.file(id).create() != 0)
             return false;
     for (core::TableId id : {core::TableId::Anrede, core::TableId::Adressen})
         if (t.file(id).create() != 0 || t.file(id).open(core::SharedOpenMode) != 0)
@@ -545,7 +549,8 @@ int main(int argc, char** argv)
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: %s [--processes N] [--threads N] [--seconds S] [--records N] [--dir FOLDER]\n",
+                     "usage: %s [--processes N] [--threads N] [--seconds S] [--records N] [--dir FOLDER] "
+                     "[--missing-tables]\n",
                      argv[0]);
         return 2;
     }

@@ -5,6 +5,7 @@
 #include "core/forms/controls.h"
 #include "core/forms/recordform.h"
 #include "core/integrity.h"
+#include "core/stockmessages.h"
 #include "core/tables.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/table.h"
@@ -106,16 +107,28 @@ void readOwnerRecord(RecordForm& form)
     st::TableFile& file = t.file(TableId::Familie);
     file.set();
     file.watch();
-    if (file.next() == st::NoError)
+    const int read = file.next();
+    if (read == st::NoError)
         return;
+    // Only an empty table lacks the record. A read that failed otherwise
+    // must neither make a second owner record nor let the form write its
+    // older buffer over the stored one.
+    if (read != st::RecordNotAvailable) {
+        KeepLastError();
+        ShowStockMessage1(35, tableLabel(TableId::Familie));
+        form.GiveUpAtOpen();
+        return;
+    }
     t.FAM.clear();
     t.FAM.ANREDE = "Herr";
     t.FAM.EURODM = 1;
     file.add();
     file.set();
     file.watch();
-    if (file.next() != st::NoError)
+    if (file.next() != st::NoError) {
         ui::STOP(st::ERROR());
+        form.GiveUpAtOpen();
+    }
 }
 
 // Writes the fields once more when the form closes, unless they hold what
@@ -123,7 +136,7 @@ void readOwnerRecord(RecordForm& form)
 void writeAtClosing(RecordForm& form)
 {
     form.procedure().LocalResponse = RequestCancelled;
-    if (!form.RecordChangedSinceRead())
+    if (form.givenUp() || !form.RecordChangedSinceRead())
         return;
     form.setWaitCursor(true);
     UpdateRelatedFamilie(0);

@@ -19,6 +19,7 @@
 #include "integrity_fixture.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/keycodes.h"
+#include "runtime/ui/scheduler.h"
 
 namespace integritytest {
 namespace {
@@ -165,6 +166,46 @@ TEST_F(OwnerForms, TheFirstStartCreatesTheRecordWithTheFirstStateWhateverTheRequ
     ASSERT_TRUE(finished(again));
     EXPECT_EQ(again.response, RequestCancelled);
     EXPECT_EQ(owners().size(), 1u);
+}
+
+// Another station's commit keeps the owner table busy for longer than the
+// form's opening read may wait. Only an empty table lacks the record: the form
+// makes no second one, shows the read's error, closes at once and writes
+// nothing over the stored record.
+TEST_F(OwnerForms, AnOpeningReadThatFailsMakesNoRecordAndWritesNothing)
+{
+    storeOwner({{"NAME", "Erst"}, {"BUNDESLAND", "Bayern"}});
+    const std::vector<std::string> stored = owners();
+    // A halt ends the form's thread instead of the test process.
+    struct HaltCaught {
+        bool halted = false;
+        HaltCaught() { ui::setHaltHandler([this](int) { halted = true; }); }
+        ~HaltCaught() { ui::setHaltHandler({}); }
+    } halt;
+    bool tableOpen = false, go = false, done = false;
+    driver.start([&] {
+        // The form's thread has the table open already, as after an earlier form.
+        AcquireTable(TableId::Familie);
+        tableOpen = true;
+        ui::Scheduler::instance().waitUntil([&] { return go; });
+        CallForm(ChangeRecord, core::FamilienDaten);
+        ReleaseTable(TableId::Familie);
+        done = true;
+    });
+    ASSERT_TRUE(driver.runUntil([&] { return tableOpen; }));
+    {
+        LockingProcess busy({LockingProcess::fileBusy("FAMILY.TPS")});
+        ASSERT_TRUE(busy.locked());
+        go = true;
+        ui::Scheduler::instance().schedule();
+        ASSERT_TRUE(driver.runUntil([&] { return done || !boxes().empty(); }));
+    }
+    ASSERT_TRUE(driver.runUntil([&] { return done; })) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Record Retrieval Error: Error: (File Is Already Locked (32)) "
+                                                "attempting to access a record from the Familie file.  Returning "
+                                                "to previous window."});
+    EXPECT_EQ(owners(), stored);
+    EXPECT_FALSE(halt.halted);
 }
 
 TEST_F(OwnerForms, TheStateListSelectsTheStoredStateOrTakesTheFirstForABlankOne)

@@ -174,6 +174,10 @@ public:
     bool RecordChangedSinceRead() const;
     // The wait cursor over the form's window while it writes.
     void setWaitCursor(bool wait);
+    // For an opening read that failed (after its message): the window opens
+    // and closes at once, and the form has nothing it may write.
+    void GiveUpAtOpen() { closeAtOpen_ = givenUp_ = true; }
+    bool givenUp() const { return givenUp_; }
 
 private:
     class DropQueue;
@@ -216,6 +220,7 @@ private:
     bool closingDone_ = false;
     std::int64_t primedPointer_ = 0; // the record PrimeAutoNumber added; 0 none
     bool closeAtOpen_ = false;
+    bool givenUp_ = false;
 };
 
 // The process-wide copy of a form's record as it was last submitted, field

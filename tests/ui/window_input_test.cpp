@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -424,6 +426,75 @@ TEST_F(RuntimeTest, AChildsMessageTextShowsInTheFramesStatusBarAndItsPositionRea
     EXPECT_EQ(runtime::valueToNumber(child->property(0, Property::X)), 30);
     EXPECT_EQ(runtime::valueToNumber(child->property(0, Property::Y)), 20);
     EXPECT_EQ(child->topLevel()->pos(), QPoint(30, 20));
+}
+
+// Dragging the corner of a child window's frame, as a person does: a window
+// that may be resized grows, one that may not keeps its size (and so saves
+// its own size, not the dragged one), also after it was minimised.
+TEST_F(RuntimeTest, DraggingAChildWindowsCornerResizesItOnlyWhenItMayBeResized)
+{
+    Scheduler::instance().startFirst([&] {
+        Window frame(frameWithStatusBar());
+        frame.open();
+        while (frame.accept()) {
+        }
+    });
+    ASSERT_NE(driver.waitForWindow("FRAME"), nullptr);
+
+    for (const bool resizable : {false, true}) {
+        SCOPED_TRACE(resizable ? "resizable" : "not resizable");
+        const std::string label = resizable ? "GROWS" : "FIXED";
+        bool ended = false;
+        driver.start([&, label, resizable] {
+            WindowDecl decl = buttonWindow(label, 1, WindowKind::MdiChild);
+            decl.resizable = resizable;
+            Window child(decl);
+            child.open();
+            while (child.accept()) {
+            }
+            ended = true;
+        });
+        Window* child = driver.waitForWindow(label);
+        ASSERT_NE(child, nullptr);
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->topLevel());
+        ASSERT_NE(sub, nullptr);
+        driver.settle(5);
+        const QSize before = sub->size();
+        const std::int64_t widthBefore = runtime::valueToNumber(child->property(0, Property::Width));
+
+        // Sent straight to the frame: the drag is the frame's own, as the
+        // window system's mouse would reach it.
+        auto mouse = [sub](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(at), QPointF(sub->mapToGlobal(at)), button, held, Qt::NoModifier);
+            QApplication::sendEvent(sub, &event);
+        };
+        const QPoint corner(sub->width() - 1, sub->height() - 1);
+        mouse(QEvent::MouseMove, corner, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 5; ++step)
+            mouse(QEvent::MouseMove, corner + QPoint(20 * step, 20 * step), Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, corner + QPoint(100, 100), Qt::LeftButton, Qt::NoButton);
+        driver.settle(5);
+
+        const std::int64_t widthAfter = runtime::valueToNumber(child->property(0, Property::Width));
+        if (resizable) {
+            EXPECT_EQ(sub->size(), before + QSize(100, 100));
+            EXPECT_GT(widthAfter, widthBefore);
+        } else {
+            EXPECT_EQ(sub->size(), before);
+            EXPECT_EQ(widthAfter, widthBefore);
+        }
+
+        const QSize dragged = sub->size();
+        child->setProperty(0, Property::Iconize, std::int64_t(1));
+        driver.settle(5);
+        EXPECT_LT(sub->height(), dragged.height()) << "minimised to its title";
+        child->setProperty(0, Property::Iconize, std::int64_t(0));
+        driver.settle(5);
+        EXPECT_EQ(sub->size(), dragged) << "back at its size after it was minimised";
+        driver.closeBox(*child);
+        ASSERT_TRUE(driver.runUntil([&] { return ended; }));
+    }
 }
 
 } // namespace

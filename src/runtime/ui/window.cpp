@@ -1034,12 +1034,22 @@ void Window::applySizeLimits()
     // its minimum size. The frame always stays resizable.
     if (!content_)
         return;
+    // A child window's frame in the frame window takes a drag of its edges
+    // whatever its content allows, so it is held to its size as well; Qt
+    // still shrinks it to its title when it is minimised.
+    auto* sub = qobject_cast<QMdiSubWindow*>(top_.data());
     if (!decl_.resizable && decl_.kind != WindowKind::Frame && (open_ || decl_.at.width > 0)) {
         content_->setFixedSize(content_->size());
+        if (sub && !(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+            sub->setFixedSize(sub->size());
         return;
     }
     content_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     content_->setMinimumSize(toPixels({0, 0, decl_.minWidth, decl_.minHeight}).size());
+    if (sub) {
+        sub->setMinimumSize(0, 0);
+        sub->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 void Window::setTimersFiredByHand(bool byHand)

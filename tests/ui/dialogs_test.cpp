@@ -443,12 +443,15 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
     settleWindowSystem();
     QWidget* frameWidget = frame->topLevel();
-    // Centred to a few pixels; under a window manager its frame (a title bar)
-    // may tip the balance by its own size.
-    const QPoint offset = box->frameGeometry().center() - frameWidget->frameGeometry().center();
-    const QMargins decoration = frameWidget->windowHandle()->frameMargins();
-    EXPECT_LE(std::abs(offset.x()), 4 + decoration.left()) << "box at " << box->frameGeometry().x();
-    EXPECT_LE(std::abs(offset.y()), 4 + decoration.top()) << "box at " << box->frameGeometry().y();
+    // Outer frames centred on each other to a pixel or two, the window
+    // manager's title bars and borders included.
+    auto outer = [](QWidget* w) { return w->geometry().marginsAdded(w->windowHandle()->frameMargins()); };
+    auto expectCentred = [&](QWidget* dialog) {
+        const QPoint offset = outer(dialog).center() - outer(frameWidget).center();
+        EXPECT_LE(std::abs(offset.x()), 2) << "dialog at " << outer(dialog).x() << ", frame at " << outer(frameWidget).x();
+        EXPECT_LE(std::abs(offset.y()), 2) << "dialog at " << outer(dialog).y() << ", frame at " << outer(frameWidget).y();
+    };
+    expectCentred(box);
     ASSERT_NE(box->windowHandle(), nullptr);
     EXPECT_EQ(box->windowHandle()->transientParent(), frameWidget->windowHandle());
     EXPECT_EQ(box->windowType(), Qt::Dialog);
@@ -461,6 +464,8 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
 
     QDialog* dialog = nullptr;
     ASSERT_TRUE(driver.runUntil([&] { return (dialog = visibleTopLevel<QDialog>()) != nullptr; }));
+    settleWindowSystem();
+    expectCentred(dialog);
     EXPECT_EQ(dialog->windowHandle()->transientParent(), frameWidget->windowHandle());
     EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     dialog->reject();

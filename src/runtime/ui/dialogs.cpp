@@ -10,8 +10,11 @@
 #include <QPrinter>
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -77,16 +80,61 @@ void setDialogFlags(QWidget* dialog)
                            | Qt::WindowCloseButtonHint);
 }
 
+// Centres the dialog's outer frame on the outer frame of the window below
+// it, within the screen. The window manager frames the dialog as it frames
+// that window, so its title bar is counted on both; Qt's own centring, done
+// before the dialog has a frame, leaves it higher and further left by the
+// frame's width.
+void centreOverProgramWindow(QWidget& dialog)
+{
+    QWidget* over = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    if (!over)
+        if (Window* w = Window::active(); w && w->topLevel())
+            over = w->topLevel()->window();
+    if (!over || !over->isVisible())
+        return;
+    const QMargins frame = over->windowHandle() ? over->windowHandle()->frameMargins() : QMargins();
+    const QRect below = over->geometry().marginsAdded(frame);
+    const QSize outer = dialog.size().grownBy(frame);
+    QPoint at = below.topLeft() + QPoint((below.width() - outer.width()) / 2, (below.height() - outer.height()) / 2);
+    if (const QScreen* screen = over->screen()) {
+        const QRect free = screen->availableGeometry();
+        at.setX(std::max(free.left(), std::min(at.x(), free.right() + 1 - outer.width())));
+        at.setY(std::max(free.top(), std::min(at.y(), free.bottom() + 1 - outer.height())));
+    }
+    dialog.setGeometry(QRect(at + QPoint(frame.left(), frame.top()), dialog.size()));
+}
+
+// A dialog is centred as it shows, when its layout has given it its size
+// and before the window system puts it on the screen; a message box settles
+// its size only in its own show handling, after that, and is centred again.
+class CentreOnShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            centreOverProgramWindow(*static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+class ProgramMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        centreOverProgramWindow(*this);
+    }
+};
+
 void showOverProgramWindow(QWidget* dialog)
 {
     dialog->adjustSize();
-    // With an owner, the dialog centres itself over it as it shows and keeps
-    // within the screen; without one (no frame yet) it goes over the asking window.
-    if (!dialog->parentWidget())
-        if (Window* w = Window::active(); w && w->topLevel()) {
-            const QRect area = w->topLevel()->window()->frameGeometry();
-            dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
-        }
+    dialog->installEventFilter(new CentreOnShow(dialog));
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -135,7 +183,7 @@ void showMessageBox(const std::shared_ptr<PendingDialog>& pending)
     case MessageIcon::None:
         break;
     }
-    auto* box = new QMessageBox(icon, QString::fromStdString(r.caption), QString::fromStdString(r.text),
+    auto* box = new ProgramMessageBox(icon, QString::fromStdString(r.caption), QString::fromStdString(r.text),
                                 QMessageBox::NoButton, dialogOwner());
     setDialogFlags(box);
     box->setAttribute(Qt::WA_DeleteOnClose);

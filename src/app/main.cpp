@@ -1,3 +1,4 @@
+#include "addresses/adressform.h"
 #include "core/calledwindows.h"
 #include "core/familiendaten.h"
 #include "core/mainframe.h"
@@ -20,5 +21,6 @@ int main()
     core::RegisterFrameWindow("Download", output::Download);
     core::RegisterPrintChoice(output::AdressPrintWhat);
     core::RegisterAddressExport(output::AdressExport);
+    core::RegisterAddressForm(addresses::UpdateAdressen);
     return core::RunProgram();
 }

@@ -47,9 +47,12 @@ ui::WindowDecl UpdateAdressAdressWindow()
         const char* picture;
         int width;
     } entries[] = {
-        {f::StrassePrompt, "Strasse:", r.STRASSE, "@s30", 120}, {f::Strasse2Prompt, "Strasse 2:", r.STRASSE2, "@s30", 120},
-        {f::PlzPrompt, "PLZ:", r.PLZ, "@s5", 30},               {f::PostfachPrompt, "Postfach:", r.POSTFACH, "@s10", 50},
-        {f::OrtPrompt, "Ort:", r.ORT, "@s30", 120},             {f::TypPrompt, "Typ:", r.TYP, "@s20", 90},
+        {f::StrassePrompt, "Strasse:", r.STRASSE, "@s30", 120},
+        {f::Strasse2Prompt, "Strasse 2:", r.STRASSE2, "@s30", 120},
+        {f::PlzPrompt, "PLZ:", r.PLZ, "@s5", 30},
+        {f::PostfachPrompt, "Postfach:", r.POSTFACH, "@s10", 50},
+        {f::OrtPrompt, "Ort:", r.ORT, "@s30", 120},
+        {f::TypPrompt, "Typ:", r.TYP, "@s20", 90},
     };
     for (const auto& entry : entries) {
         y += 13;

@@ -213,7 +213,8 @@ void communicationTab(ui::WindowDecl& w, core::Adressen& r)
 
     const int tf = f::PhoneFaxTab;
     w.controls.push_back(Image(f::PhoneImage, "Phone4.ico", {10, 102, 16, 14}, tf));
-    w.controls.push_back(onTab(core::IconButton(f::DialButton, "Phone1.ico", "Verbindung herstellen", {28, 102, 18, 14}), tf));
+    w.controls.push_back(
+        onTab(core::IconButton(f::DialButton, "Phone1.ico", "Verbindung herstellen", {28, 102, 18, 14}), tf));
     w.controls.push_back(Prompt(f::PhoneText, "Telefon-Liste", {50, 105, 80, 10}, tf));
     w.controls.push_back(Image(f::FaxImage, "Fax2.ico", {152, 102, 16, 14}, tf));
     w.controls.push_back(Prompt(f::FaxText, "Fax-Liste", {172, 105, 80, 10}, tf));

@@ -36,7 +36,8 @@ ui::WindowDecl UpdateAnsprechpartnerWindow()
         window.controls.push_back(core::Prompt(prompt, text, {promptX, y + 2, 48, 10}, f::GeneralTab));
     };
     row(f::NumberPrompt, "Adress Nr:");
-    window.controls.push_back(ShownNumber(f::Number, r.ADRESSNR, "@n-13", {fieldX, y, 56, 12}, f::GeneralTab, ui::Disabled));
+    window.controls.push_back(
+        ShownNumber(f::Number, r.ADRESSNR, "@n-13", {fieldX, y, 56, 12}, f::GeneralTab, ui::Disabled));
     y += 13;
     row(f::AnredePrompt, "Anrede:");
     ui::ControlDecl anrede = core::DropList(f::Anrede, r.ANREDE, "", {fieldX, y, 60, 12}, f::GeneralTab);
@@ -101,10 +102,10 @@ void UpdateAnsprechpartner()
     form.cancelButton = f::Cancel;
     form.dataSheet = f::Sheet;
     form.deleteImage = f::DeleteImage;
-    form.dataControls = {{f::Number, "ADRESSNR"},    {f::Anrede, "ANREDE"},     {f::Titel, "TITEL"},
-                         {f::Vorname, "VORNAME"},    {f::Name, "NAME"},         {f::Abteilung, "ABTEILUNG"},
-                         {f::Position, "POSITION"},  {f::Telefon, "TELEFON"},   {f::Fax, "FAX"},
-                         {f::EMail, "EMAIL"},        {f::Notes, ""},            {f::PartnerNumber, "ANSPRECHPARTNERNR"}};
+    form.dataControls = {{f::Number, "ADRESSNR"},   {f::Anrede, "ANREDE"},   {f::Titel, "TITEL"},
+                         {f::Vorname, "VORNAME"},   {f::Name, "NAME"},       {f::Abteilung, "ABTEILUNG"},
+                         {f::Position, "POSITION"}, {f::Telefon, "TELEFON"}, {f::Fax, "FAX"},
+                         {f::EMail, "EMAIL"},       {f::Notes, ""},          {f::PartnerNumber, "ANSPRECHPARTNERNR"}};
     core::DropListDecl titles;
     titles.control = f::Titel;
     titles.lookup = TableId::AnredeTitel;

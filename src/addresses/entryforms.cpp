@@ -86,16 +86,15 @@ ui::WindowDecl EntryFormWindow(EntryWindowDecl decl)
     return window;
 }
 
-core::RecordFormDecl EntryFormDecl(std::string section, TableId table, const EntryWindowDecl& window,
-                                   std::string insertTitle, std::string changeTitle, std::string deleteTitle)
+core::RecordFormDecl EntryFormDecl(const EntryWindowDecl& window)
 {
     core::RecordFormDecl form;
-    form.section = std::move(section);
-    form.table = table;
+    form.section = window.section;
+    form.table = window.table;
     form.firstControl = window.rows.empty() ? f::Number : f::Field(0);
-    form.insertTitle = std::move(insertTitle);
-    form.changeTitle = std::move(changeTitle);
-    form.deleteTitle = std::move(deleteTitle);
+    form.insertTitle = window.title;
+    form.changeTitle = window.changeTitle;
+    form.deleteTitle = window.deleteTitle;
     form.saveButton = f::Save;
     form.cancelButton = f::Cancel;
     form.dataSheet = f::Sheet;
@@ -115,16 +114,25 @@ namespace {
 EntryWindowDecl telWindow()
 {
     auto& r = core::tables().ADRPHO;
-    return {"Telefonnummer erfassen", 176, 84, "Allgemein", r.ADRESSNR,
-            {{"Beschreibung:", r.BESCHREIBUNG, "@s15", "BESCHREIBUNG", 70},
-             {"Nummer:", r.NUMMER, "@s25", "NUMMER", 104}},
-            std::nullopt};
+    return {
+        "UpdateAdrTel",
+        TableId::AdressPhone,
+        "Telefonnummer erfassen",
+        "Telefonnummer bearbeiten",
+        "Telefonnummer löschen?",
+        176,
+        84,
+        "Allgemein",
+        r.ADRESSNR,
+        {{"Beschreibung:", r.BESCHREIBUNG, "@s15", "BESCHREIBUNG", 70}, {"Nummer:", r.NUMMER, "@s25", "NUMMER", 104}},
+        std::nullopt};
 }
 
 EntryWindowDecl faxWindow()
 {
     auto& r = core::tables().ADRFAX;
-    return {"Faxnummer erfassen", 176, 84, "Allgemein", r.ADRESSNR,
+    return {"UpdateAdrFax", TableId::AdressFax, "Faxnummer erfassen", "Faxnummer bearbeiten", "Faxnummer löschen?",
+            176, 84, "Allgemein", r.ADRESSNR,
             {{"Beschreibung:", r.BESCHREIBUNG, "@s15", "BESCHREIBUNG", 70},
              {"Nummer:", r.NUMMER, "@s25", "NUMMER", 104}},
             std::nullopt};
@@ -133,7 +141,8 @@ EntryWindowDecl faxWindow()
 EntryWindowDecl emailWindow()
 {
     auto& r = core::tables().ADREMA;
-    return {"eMail Adresse erfassen", 196, 84, "Allgemein", r.ADRESSNR,
+    return {"UpdateAdrEMail", TableId::AdressEMail, "eMail Adresse erfassen", "eMail Adresse bearbeiten",
+            "eMail Adresse löschen?", 196, 84, "Allgemein", r.ADRESSNR,
             {{"Beschreibung:", r.BESCHREIBUNG, "@s15", "BESCHREIBUNG", 70},
              {"Adresse:", r.ADRESSE, "@s30", "ADRESSE", 0}},
             std::nullopt};
@@ -142,7 +151,15 @@ EntryWindowDecl emailWindow()
 EntryWindowDecl wwwWindow()
 {
     auto& r = core::tables().ADRWEB;
-    return {"WWW Adresse erfassen", 237, 132, "Allgemein", r.ADRESSNR,
+    return {"UpdateAdrWWW",
+            TableId::AdressWWW,
+            "WWW Adresse erfassen",
+            "WWW Adresse bearbeiten",
+            "WWW Adresse löschen?",
+            237,
+            132,
+            "Allgemein",
+            r.ADRESSNR,
             {{"Kategorie:", r.KATEGORIE, "@s30", "KATEGORIE", 0}, {"URL:", r.URL, "@s100", "URL", 0}},
             EntryMemo{"Notizen:", "Zusatzinfo", r.NOTIZEN, 1000}};
 }
@@ -150,7 +167,15 @@ EntryWindowDecl wwwWindow()
 EntryWindowDecl bankWindow()
 {
     auto& r = core::tables().ADRBANK;
-    return {"Bankverbindung erfassen", 173, 179, "Allgemein", r.ADRESSNR,
+    return {"UpdateAdrBank",
+            TableId::AdressBank,
+            "Bankverbindung erfassen",
+            "Bankverbindung bearbeiten",
+            "Bankverbindung löschen ?",
+            173,
+            179,
+            "Allgemein",
+            r.ADRESSNR,
             {{"Bank:", r.BANK, "@s30", "BANK", 0},
              {"BLZ:", r.BLZ, "@s20", "BLZ", 0},
              {"Konto Nr:", r.KONTONR, "@s20", "KONTONR", 0}},
@@ -160,7 +185,15 @@ EntryWindowDecl bankWindow()
 EntryWindowDecl eventWindow()
 {
     auto& r = core::tables().ADRDAT;
-    return {"Ereignis/Datum erfassen", 156, 157, "Allfgemein", r.ADRESSNR,
+    return {"UpdateAdrEvent",
+            TableId::AdressDates,
+            "Ereignis/Datum erfassen",
+            "Ereignis/Datum bearbeiten",
+            "Ereignis/Datum löschen ?",
+            156,
+            157,
+            "Allfgemein",
+            r.ADRESSNR,
             {{"Beschreibung:", r.BESCHREIBUNG, "@s20", "BESCHREIBUNG", 0}, {"Datum:", r.DATUM, "@D6.B", "DATUM", 50}},
             EntryMemo{"Notizen:", "", r.NOTIZEN, 1000}};
 }
@@ -168,7 +201,8 @@ EntryWindowDecl eventWindow()
 EntryWindowDecl userWindow()
 {
     auto& r = core::tables().ADRUSER;
-    return {"Daten erfassen", 196, 84, "Allgemein", r.ADRESSNR,
+    return {"UpdateAdrUser", TableId::AdressUser, "Daten erfassen", "Daten bearbeiten", "",
+            196, 84, "Allgemein", r.ADRESSNR,
             {{"Beschreibung:", r.BESCHREIBUNG, "@s20", "BESCHREIBUNG", 90}, {"Inhalt:", r.INHALT, "@s30", "INHALT", 0}},
             std::nullopt};
 }
@@ -225,35 +259,33 @@ ui::WindowDecl UpdateAdrUserWindow()
     return window;
 }
 
+namespace {
+
+void runEntryForm(const EntryWindowDecl& window)
+{
+    core::RecordForm(EntryFormWindow(window), EntryFormDecl(window)).run();
+}
+
+} // namespace
+
 void UpdateAdrTel()
 {
-    core::RecordForm(UpdateAdrTelWindow(),
-                     EntryFormDecl("UpdateAdrTel", TableId::AdressPhone, telWindow(), "Telefonnummer erfassen",
-                                   "Telefonnummer bearbeiten", "Telefonnummer löschen?"))
-        .run();
+    runEntryForm(telWindow());
 }
 
 void UpdateAdrFax()
 {
-    core::RecordForm(UpdateAdrFaxWindow(), EntryFormDecl("UpdateAdrFax", TableId::AdressFax, faxWindow(),
-                                                         "Faxnummer erfassen", "Faxnummer bearbeiten",
-                                                         "Faxnummer löschen?"))
-        .run();
+    runEntryForm(faxWindow());
 }
 
 void UpdateAdrEMail()
 {
-    core::RecordForm(UpdateAdrEMailWindow(),
-                     EntryFormDecl("UpdateAdrEMail", TableId::AdressEMail, emailWindow(), "eMail Adresse erfassen",
-                                   "eMail Adresse bearbeiten", "eMail Adresse löschen?"))
-        .run();
+    runEntryForm(emailWindow());
 }
 
 void UpdateAdrWWW()
 {
-    core::RecordFormDecl form = EntryFormDecl("UpdateAdrWWW", TableId::AdressWWW, wwwWindow(),
-                                              "WWW Adresse erfassen", "WWW Adresse bearbeiten",
-                                              "WWW Adresse löschen?");
+    core::RecordFormDecl form = EntryFormDecl(wwwWindow());
     // A new web address starts with its scheme, whatever the list left there.
     form.prime = [] { core::tables().ADRWEB.URL = "http://"; };
     core::RecordForm(UpdateAdrWWWWindow(), std::move(form)).run();
@@ -261,17 +293,12 @@ void UpdateAdrWWW()
 
 void UpdateAdrBank()
 {
-    core::RecordForm(UpdateAdrBankWindow(),
-                     EntryFormDecl("UpdateAdrBank", TableId::AdressBank, bankWindow(), "Bankverbindung erfassen",
-                                   "Bankverbindung bearbeiten", "Bankverbindung löschen ?"))
-        .run();
+    runEntryForm(bankWindow());
 }
 
 void UpdateAdrEvent()
 {
-    core::RecordFormDecl form = EntryFormDecl("UpdateAdrEvent", TableId::AdressDates, eventWindow(),
-                                              "Ereignis/Datum erfassen", "Ereignis/Datum bearbeiten",
-                                              "Ereignis/Datum löschen ?");
+    core::RecordFormDecl form = EntryFormDecl(eventWindow());
     form.resizable = true;
     core::RecordForm(UpdateAdrEventWindow(), std::move(form)).run([](core::RecordForm& self) {
         ui::Window& w = self.window();
@@ -289,8 +316,7 @@ void UpdateAdrEvent()
 void UpdateAdrUser()
 {
     core::Tables& t = core::tables();
-    core::RecordFormDecl form = EntryFormDecl("UpdateAdrUser", TableId::AdressUser, userWindow(), "Daten erfassen",
-                                              "Daten bearbeiten", "");
+    core::RecordFormDecl form = EntryFormDecl(userWindow());
     form.otherTables = {TableId::AdressAddFields};
     form.deleteVariant = core::DeleteVariant::AtOpenUnasked;
     form.resizable = true;

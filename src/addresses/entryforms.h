@@ -78,7 +78,11 @@ struct EntryMemo {
 };
 
 struct EntryWindowDecl {
-    std::string title;
+    std::string section; // the procedure's name
+    core::TableId table{};
+    std::string title;   // the insert title
+    std::string changeTitle;
+    std::string deleteTitle;
     int width = 0;
     int height = 0;
     std::string tab = "Allgemein";
@@ -91,7 +95,6 @@ runtime::ui::WindowDecl EntryFormWindow(EntryWindowDecl decl);
 
 // The form settings every entry form shares: the titles, the buttons, the
 // sheet, the history key on the number, the rows and the memo box.
-core::RecordFormDecl EntryFormDecl(std::string section, core::TableId table, const EntryWindowDecl& window,
-                                   std::string insertTitle, std::string changeTitle, std::string deleteTitle);
+core::RecordFormDecl EntryFormDecl(const EntryWindowDecl& window);
 
 } // namespace addresses

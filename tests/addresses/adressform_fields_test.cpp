@@ -26,10 +26,12 @@ struct AddressFields : AddressForms {
     // What the entry of an address field shows.
     std::string shownAddressField(const std::string& field)
     {
-        const std::pair<const char*, int> controls[] = {
-            {"TEL", af::Tel},       {"EMAIL", af::EMail},       {"LANDESID", af::Land},     {"BUNDESLAND", af::Bundesland},
-            {"STRASSE", af::Strasse}, {"STRASSE2", af::Strasse2}, {"PLZ", af::Plz},         {"POSTFACH", af::Postfach},
-            {"ORT", af::Ort},       {"BANKVERBINDUNG1", af::Bank}, {"BLZ1", af::Blz},       {"KTONR1", af::Konto}};
+        const std::pair<const char*, int> controls[] = {{"TEL", af::Tel},         {"EMAIL", af::EMail},
+                                                        {"LANDESID", af::Land},   {"BUNDESLAND", af::Bundesland},
+                                                        {"STRASSE", af::Strasse}, {"STRASSE2", af::Strasse2},
+                                                        {"PLZ", af::Plz},         {"POSTFACH", af::Postfach},
+                                                        {"ORT", af::Ort},         {"BANKVERBINDUNG1", af::Bank},
+                                                        {"BLZ1", af::Blz},        {"KTONR1", af::Konto}};
         for (const auto& [name, control] : controls)
             if (field == name)
                 return shown(*window, control);
@@ -75,7 +77,8 @@ TEST_F(AddressFields, ACategoryTypedIntoTheComboIsMatchedOrAddedThroughTheCatego
     ASSERT_TRUE(driver.runUntil([&] { return active() == window; }));
     driver.settle();
     EXPECT_EQ(shown(*window, af::Kategorie), "Partner");
-    EXPECT_EQ(column(TableId::AdressKategorie, "KATEGORIE"), (std::vector<std::string>{"Kunde", "Freund", "Lieferant"}));
+    EXPECT_EQ(column(TableId::AdressKategorie, "KATEGORIE"),
+              (std::vector<std::string>{"Kunde", "Freund", "Lieferant"}));
 
     // The address form still changes (not inserts) its address.
     press(*window, af::Save);

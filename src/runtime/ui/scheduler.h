@@ -91,7 +91,10 @@ private:
 class Scheduler {
 public:
     static constexpr int MaxThreads = 63;
-    static constexpr std::size_t MinimumStackSize = 128 * 1024;
+    // A table window nests the address form, a date form and the calendar
+    // on its thread, and text layout alone takes about 90 KB: the small
+    // stacks the windows ask for are raised to this.
+    static constexpr std::size_t MinimumStackSize = 256 * 1024;
     static constexpr std::size_t DefaultStackSize = 256 * 1024;
 
     static Scheduler& instance();

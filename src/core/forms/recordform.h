@@ -16,6 +16,13 @@
 // function and deletes through its delete function, and hands back
 // GlobalResponse (1 completed, 2 cancelled).
 //
+// A form that hosts lists (the address form's child lists) builds them before
+// the form, ties them to procedure() before run() (checkLists, syncLists, the
+// lists' own attach), attaches their keys in `afterOpen` and lets them take
+// their events first in the function handed to run(). The lists' edits set
+// the procedure's LocalRequest back to OpeningRequest, so the form's own
+// save path is not disturbed.
+//
 // Invariants:
 //  - LocalResponse becomes 1 only after a successful write or delete, or a
 //    change that changed nothing; every other way out hands back 2.

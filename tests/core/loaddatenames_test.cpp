@@ -87,14 +87,13 @@ TEST_F(LoadingDateNames, AbortAtTheStopPromptEndsTheProgram)
     EXPECT_EQ(program.exitCode, 0);
 }
 
-TEST_F(LoadingDateNames, TableLockedByAnotherStationShowsTheStopPrompt)
+TEST_F(LoadingDateNames, TableDeniedByAnotherStationShowsTheStopPrompt)
 {
     makeDateTime({{"German", 1, 1, "Januar", "Jan"}});
     runtime::ThreadData other;
     {
         runtime::ScopedThreadData use(other);
-        ASSERT_EQ(st::tableFor<DATETIME>().open(), 0);
-        ASSERT_EQ(st::tableFor<DATETIME>().lock(), 0);
+        ASSERT_EQ(st::tableFor<DATETIME>().open(st::ReadWrite | st::DenyAll), 0);
     }
     program.answer({ui::BUTTON::IGNORE});
     LoadDateNames("German");

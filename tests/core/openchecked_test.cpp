@@ -298,20 +298,30 @@ TEST_F(GuardedOpening, RebuildThatFailsEndsTheProgram)
                                    "Halt: Error Rebuilding Key!"}));
 }
 
-TEST_F(GuardedOpening, LockReleasedWhileRecoveringOpensQuietly)
+TEST_F(GuardedOpening, AWholeFileLockOfAnotherStationLetsTheTableOpen)
 {
     makeAnrede({});
-    LockingProcess other("ANREDE.TPS", 300);
+    LockingProcess exporting("ANREDE.TPS");
+    ASSERT_TRUE(exporting.locked());
+    AcquireTable(TableId::Anrede);
+    EXPECT_TRUE(tables().file(TableId::Anrede).isOpen());
+    EXPECT_TRUE(program.shown().empty());
+}
+
+TEST_F(GuardedOpening, ADenyingStationThatGoesWhileRecoveringOpensQuietly)
+{
+    makeAnrede({});
+    LockingProcess other(LockingProcess::deniesOpening("ANREDE.TPS", 300));
     ASSERT_TRUE(other.locked());
     AcquireTable(TableId::Anrede);
     EXPECT_TRUE(tables().file(TableId::Anrede).isOpen());
     EXPECT_TRUE(program.shown().empty());
 }
 
-TEST_F(GuardedOpening, LockThatStaysEndsTheProgramWithDiskError)
+TEST_F(GuardedOpening, ADenyingStationThatStaysEndsTheProgramWithDiskError)
 {
     makeAnrede({});
-    LockingProcess other("ANREDE.TPS");
+    LockingProcess other(LockingProcess::deniesOpening("ANREDE.TPS"));
     ASSERT_TRUE(other.locked());
     EXPECT_TRUE(endsProgram([&] { AcquireTable(TableId::Anrede); }));
     EXPECT_EQ(program.boxes(), (std::vector<std::string>{

@@ -276,13 +276,13 @@ TEST_F(Stations, AHeldReadKeepsWithinItsSecondsAndIsSpentByItsRead)
     });
 }
 
-TEST_F(Stations, LockGives32AndBlocksTheOtherStationsWrites)
+TEST_F(Stations, LockGives32AndBlocksTheOtherStationsWritesHoldsAndTransactions)
 {
     ASSERT_EQ(a([](TableFile& f, People&) { return f.lock(1); }), NoError);
     b([](TableFile& f, People& p) {
         EXPECT_EQ(f.lock(0.1), FileIsAlreadyLocked);
         EXPECT_EQ(ERROR(), "File Is Already Locked");
-        // Reading goes on; writing does not.
+        // Reading goes on; writing and holding do not.
         ASSERT_EQ(f.get(1), NoError);
         p.NAME = "Changed";
         EXPECT_EQ(f.put(), FileIsAlreadyLocked);
@@ -290,10 +290,20 @@ TEST_F(Stations, LockGives32AndBlocksTheOtherStationsWrites)
         p.NR = 9;
         EXPECT_EQ(f.add(), FileIsAlreadyLocked);
         EXPECT_EQ(LOGOUT(0.1, {&f}), FileIsAlreadyLocked);
+        f.hold(0.1);
+        EXPECT_EQ(f.get(1), FileIsAlreadyLocked);
+        EXPECT_EQ(f.heldRecord(), 0);
     });
-    // A station opening the file now is refused too.
+    // A station that opens the file meanwhile opens it and reads it, and
+    // is refused only what the lock keeps from every other station.
     Workstation c;
-    EXPECT_EQ(c([](TableFile& f, People&) { return f.open(); }), FileIsAlreadyLocked);
+    EXPECT_EQ(c([](TableFile& f, People&) { return f.open(); }), NoError);
+    c([](TableFile& f, People& p) {
+        f.set(p.KEYNAME);
+        ASSERT_EQ(f.next(), NoError);
+        EXPECT_EQ(p.NAME.get(), "Anna");
+        EXPECT_EQ(f.put(), FileIsAlreadyLocked);
+    });
     // The locking station itself writes.
     a([](TableFile& f, People& p) {
         ASSERT_EQ(f.get(1), NoError);
@@ -309,17 +319,17 @@ TEST_F(Stations, LockGives32AndBlocksTheOtherStationsWrites)
     });
 }
 
-TEST_F(Stations, RecoverLetsTheNextOpenWaitForALockToGo)
+TEST_F(Stations, RecoverLetsTheNextOpenWaitForAStationThatDeniesTheFileToGo)
 {
     closeBoth();
     ChildProcess child([](const std::function<void()>& ready) {
         People p;
         TableFile f(p);
-        if (f.open() != NoError || f.lock(1) != NoError)
+        if (f.open(ReadWrite | DenyAll) != NoError)
             ::_exit(1);
         ready();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        f.unlock();
+        f.close();
         ::pause();
     });
     ASSERT_TRUE(child.waitReady());

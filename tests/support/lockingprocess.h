@@ -1,8 +1,11 @@
 #pragma once
 // Another process holding locks on table files until it is ended, or each
 // for a delay of its own: the other workstation of the tests that need one.
+// A whole-file LOCK leaves others opening and reading the file; a station
+// that opened it denying all keeps them from opening it at all.
 //
 //   LockingProcess exporter("ADRESSEN.TPS");             // whole-file LOCK
+//   LockingProcess owner(LockingProcess::deniesOpening("ANREDE.TPS"));
 //   LockingProcess other({LockingProcess::recordHold("ANREDE.TPS", 2, 1800),
 //                         LockingProcess::fileBusy("ANREDE.TPS", 900)});
 
@@ -27,6 +30,7 @@ public:
         std::int64_t start = 0;
         std::int64_t length = 1;
         int releaseAfterMilliseconds = -1; // -1: kept until the process ends
+        bool shared = false;               // a read lock, as share marks are taken
     };
 
     // The whole-file LOCK of a table (byte 0 of its lock file).
@@ -46,6 +50,15 @@ public:
     static Lock fileBusy(const std::string& tableFile, int releaseAfterMilliseconds = -1)
     {
         return {tableFile, std::int64_t(1) << 30, 512, releaseAfterMilliseconds};
+    }
+
+    // The share marks of an OPEN that denies every other station (lockfile.h):
+    // it has the file open, and opened it denying all.
+    static std::vector<Lock> deniesOpening(const std::string& tableFile, int releaseAfterMilliseconds = -1)
+    {
+        constexpr std::int64_t marks = std::int64_t(1) << 62;
+        return {{tableFile + ".lock", marks + 2, 1, releaseAfterMilliseconds, true},
+                {tableFile + ".lock", marks + 3, 1, releaseAfterMilliseconds, true}};
     }
 
     explicit LockingProcess(const std::string& tableFile, int releaseAfterMilliseconds = -1)
@@ -116,7 +129,7 @@ private:
         if (fd < 0)
             return -1;
         struct flock range {};
-        range.l_type = F_WRLCK;
+        range.l_type = lock.shared ? F_RDLCK : F_WRLCK;
         range.l_whence = SEEK_SET;
         range.l_start = off_t(lock.start);
         range.l_len = off_t(lock.length);

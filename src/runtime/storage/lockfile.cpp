@@ -98,4 +98,9 @@ bool LockFile::waitUntilFree(std::int64_t byte, bool exclusive, double seconds) 
     return retryUntil(seconds, [&] { return !lockedByOther(byte, exclusive); });
 }
 
+bool LockFile::waitUntil(const std::function<bool()>& condition, double seconds) const
+{
+    return retryUntil(seconds, condition);
+}
+
 } // namespace runtime::storage

@@ -11,6 +11,7 @@
 // own locks).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace runtime::storage {
@@ -47,6 +48,8 @@ public:
     bool lockedByOther(std::int64_t byte, bool exclusive) const;
     // Waits until no other owner holds a conflicting lock on `byte`.
     bool waitUntilFree(std::int64_t byte, bool exclusive, double seconds) const;
+    // Polls `condition` until it holds or `seconds` have passed.
+    bool waitUntil(const std::function<bool()>& condition, double seconds) const;
 
 private:
     int fd_ = -1;

@@ -284,11 +284,10 @@ int TableFile::open(int mode)
     if (!lockable && !locks_.refusal().empty())
         return refused(locks_.refusal());
     if (lockable) {
-        if (!locks_.waitUntilFree(LockFile::kWholeFile, false, wait)) {
-            locks_.close();
-            return setError(FileIsAlreadyLocked);
-        }
-        // Share modes: take our marks first, then look for conflicting ones.
+        // Another station's whole-file LOCK does not keep us from opening and
+        // reading: it stops our writes, holds, locks and transactions. Only
+        // a share mode that denies us the file does. Take our marks first,
+        // then look for conflicting ones.
         locks_.tryLock(LockFile::kOpened, false);
         if (write)
             locks_.tryLock(LockFile::kOpenedForWrite, false);
@@ -296,11 +295,14 @@ int TableFile::open(int mode)
             locks_.tryLock(LockFile::kDeniesWrite, false);
         if (deny == DenyAll)
             locks_.tryLock(LockFile::kDeniesAll, false);
-        const bool conflict = locks_.lockedByOther(LockFile::kDeniesAll, true)
-            || (write && locks_.lockedByOther(LockFile::kDeniesWrite, true))
-            || (deny == DenyAll && locks_.lockedByOther(LockFile::kOpened, true))
-            || ((deny == DenyWrite || deny == DenyAll) && locks_.lockedByOther(LockFile::kOpenedForWrite, true));
-        if (conflict) {
+        const auto free = [&] {
+            return !(locks_.lockedByOther(LockFile::kDeniesAll, true)
+                     || (write && locks_.lockedByOther(LockFile::kDeniesWrite, true))
+                     || (deny == DenyAll && locks_.lockedByOther(LockFile::kOpened, true))
+                     || ((deny == DenyWrite || deny == DenyAll)
+                         && locks_.lockedByOther(LockFile::kOpenedForWrite, true)));
+        };
+        if (!free() && !(wait > 0 && locks_.waitUntil(free, wait))) {
             locks_.close();
             return setError(FileIsAlreadyLocked);
         }
@@ -560,8 +562,8 @@ int TableFile::build()
 int TableFile::send(std::string_view option)
 {
     ErrorFileScope errorFile(record_.fileName());
-    // "Recover=n": the next OPEN waits up to n seconds for another station's
-    // whole-file lock to go, and left-over super-journals of crashed commits
+    // "Recover=n": the next OPEN waits up to n seconds for another station
+    // that denies it the file to go, and left-over super-journals of crashed commits
     // in the table's folder are removed first (journals still named by one
     // are rolled back by the next read). Locks themselves never go stale:
     // the kernel drops them with their process.
@@ -690,6 +692,9 @@ int TableFile::readRow(Query& query)
         const double seconds = std::max(
             0.0, std::chrono::duration<double>(holdDeadline_ - std::chrono::steady_clock::now()).count());
         query.reset();
+        // Another station's whole-file lock keeps us from holding, not from reading.
+        if (!locked_ && locks_.lockedByOther(LockFile::kWholeFile, false))
+            return setError(FileIsAlreadyLocked);
         if (held_ && held_ != record) {
             locks_.unlock(held_);
             held_ = 0;

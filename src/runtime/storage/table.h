@@ -69,7 +69,7 @@ public:
     template <class R>
     R& record() const { return static_cast<R&>(record_); }
 
-    // 2 missing file, 32 locked or denied by another station's share mode,
+    // 2 missing file, 32 denied by another station's share mode,
     // 46 keys to rebuild, 47 declared differently or not ours, 52 already
     // open (still usable), 90 with SQLite's code and text otherwise, or with
     // a refusal naming a planted file (tablefolder.h).
@@ -103,14 +103,15 @@ public:
     int del();
 
     // The next read holds its record, waiting up to `seconds` for another
-    // station's hold (43); the hold lasts until RELEASE, the next held read,
+    // station's hold (43; 32 while another station locks the file); the hold lasts until RELEASE, the next held read,
     // DELETE of the record or CLOSE. Others cannot PUT or DELETE it (43).
     // The read's waits for the file (32) count against the same seconds, and
     // the read spends the HOLD whether it succeeds or not.
     int hold(double seconds = 0);
     int release();
     int watch();
-    // Whole-file lock: other stations get 32 on LOCK, OPEN, LOGOUT and writes.
+    // Whole-file lock: other stations get 32 on LOCK, HOLD, LOGOUT and
+    // writes; they still open the file and read it.
     int lock(double seconds = 0);
     int unlock();
     int stream();

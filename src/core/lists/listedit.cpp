@@ -273,8 +273,12 @@ void ListEdit::ListKeyPressed(int keyCode, char32_t typed)
         const OrderLocator& locator = orderLocator();
         if (locator.kind == LocatorKind::FirstLetter)
             firstLetter(locator, typed);
-        else
+        else if (locator.kind == LocatorKind::FirstDigit) {
+            if (typed >= U'0' && typed <= U'9')
+                firstLetter(locator, typed);
+        } else {
             incremental(locator, keyCode, typed);
+        }
         break;
     }
     case ListKeyAction::Nothing: break;
@@ -305,6 +309,18 @@ void ListEdit::firstLetter(const OrderLocator& locator, char32_t typed)
         list_.PositionList(2);
         break;
     }
+}
+
+void ListEdit::setLocatorText(std::string_view text)
+{
+    incremental_.setText(text);
+    locatorOrder_ = list_.SortOrder();
+}
+
+void ListEdit::clearLocator()
+{
+    incremental_.clear();
+    locatorOrder_ = list_.SortOrder();
 }
 
 void ListEdit::incremental(const OrderLocator& locator, int keyCode, char32_t typed)

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/forms/procedure.h"
@@ -44,6 +45,7 @@ enum class LocatorKind {
     None,
     FirstLetter, // lookup lists, contacts list, child lists
     Incremental, // address lists
+    FirstDigit,  // the first-letter locator on a number key, for typed digits only
 };
 
 // The locator of one sort order and the key field it types into.
@@ -110,6 +112,12 @@ public:
     // The text of the last right-button menu.
     const std::string& PopupText() const { return popupText_; }
     const IncrementalLocator& locator() const { return incremental_; }
+    // The sort order the incremental locator's text belongs to (0: none yet).
+    int locatorOrder() const { return locatorOrder_; }
+    // The entry locator: the text typed into the current order's entry.
+    void setLocatorText(std::string_view text);
+    // Empties the locator (a new sort order; a scroll).
+    void clearLocator();
     // What the last form call answered (GlobalResponse).
     std::int32_t formResponse() const { return formResponse_; }
 

@@ -95,6 +95,12 @@ ListEngine::ListEngine(st::TableFile& table, ListOptions options)
       page_(*pageView_, [this] { return BuildListRow(); })
 {
     assert(!options_.orders.empty());
+    if (options_.columns.empty()) {
+        for (st::FieldBase* field : options_.displayFields)
+            options_.columns.push_back({field, {}});
+        for (auto& derived : options_.derivedColumns)
+            options_.columns.push_back({nullptr, derived});
+    }
     if (!options_.projection.empty())
         view_->project(options_.projection);
     if (options_.joinTable) {
@@ -126,11 +132,9 @@ void ListEngine::attach(ui::Window& window, std::function<bool()> forceRefresh, 
 ListRow ListEngine::BuildListRow() const
 {
     ListRow row;
-    row.columns.reserve(options_.displayFields.size() + options_.derivedColumns.size());
-    for (const st::FieldBase* field : options_.displayFields)
-        row.columns.push_back(field->value());
-    for (const auto& derived : options_.derivedColumns)
-        row.columns.push_back(derived());
+    row.columns.reserve(options_.columns.size());
+    for (const RowColumn& column : options_.columns)
+        row.columns.push_back(column.field ? column.field->value() : column.derived());
     row.MARK = options_.mark ? options_.mark() : 0;
     return row;
 }
@@ -142,8 +146,11 @@ void ListEngine::RowToRecord(int n)
     if (n < 1 || n > page_.rowCount())
         return;
     const ListRow& row = page_.row(n);
-    for (std::size_t i = 0; i < options_.displayFields.size(); ++i)
-        options_.displayFields[i]->setValue(row.columns[i]);
+    for (std::size_t i = 0; i < options_.columns.size(); ++i)
+        if (st::FieldBase* field = options_.columns[i].field)
+            field->setValue(row.columns[i]);
+    if (options_.rowLoaded && n == page_.currentChoice())
+        options_.rowLoaded(&row);
 }
 
 runtime::Value ListEngine::field(int row, int index) const
@@ -235,6 +242,8 @@ void ListEngine::showPage()
             options_.joinTable->record().clear();
         selectRowInControl(0);
         setEditButtons(false);
+        if (options_.rowLoaded)
+            options_.rowLoaded(nullptr);
         // RowSelected does nothing without rows: a scroll bar left from an
         // earlier page would stay.
         if (window_)
@@ -275,6 +284,12 @@ bool ListEngine::setOrderAndFilter()
     // another owner's records behind the order check's back.
     if (options_.rangeOwner)
         rangeValue_ = lastRangeValue_;
+    view_->setFilter(filterText());
+    return table_.set(orderKey()) == st::NoError;
+}
+
+std::string ListEngine::filterText() const
+{
     std::vector<std::string> parts;
     for (const std::string& part : {options_.rangeFilter, options_.fixedFilter,
                                     options_.changingFilter ? options_.changingFilter() : std::string()})
@@ -286,8 +301,29 @@ bool ListEngine::setOrderAndFilter()
     else
         for (const std::string& part : parts)
             filter += (filter.empty() ? "(" : " AND (") + part + ")";
-    view_->setFilter(filter);
-    return table_.set(orderKey()) == st::NoError;
+    return filter;
+}
+
+int ListEngine::ReadAllInView(const std::vector<st::FieldBase*>& fields, const std::function<void()>& each,
+                              const st::Key* order)
+{
+    if (options_.rangeOwner)
+        rangeValue_ = lastRangeValue_;
+    // A view of its own: the page's view keeps its place, and only the
+    // fields asked for are read.
+    st::View all(table_);
+    all.project(fields);
+    all.setFilter(filterText());
+    int code = table_.set(order ? *order : orderKey());
+    if (code == st::NoError)
+        code = all.open();
+    while (code == st::NoError) {
+        code = all.next();
+        if (code == st::NoError)
+            each();
+    }
+    all.close();
+    return code;
 }
 
 void ListEngine::OpenRangeView()
@@ -359,6 +395,8 @@ void ListEngine::CheckListOrder()
     }
     if (options_.rangeOwner)
         lastRangeValue_ = options_.rangeOwner->value();
+    if (sortOrder_ != lastSortOrder_ && options_.orderChanged)
+        options_.orderChanged();
     FetchSelectedRecord();
     const std::int64_t selectedRecord = page_.empty() ? 0 : recordNumberOf(page_.currentChoice());
     OpenRangeView();

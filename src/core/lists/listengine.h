@@ -76,6 +76,13 @@ struct SortOrderDecl {
     bool thumbTable = true; // false: dragging between the ends does nothing in this order
 };
 
+// One column of a row: a copy of a field (RowToRecord copies it back), or a
+// value derived from the record buffer when the row is built.
+struct RowColumn {
+    runtime::storage::FieldBase* field = nullptr;
+    std::function<runtime::Value()> derived;
+};
+
 struct ListOptions {
     std::string label = "BRW1"; // the list's label, for the names of its columns and its range variable
     int listControl = 0;        // the list box (declared with the Immediate flag)
@@ -85,6 +92,15 @@ struct ListOptions {
     std::vector<runtime::storage::FieldBase*> displayFields;
     // Derived columns, computed from the record buffer when a row is built.
     std::vector<std::function<runtime::Value()>> derivedColumns;
+    // Rows whose field and derived columns interleave (a column's colours
+    // right after it): when given, this is the row and the two above stay empty.
+    std::vector<RowColumn> columns;
+    // The selected row has just been copied into the record buffer; nullptr:
+    // the page is empty and the buffer was cleared. Windows show what follows
+    // the selected record here (display strings, buttons that need a value).
+    std::function<void(const ListRow*)> rowLoaded;
+    // CheckListOrder found another sort order than the last one.
+    std::function<void()> orderChanged;
     // Lists that show marks: the mark of the record just read.
     std::function<std::uint8_t()> mark;
     // One entry: one sort order. Several: sort tabs, chosen by selectedOrder.
@@ -160,6 +176,14 @@ public:
     // Selects row n as the list control would (headless use; a window's
     // selection comes from its control).
     void SelectRow(int n) { page_.setCurrentChoice(n); }
+    // Reads every record of the list's view (its range and filter) from the
+    // start, filling only `fields` of the record buffer, and calls `each` per
+    // record; in the list's order, or in `order` when the caller does not
+    // care for the list's. The page and its view stay as they are; the
+    // record buffer does not (re-read the selected record afterwards). 33 at
+    // the end, or the first other error (no stock message).
+    int ReadAllInView(const std::vector<runtime::storage::FieldBase*>& fields, const std::function<void()>& each,
+                      const runtime::storage::Key* order = nullptr);
 
     // A form that moves on to another record between two calls: the page is
     // rebuilt at the buffer's record (LeaveRowForStep), the caller scrolls
@@ -202,6 +226,7 @@ private:
     class StorageView;
 
     const SortOrderDecl& order() const;
+    std::string filterText() const;
     const runtime::storage::Key& orderKey() const { return *order().key; }
     bool orderHasTable() const;
     // Sets the order's key, the range variable and the filter; false when the key cannot be set.

@@ -1,4 +1,5 @@
 #include "addresses/adressform.h"
+#include "addresses/browseadressen.h"
 #include "core/calledwindows.h"
 #include "core/familiendaten.h"
 #include "core/mainframe.h"
@@ -19,6 +20,7 @@ int main()
     core::RegisterFrameWindow("BrowseBenutzerfelder", lookups::BrowseBenutzerfelder);
     core::RegisterFrameWindow("FamilienDaten", core::FamilienDaten);
     core::RegisterFrameWindow("Download", output::Download);
+    core::RegisterFrameWindow("BrowseAdressen", addresses::BrowseAdressen);
     core::RegisterPrintChoice(output::AdressPrintWhat);
     core::RegisterAddressExport(output::AdressExport);
     core::RegisterAddressForm(addresses::UpdateAdressen);

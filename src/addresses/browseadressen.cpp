@@ -1,0 +1,179 @@
+#include "addresses/browseadressen.h"
+
+#include "addresses/addresslist.h"
+#include "addresses/addresslistrules.h"
+#include "core/forms/procedure.h"
+#include "core/tables.h"
+
+namespace addresses {
+
+namespace ui = runtime::ui;
+namespace w = AdressenWindow;
+
+namespace {
+
+ui::ControlDecl control(int number, ui::ControlKind kind, ui::DialogRect at)
+{
+    ui::ControlDecl decl;
+    decl.number = number;
+    decl.kind = kind;
+    decl.at = at;
+    return decl;
+}
+
+ui::ControlDecl button(int number, std::string text, std::string tip, std::string icon, ui::DialogRect at)
+{
+    ui::ControlDecl decl = control(number, ui::ControlKind::Button, at);
+    decl.text = std::move(text);
+    decl.tip = std::move(tip);
+    decl.icon = std::move(icon);
+    return decl;
+}
+
+ui::ControlDecl image(int number, std::string icon, ui::DialogRect at)
+{
+    ui::ControlDecl decl = control(number, ui::ControlKind::Image, at);
+    decl.icon = std::move(icon);
+    return decl;
+}
+
+AddressListControls listControls()
+{
+    AddressListControls c;
+    c.list = w::List;
+    c.sheet = w::Sheet;
+    for (int tab = 1; tab <= SortTabCount; ++tab) {
+        c.tabs[std::size_t(tab - 1)] = w::tab(tab);
+        c.entries[std::size_t(tab - 1)] = w::entry(tab);
+    }
+    c.sortChoice = w::SortChoice;
+    c.categoryChoice = w::CategoryChoice;
+    c.emergency = w::Emergency;
+    c.filterOff = w::FilterOff;
+    c.filterOn = w::FilterOn;
+    c.insertButton = w::Insert;
+    c.changeButton = w::Change;
+    c.deleteButton = w::Delete;
+    c.selectButton = w::Select;
+    c.markButton = w::Mark;
+    c.unmarkButton = w::Unmark;
+    c.markAllButton = w::MarkAll;
+    c.unmarkAllButton = w::UnmarkAll;
+    c.exportButton = w::Export;
+    c.printButton = w::Print;
+    c.dialButton = w::Dial;
+    return c;
+}
+
+std::string clippedText(const runtime::Value& value)
+{
+    std::string text = runtime::valueToText(value);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+} // namespace
+
+ui::WindowDecl BrowseAdressenWindow(std::string& fullAddress, std::string& fullName)
+{
+    ui::WindowDecl window;
+    window.label = AdressenWindowLabel;
+    window.kind = ui::WindowKind::MdiChild;
+    window.title = "Tabelle Adressen";
+    window.at = {ui::Default, ui::Default, 413, 243};
+    window.font.face = "Arial";
+    window.font.size = 8;
+    window.icon = "Phone3.ico";
+    window.timer = 500;
+    window.resizable = false;
+    auto& c = window.controls;
+
+    // The sort sheet with one entry on each tab, and the sort drop list.
+    c.push_back(control(w::Sheet, ui::ControlKind::Sheet, {4, 2, 300, 32}));
+    for (int tab = 1; tab <= SortTabCount; ++tab) {
+        ui::ControlDecl t = control(w::tab(tab), ui::ControlKind::Tab, {});
+        t.parent = w::Sheet;
+        c.push_back(t);
+        ui::ControlDecl entry = control(w::entry(tab), ui::ControlKind::Entry, {10, 18, 120, 11});
+        entry.parent = w::tab(tab);
+        c.push_back(entry);
+    }
+    c.push_back(control(w::SortPanel, ui::ControlKind::Group, {308, 0, 101, 34}));
+    c.push_back(image(w::KeyImage, "Key.ico", {312, 12, 12, 12}));
+    ui::ControlDecl sort = control(w::SortChoice, ui::ControlKind::DropList, {326, 12, 79, 12});
+    sort.visibleRows = 18;
+    c.push_back(sort);
+
+    c.push_back(control(w::List, ui::ControlKind::List, {4, 36, 405, 150}));
+
+    // Under the list: the selected address, and the category filter.
+    c.push_back(control(w::FilterPanel, ui::ControlKind::Group, {2, 186, 409, 24}));
+    ui::ControlDecl address = control(w::FullAddress, ui::ControlKind::String, {8, 190, 190, 9});
+    address.picture = "@s50";
+    address.use = fullAddress;
+    c.push_back(address);
+    ui::ControlDecl name = control(w::FullName, ui::ControlKind::String, {8, 199, 190, 9});
+    name.picture = "@s50";
+    name.use = fullName;
+    c.push_back(name);
+    ui::ControlDecl label = control(w::FilterLabel, ui::ControlKind::Prompt, {204, 189, 70, 9});
+    label.text = "Kategorie-Filter";
+    c.push_back(label);
+    c.push_back(image(w::FindImage, "C:\\ICONS\\Find.ico", {204, 198, 10, 10}));
+    ui::ControlDecl category = control(w::CategoryChoice, ui::ControlKind::DropList, {216, 197, 84, 12});
+    category.tip = "Kategoriefilter ";
+    category.visibleRows = 15;
+    c.push_back(category);
+    c.push_back(image(w::FilterOff, "OFF.ICO", {302, 197, 10, 10}));
+    c.push_back(image(w::FilterOn, "ON.ICO", {302, 197, 10, 10}));
+    ui::ControlDecl emergency = control(w::Emergency, ui::ControlKind::Check, {318, 196, 60, 12});
+    emergency.text = "Notfall";
+    emergency.tip = "Notfall Adressen";
+    emergency.icon = "Mark2.ico";
+    c.push_back(emergency);
+
+    // The buttons.
+    c.push_back(control(w::ButtonPanel, ui::ControlKind::Group, {2, 209, 409, 34}));
+    const int y = 212;
+    c.push_back(button(w::Insert, "Einfügen", "Daten erfassen", "Insert.ico", {4, y, 40, 14}));
+    c.push_back(button(w::Change, "&Bearbeiten", "Daten bearbeiten", "Edit.ico", {45, y, 44, 14}));
+    c.push_back(button(w::Delete, "&Löschen", "Daten löschen", "Delete.ico", {90, y, 40, 14}));
+    c.push_back(button(w::Mark, "Markieren", "Markieren", "Vcrdown.ico", {134, y, 44, 14}));
+    c.push_back(button(w::Unmark, "Mark.entf", "Markierung entfernen", "Vcrup.ico", {179, y, 42, 14}));
+    c.push_back(button(w::MarkAll, "Alle Mark.", "Alle Markieren", "Vcrnext.ico", {222, y, 42, 14}));
+    c.push_back(button(w::UnmarkAll, "Alle entf.", "Alle Markierungen entfernen", "Vcrprior.ico", {265, y, 42, 14}));
+    c.push_back(button(w::Export, "Export", "Markierte Daten exportieren", "Vcrlast.ico", {311, y, 48, 14}));
+    c.push_back(button(w::Print, "Drucken", "Drucken", "Print.ico", {360, y, 48, 14}));
+    const int y2 = 227;
+    c.push_back(button(w::Dial, "Anrufen", "Anrufen/Verbindung herstellen", "Clear.ico", {4, y2, 60, 14}));
+    c.push_back(button(w::Select, "&Uebernehmen", "Aktuellen Datensatz übernehmen", "Select.ico", {66, y2, 70, 14}));
+    ui::ControlDecl exit = button(w::Exit, "Exit", "Fenster schließen", "Exit3.ico", {360, y2, 48, 14});
+    exit.action = ui::StandardAction::Close;
+    c.push_back(exit);
+    return window;
+}
+
+void BrowseAdressen()
+{
+    std::string fullAddress;
+    std::string fullName;
+    AddressListOptions options;
+    options.controls = listControls();
+    // The two display strings follow the selected row.
+    options.rowLoaded = [&](const core::lists::ListRow* row) {
+        fullAddress = row ? clippedText(row->columns[AddressRow::FullAddress]) : std::string();
+        fullName = row ? clippedText(row->columns[AddressRow::FullName]) : std::string();
+    };
+    AddressList list(std::move(options));
+    ui::WindowDecl decl = BrowseAdressenWindow(fullAddress, fullName);
+    list.declare(decl);
+    core::WindowProcedure procedure(
+        std::move(decl),
+        {"Adressen", {core::TableId::AdressKategorie, core::TableId::Adressen, core::TableId::Familie}, 0});
+    list.attach(procedure);
+    procedure.OpenProcedureWindow();
+    while (procedure.accept())
+        list.TakeEvent();
+}
+
+} // namespace addresses

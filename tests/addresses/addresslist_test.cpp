@@ -1,0 +1,282 @@
+// The address list in the standard address table: its order tabs, title,
+// locators, thumb, category filter, menu and the display strings under it.
+#include "addresslist_fixture.h"
+
+#include "addresses/addresslistrules.h"
+#include "core/lists/thumbscale.h"
+#include "runtime/storage/collation.h"
+
+namespace addresstest {
+namespace {
+
+using addresses::AddressRow::AdressNr;
+using addresses::AddressRow::Kategorie;
+
+// Every name of the fixture in German order, letter case ignored.
+std::vector<std::string> namesInOrder()
+{
+    std::vector<std::string> names;
+    for (const Address& a : fixtureAddresses())
+        names.push_back(a.name);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return st::compareKeyTexts(a, b) < 0; });
+    return names;
+}
+
+TEST_F(AddressWindows, ANewWindowShowsTheNameOrderUnfilteredWithItsFirstRowSelected)
+{
+    fill();
+    open();
+    EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel Name]    [Kategorie Aus]");
+    EXPECT_EQ(currentTab(), addresses::NameTab);
+    EXPECT_EQ(runtime::valueToNumber(window->property(w::tab(addresses::NameTab), ui::Property::FontColour)), 0x0000FF);
+    EXPECT_EQ(shown(w::SortChoice), "Name");
+    EXPECT_FALSE(hidden(w::FilterOff));
+    EXPECT_TRUE(hidden(w::FilterOn));
+    EXPECT_FALSE(enabled(w::Select)) << "the frame starts the window without a request";
+    ASSERT_GT(rowCount(), 5);
+    ASSERT_LT(rowCount(), 60) << "one page only";
+    const std::vector<std::string> names = namesInOrder();
+    EXPECT_EQ(shownNames(), std::vector<std::string>(names.begin(), names.begin() + rowCount()));
+    EXPECT_EQ(selected(), 1);
+    // The mark column is silver in every row; the category green.
+    EXPECT_EQ(cell(1, 2), std::to_string(0xC0C0C0));
+    EXPECT_EQ(cell(1, Kategorie + 1), std::to_string(0x008000));
+}
+
+TEST_F(AddressWindows, TheIncrementalLocatorFindsNamesInGermanOrderWhateverTheirCase)
+{
+    fill();
+    open();
+    const struct {
+        int code;
+        char32_t typed;
+        const char* name;    // selected afterwards
+        const char* entry;   // what the tab's entry shows
+    } steps[] = {
+        {keys::KeyA + 'M' - 'A', U'm', "Maier", "m"},
+        {keys::KeyA + 'E' - 'A', U'e', "mehring", "me"},
+        {keys::Shift | (keys::KeyA + 'I' - 'A'), U'I', "Meier", "meI"},
+        {keys::KeyA + 'S' - 'A', U's', "meise", "meIs"},
+        {keys::KeyA + 'S' - 'A', U's', "Meißner", "meIss"}, // ß counts as ss
+        {keys::Backspace, 8, "meise", "meIs"},
+        {keys::Backspace, 8, "Meier", "meI"},
+        {keys::Backspace, 8, "mehring", "me"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.entry);
+        key(s.code, s.typed);
+        EXPECT_EQ(selectedName(), s.name);
+        EXPECT_EQ(shown(w::entry(addresses::NameTab)), s.entry);
+    }
+    // A page down leaves the typed text behind.
+    post(ui::EVENT::PageDown, w::List);
+    EXPECT_EQ(shown(w::entry(addresses::NameTab)), "");
+    key(keys::KeyA + 'K' - 'A', U'k');
+    EXPECT_EQ(selectedName(), "Kaiser");
+}
+
+TEST_F(AddressWindows, TheEntryLocatorOfAnOptionalKeyLocatesOnEnterAndABlankEntryDoesNothing)
+{
+    fill();
+    open();
+    clickTab(8); // Ort: the town key leaves addresses without a town out
+    EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel Ort]    [Kategorie Aus]");
+    const int before = selectedNumber();
+    typeInto(w::entry(8), "");
+    EXPECT_EQ(selectedNumber(), before);
+    typeInto(w::entry(8), "Kiel");
+    ASSERT_GT(selected(), 0);
+    EXPECT_EQ(cell(selected(), 30), "Kiel");
+    // The first Kiel in the town order is the one stored first among equal towns.
+    EXPECT_EQ(selectedNumber(), 31);
+    EXPECT_EQ(shown(w::entry(8)), "Kiel");
+    typeInto(w::entry(8), "kl");
+    EXPECT_EQ(cell(selected(), 30), "Koblenz") << "case ignored, first town at or after KL";
+}
+
+TEST_F(AddressWindows, OnTheNumberTabLettersDoNothingAndADigitLocates)
+{
+    fill();
+    open();
+    clickTab(addresses::NumberTab);
+    EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel AdressNr.]    [Kategorie Aus]");
+    selectRow(3);
+    const int before = selectedNumber();
+    typeLetters("mei");
+    EXPECT_EQ(selectedNumber(), before);
+    key(keys::Key0 + 4, U'4');
+    EXPECT_EQ(selectedNumber(), 4);
+    key(keys::Key0 + 5, U'5');
+    EXPECT_EQ(selectedNumber(), 5);
+    key(keys::Space, U' ');
+    EXPECT_EQ(selectedNumber(), 5);
+}
+
+TEST_F(AddressWindows, ChangingTheOrderKeepsTheSelectedAddressAndStartsWithAnEmptyLocator)
+{
+    fill();
+    open();
+    typeLetters("sch");
+    ASSERT_EQ(selectedName(), "Schäfer");
+    const int number = selectedNumber();
+    // By the sort drop list: "Ort" is its twelfth entry and the eighth tab.
+    choose(w::SortChoice, "Ort");
+    EXPECT_EQ(currentTab(), 8);
+    EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel Ort]    [Kategorie Aus]");
+    EXPECT_EQ(shown(w::SortChoice), "Ort");
+    EXPECT_EQ(selectedNumber(), number);
+    EXPECT_EQ(cell(selected(), 30), "Schwerin");
+    EXPECT_EQ(shown(w::entry(8)), "");
+    // The old tab lost its colour, the new one has it.
+    EXPECT_NE(runtime::valueToNumber(window->property(w::tab(addresses::NameTab), ui::Property::FontColour)), 0x0000FF);
+    EXPECT_EQ(runtime::valueToNumber(window->property(w::tab(8), ui::Property::FontColour)), 0x0000FF);
+    // By clicking a tab, then back to the names: still the same address.
+    clickTab(addresses::NumberTab);
+    EXPECT_EQ(selectedNumber(), number);
+    clickTab(addresses::NameTab);
+    EXPECT_EQ(selectedNumber(), number);
+    EXPECT_EQ(shown(w::entry(addresses::NameTab)), "");
+    // No address has an alias: the optional key leaves them all out, and
+    // the empty page keeps no address for the next order.
+    choose(w::SortChoice, "Alias"); // the fourteenth tab
+    EXPECT_EQ(currentTab(), 14);
+    EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel Alias]    [Kategorie Aus]");
+    EXPECT_EQ(rowCount(), 0);
+    clickTab(addresses::NameTab);
+    EXPECT_EQ(selectedName(), namesInOrder().front());
+}
+
+TEST_F(AddressWindows, TheThumbLocatesOnOrdersWithATableAndOnlyJumpsToTheEndsOnOthers)
+{
+    fill();
+    open();
+    const std::vector<std::string> names = namesInOrder();
+    core::lists::KeyTable nameTable = core::lists::KeyTable::text(30);
+    nameTable.build(names.front(), names.back());
+    const std::string middleName = nameTable.textEntry(50);
+    const struct {
+        const char* what;
+        int tab;
+        int thumb;
+        std::function<void(AddressWindows&)> check;
+    } cases[] = {
+        {"number order, middle", addresses::NumberTab, 50,
+         [](AddressWindows& f) { EXPECT_EQ(f.selectedNumber(), 30) << "1 + 59 * 49 / 99, truncated"; }},
+        {"number order, top", addresses::NumberTab, 1, [](AddressWindows& f) { EXPECT_EQ(f.selectedNumber(), 1); }},
+        {"number order, bottom", addresses::NumberTab, 100,
+         [](AddressWindows& f) { EXPECT_EQ(f.selectedNumber(), 60); }},
+        {"name order, middle", addresses::NameTab, 50,
+         [&](AddressWindows& f) {
+             EXPECT_GE(st::compareKeyTexts(f.selectedName(), middleName), 0);
+             const auto at = std::find(names.begin(), names.end(), f.selectedName());
+             ASSERT_NE(at, names.begin());
+             EXPECT_LT(st::compareKeyTexts(*(at - 1), middleName), 0) << "the first name not below entry 50";
+         }},
+        {"postcode order, middle: nothing", 7, 50, [](AddressWindows& f) { EXPECT_EQ(f.selectedNumber(), 7); }},
+        {"postcode order, bottom", 7, 100, [](AddressWindows& f) { EXPECT_EQ(f.selectedNumber(), 60); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickTab(c.tab);
+        // From the same place each time: the seventh address in every order.
+        clickTab(addresses::NumberTab);
+        key(keys::Key0 + 7, U'7');
+        clickTab(c.tab);
+        ASSERT_EQ(selectedNumber(), 7);
+        window->setProperty(w::List, ui::Property::VScrollPos, std::int64_t(c.thumb));
+        post(ui::EVENT::ScrollDrag, w::List);
+        c.check(*this);
+    }
+}
+
+TEST_F(AddressWindows, TheEmergencyBoxShowsOnlyEmergenciesUntilItIsClearedAgain)
+{
+    fill();
+    open();
+    clickCheck(w::Emergency);
+    EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel Name]    [Kategorie Notfall]");
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"Döring", "Huber", "Meier", "Müller", "Öztürk"}));
+    EXPECT_TRUE(hidden(w::FilterOff));
+    EXPECT_FALSE(hidden(w::FilterOn));
+    EXPECT_EQ(shown(w::CategoryChoice), "Notfall");
+    // Choosing another category clears the box and filters by that one.
+    choose(w::CategoryChoice, "Unbekannt");
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"Lehmann", "Merkel", "Stein"}));
+    EXPECT_EQ(runtime::valueToNumber(window->control(w::Emergency)->property(ui::Property::Selected)), 0);
+    EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel Name]    [Kategorie Unbekannt]");
+    choose(w::CategoryChoice, "Notfall");
+    EXPECT_EQ(rowCount(), 5);
+    selectRow(3);
+    clickCheck(w::Emergency);
+    EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel Name]    [Kategorie Aus]");
+    // All addresses again, from the one selected in the filtered list on.
+    EXPECT_EQ(selectedName(), "Meier");
+    EXPECT_EQ(shownNames().front(), "Meier");
+    EXPECT_EQ(shownNames().at(1), "meise");
+    EXPECT_FALSE(hidden(w::FilterOff));
+    EXPECT_TRUE(hidden(w::FilterOn));
+}
+
+TEST_F(AddressWindows, ACategoryWithoutAddressesEmptiesTheListAndDisablesWhatNeedsARow)
+{
+    core::RegisterAddressForm([] {});
+    fill();
+    open();
+    EXPECT_TRUE(enabled(w::Change));
+    EXPECT_TRUE(enabled(w::entry(addresses::NameTab)));
+    choose(w::CategoryChoice, "Leer");
+    EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel Name]    [Kategorie Leer]");
+    EXPECT_EQ(rowCount(), 0);
+    for (const int control : {w::Change, w::Delete, w::entry(addresses::NameTab), w::Dial})
+        EXPECT_FALSE(enabled(control)) << control;
+    EXPECT_TRUE(enabled(w::Insert));
+    EXPECT_EQ(shown(w::FullName), "");
+    // Typing does nothing on an empty page; the filter's end brings the rows back.
+    typeLetters("m");
+    EXPECT_EQ(rowCount(), 0);
+    choose(w::CategoryChoice, "Aus");
+    EXPECT_GT(rowCount(), 0);
+    EXPECT_TRUE(enabled(w::Change));
+    EXPECT_TRUE(enabled(w::entry(addresses::NameTab)));
+}
+
+TEST_F(AddressWindows, NoCategoriesLeaveTheDropListEmptyAndTheTitleWithoutACategory)
+{
+    station.add<core::Adressen>({[](core::Adressen& r) {
+        r.ADRESSNR = 1;
+        r.NAME = "Allein";
+    }});
+    open();
+    EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel Name]    [Kategorie ]");
+    EXPECT_EQ(shownNames(), std::vector<std::string>{"Allein"});
+}
+
+TEST_F(AddressWindows, TheStringsUnderTheListShowTheSelectedAddress)
+{
+    fill();
+    open();
+    typeLetters("ad");
+    ASSERT_EQ(selectedName(), "Adler");
+    EXPECT_EQ(shown(w::FullName), "Arno Adler Firma Adler");
+    EXPECT_EQ(shown(w::FullAddress), "Hafenstr. 1 D24001 München");
+}
+
+TEST_F(AddressWindows, TheRightButtonMenuOffersTheSelectItemDisabledOutsideSelectMode)
+{
+    fill();
+    open();
+    program.answer({0});
+    ui::EventDetails right;
+    right.keyCode = keys::MouseRight;
+    post(ui::EVENT::NewSelection, w::List, right);
+    ASSERT_FALSE(program.shown().empty());
+    EXPECT_EQ(program.shown().back().text, "Einfügen|&Bearbeiten|&Löschen|-|~&Uebernehmen");
+    choose(w::CategoryChoice, "Leer");
+    program.answer({0});
+    post(ui::EVENT::NewSelection, w::List, right);
+    EXPECT_EQ(program.shown().back().text, "Einfügen|~&Bearbeiten|~&Löschen|-|~&Uebernehmen");
+}
+
+} // namespace
+} // namespace addresstest

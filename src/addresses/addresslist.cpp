@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "addresses/addresslistrules.h"
+#include "addresses/dialling.h"
 #include "core/calledwindows.h"
+#include "core/information.h"
 #include "core/marks.h"
 #include "core/stockmessages.h"
 #include "core/tables.h"
@@ -527,6 +529,15 @@ void AddressList::PrintList()
     select(options_.controls.list);
 }
 
+void AddressList::DialSelected()
+{
+    // The button acts after the selected record was read again: its own
+    // number, never a locator's text, and nothing without a row.
+    if (engine_->RecordsInQueue() == 0)
+        return;
+    Dial(core::tables().ADR.TEL.get(), core::ProgramNameText);
+}
+
 // ---- Events -------------------------------------------------------------------------------
 
 bool AddressList::TakeEvent()
@@ -587,6 +598,7 @@ bool AddressList::TakeEvent()
             {c.markButton, &AddressList::MarkCurrent},     {c.unmarkButton, &AddressList::UnmarkCurrent},
             {c.markAllButton, &AddressList::MarkAllInView}, {c.unmarkAllButton, &AddressList::MarkAllRemove},
             {c.exportButton, &AddressList::ExportMarked},  {c.printButton, &AddressList::PrintList},
+            {c.dialButton, &AddressList::DialSelected},
         };
         for (const auto& [button, routine] : buttons)
             if (button != 0 && field == button) {

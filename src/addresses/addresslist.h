@@ -133,6 +133,8 @@ public:
     void ExportMarked();
     // The print choice with the selected address and this window's sort tab.
     void PrintList();
+    // Dials the selected address's own number (the record read again before).
+    void DialSelected();
     // The entry locator of the current order (Enter in its entry).
     void LocateFromEntry(int tab);
     // A new category value (the drop list's new selection).

@@ -1,0 +1,346 @@
+// The buttons of the standard address table that act on the selected or
+// the marked addresses: marking, export under the table's lock, printing
+// with the window's own sort tab, dialling; and the windows they call.
+#include <sqlite3.h>
+
+#include <QUrl>
+
+#include <chrono>
+#include <fstream>
+
+#include "../support/lockingprocess.h"
+#include "addresses/addresslistrules.h"
+#include "addresslist_fixture.h"
+#include "core/marks.h"
+#include "runtime/platform/addresses.h"
+
+namespace addresstest {
+namespace {
+
+using addresses::AddressRow::Mark;
+using addresses::AddressRow::MarkIcon;
+
+class MarkedAddresses : public AddressWindows {
+public:
+    // The marks as the export sees them on the window's thread; empty when
+    // the export was not called (no marks: the window says so instead).
+    std::vector<std::int32_t> exported;
+    int exports = 0;
+
+    MarkedAddresses()
+    {
+        core::RegisterAddressExport([this] {
+            ++exports;
+            const auto numbers = core::ThreadMarkQueue().numbers();
+            exported.assign(numbers.begin(), numbers.end());
+        });
+    }
+
+    std::vector<std::int32_t> marks(ui::Window* of = nullptr)
+    {
+        exported.clear();
+        press(w::Export, of);
+        return exported;
+    }
+    // Rows whose mark column is set, by name; the icon must agree.
+    std::vector<std::string> markedRows(ui::Window* of = nullptr)
+    {
+        std::vector<std::string> names;
+        for (int n = 1; n <= rowCount(of); ++n) {
+            const bool marked = cell(n, Mark, of) == "1";
+            EXPECT_EQ(cell(n, MarkIcon, of), marked ? "1" : "0");
+            if (marked)
+                names.push_back(cell(n, addresses::AddressRow::Name, of));
+        }
+        return names;
+    }
+    int numberOf(const std::string& name)
+    {
+        for (const Address& a : fixtureAddresses())
+            if (name == a.name)
+                return a.number;
+        return 0;
+    }
+};
+
+TEST_F(MarkedAddresses, MarkingTheSelectedAddressTwiceLeavesOneMarkAndUnmarkingRemovesIt)
+{
+    fill();
+    open();
+    selectRow(2);
+    const std::string name = selectedName();
+    press(w::Mark);
+    press(w::Mark);
+    EXPECT_EQ(markedRows(), std::vector<std::string>{name});
+    EXPECT_EQ(selectedName(), name) << "the selected row stays selected";
+    EXPECT_EQ(marks(), std::vector<std::int32_t>{numberOf(name)});
+    // A refresh starts the page at the selected address: find it again by name.
+    EXPECT_EQ(selected(), 1);
+    selectRow(3);
+    press(w::Unmark); // not marked: nothing happens
+    EXPECT_EQ(marks(), std::vector<std::int32_t>{numberOf(name)});
+    typeLetters(name.substr(0, 3));
+    ASSERT_EQ(selectedName(), name);
+    press(w::Unmark);
+    EXPECT_TRUE(markedRows().empty());
+    EXPECT_TRUE(marks().empty());
+    ASSERT_FALSE(program.boxes().empty());
+    EXPECT_EQ(program.boxes().back(), "DatenExport: Keine Datensätze markiert");
+}
+
+TEST_F(MarkedAddresses, MarkingAllFollowsTheFilterAndRemovingAllWithoutOneRemovesEveryMark)
+{
+    fill();
+    open();
+    selectRow(1);
+    press(w::Mark); // Abel, outside the emergencies
+    clickCheck(w::Emergency);
+    press(w::MarkAll);
+    EXPECT_EQ(markedRows(), (std::vector<std::string>{"Döring", "Huber", "Meier", "Müller", "Öztürk"}));
+    EXPECT_EQ(marks(), (std::vector<std::int32_t>{2, 7, 12, 22, 41, 47}));
+    // Without the filter the emergencies stand marked among unmarked addresses.
+    clickCheck(w::Emergency);
+    typeLetters("me");
+    EXPECT_EQ(markedRows().front(), "Meier");
+    EXPECT_EQ(cell(1, addresses::AddressRow::Name), "mehring");
+    // Removing all under the filter removes only the emergencies' marks.
+    clickCheck(w::Emergency);
+    press(w::UnmarkAll);
+    EXPECT_TRUE(markedRows().empty());
+    EXPECT_EQ(marks(), std::vector<std::int32_t>{2});
+    // Without a filter: all sixty, then none.
+    clickCheck(w::Emergency);
+    press(w::MarkAll);
+    EXPECT_EQ(marks().size(), 60u);
+    EXPECT_EQ(markedRows().size(), std::size_t(rowCount()));
+    press(w::UnmarkAll);
+    EXPECT_TRUE(marks().empty());
+}
+
+TEST_F(MarkedAddresses, TwoWindowsKeepTheirOwnMarks)
+{
+    fill();
+    open();
+    ui::Window* first = window;
+    ui::Window* second = start();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    press(w::MarkAll, first);
+    EXPECT_EQ(marks(first).size(), 60u);
+    EXPECT_TRUE(markedRows(second).empty());
+    press(w::Export, second);
+    EXPECT_EQ(exports, 1) << "the second window exports nothing";
+    ASSERT_FALSE(program.boxes().empty());
+    EXPECT_EQ(program.boxes().back(), "DatenExport: Keine Datensätze markiert");
+    // Each window has its own filter and tab too.
+    clickTab(8, second);
+    EXPECT_EQ(title(second), " Tabelle Adressen [Schlüssel Ort]    [Kategorie Aus]");
+    EXPECT_EQ(title(first), " Tabelle Adressen [Schlüssel Name]    [Kategorie Aus]");
+}
+
+TEST_F(MarkedAddresses, OnAnEmptyPageTheMarkButtonsDoNothing)
+{
+    fill();
+    open();
+    choose(w::CategoryChoice, "Leer");
+    ASSERT_EQ(rowCount(), 0);
+    for (const int button : {w::Mark, w::MarkAll, w::Unmark, w::UnmarkAll})
+        press(button);
+    EXPECT_TRUE(marks().empty()) << "no address number 0";
+    EXPECT_EQ(exports, 0);
+    // The same on an empty table.
+    closeAll();
+    ASSERT_NE(st::TableFile::remove("ADRESSEN.TPS"), st::FileIsAlreadyLocked);
+    open();
+    ASSERT_EQ(rowCount(), 0);
+    press(w::Mark);
+    press(w::MarkAll);
+    EXPECT_TRUE(marks().empty());
+}
+
+TEST_F(MarkedAddresses, AReadErrorWhileMarkingAllSaysSoAndKeepsTheWindow)
+{
+    fill();
+    open();
+    // Damage the number key, which marking reads and the name order does not.
+    std::int64_t root = 0, pageSize = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2("ADRESSEN.TPS", &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        const auto number = [db](const char* sql) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+            const std::int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+            sqlite3_finalize(statement);
+            return value;
+        };
+        root = number("SELECT rootpage FROM sqlite_schema WHERE name = 'key_KEYADRESSNR'");
+        pageSize = number("PRAGMA page_size");
+        sqlite3_close(db);
+    }
+    ASSERT_GT(root, 1);
+    {
+        std::fstream out("ADRESSEN.TPS", std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp((root - 1) * pageSize);
+        const std::string garbage(std::size_t(pageSize), '\x7f');
+        out.write(garbage.data(), std::streamsize(garbage.size()));
+        // A new change counter: every connection reads the file again.
+        out.seekp(24);
+        out.write("\x7f\x7f\x7f\x7f", 4);
+    }
+    press(w::MarkAll);
+    ASSERT_FALSE(program.shown().empty());
+    EXPECT_EQ(program.shown().back().caption, "Record Retrieval Error");
+    EXPECT_NE(program.shown().back().text.find("Adressen"), std::string::npos);
+    EXPECT_NE(driver.window(addresses::AdressenWindowLabel), nullptr) << "marking does not close the window";
+}
+
+// ---- Export and print --------------------------------------------------------------
+
+TEST_F(MarkedAddresses, ButtonsThatCallAnotherLayersWindowStayOffUntilItIsRegistered)
+{
+    core::RegisterAddressExport({});
+    fill();
+    open();
+    for (const int button : {w::Export, w::Print, w::Insert, w::Change, w::Delete})
+        EXPECT_FALSE(enabled(button)) << button;
+    closeAll();
+    core::RegisterAddressExport([] {});
+    core::RegisterPrintChoice([](std::int32_t, int) {});
+    core::RegisterAddressForm([] {});
+    open();
+    for (const int button : {w::Export, w::Print, w::Insert, w::Change, w::Delete})
+        EXPECT_TRUE(enabled(button)) << button;
+}
+
+TEST_F(MarkedAddresses, AnotherStationsLockStopsTheExportAfterASecondAndLeavesNothingLocked)
+{
+    fill();
+    open();
+    press(w::Mark);
+    {
+        testsupport::LockingProcess other(dir.file("ADRESSEN.TPS"));
+        ASSERT_TRUE(other.locked());
+        const auto started = std::chrono::steady_clock::now();
+        press(w::Export);
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(exports, 0);
+        ASSERT_FALSE(program.boxes().empty());
+        EXPECT_EQ(program.boxes().back(), "Netzwerk-Nachricht: Datenexport zur Zeit nicht möglich.");
+        EXPECT_GE(waited, 0.9);
+        EXPECT_LT(waited, 5.0);
+    }
+    // The window holds no lock afterwards: another station locks at once.
+    runtime::ThreadData otherStation;
+    runtime::ScopedThreadData use(otherStation);
+    st::TableFile& file = st::tableFor<core::Adressen>();
+    ASSERT_EQ(file.open(core::SharedOpenMode), st::NoError);
+    EXPECT_EQ(file.lock(0), st::NoError);
+    file.close();
+}
+
+TEST_F(MarkedAddresses, WhileTheExportRunsOtherStationsOpenAndReadTheAddressesButCannotWrite)
+{
+    fill();
+    struct Seen {
+        int open = -1, read = -1, write = -1, hold = -1;
+        std::string name;
+    } seen;
+    core::RegisterAddressExport([&seen] {
+        // Another workstation, while this window's lock stands.
+        runtime::ThreadData otherStation;
+        runtime::ScopedThreadData use(otherStation);
+        st::TableFile& file = st::tableFor<core::Adressen>();
+        core::Adressen& adr = file.record<core::Adressen>();
+        seen.open = file.open(core::SharedOpenMode);
+        file.set(adr.KEYNAME);
+        seen.read = file.next();
+        seen.name = adr.NAME.get();
+        adr.NAME = "Anders";
+        seen.write = file.put();
+        file.hold(0.1);
+        seen.hold = file.get(file.pointer());
+        file.close();
+    });
+    open();
+    press(w::Mark);
+    press(w::Export);
+    EXPECT_EQ(seen.open, st::NoError);
+    EXPECT_EQ(seen.read, st::NoError);
+    EXPECT_EQ(seen.name, "Abel");
+    EXPECT_EQ(seen.write, st::FileIsAlreadyLocked);
+    EXPECT_EQ(seen.hold, st::FileIsAlreadyLocked);
+    EXPECT_TRUE(program.shown().empty()) << ::testing::PrintToString(program.boxes());
+    // Unlocked when the export returned: the other station writes now.
+    EXPECT_TRUE(station.find<core::Adressen>("NAME", "Abel", [](core::Adressen&) {}));
+    runtime::ThreadData otherStation;
+    runtime::ScopedThreadData use(otherStation);
+    st::TableFile& file = st::tableFor<core::Adressen>();
+    ASSERT_EQ(file.open(core::SharedOpenMode), st::NoError);
+    file.record<core::Adressen>().ADRESSNR = 2;
+    ASSERT_EQ(file.get(file.record<core::Adressen>().KEYADRESSNR), st::NoError);
+    file.record<core::Adressen>().NAME = "Anders";
+    EXPECT_EQ(file.put(), st::NoError);
+    file.close();
+}
+
+TEST_F(MarkedAddresses, EachWindowPrintsInItsOwnSortOrder)
+{
+    std::vector<std::pair<std::int32_t, int>> printed;
+    core::RegisterPrintChoice([&](std::int32_t number, int tab) { printed.emplace_back(number, tab); });
+    fill();
+    open();
+    ui::Window* first = window;
+    clickTab(8, first); // Ort
+    typeInto(w::entry(8), "Kiel");
+    ui::Window* second = start();
+    ASSERT_NE(second, nullptr);
+    // The second window's title was refreshed last; the first still prints by town.
+    press(w::Print, first);
+    press(w::Print, second);
+    EXPECT_EQ(printed, (std::vector<std::pair<std::int32_t, int>>{{31, 8}, {2, addresses::NameTab}}));
+}
+
+// ---- Dialling ----------------------------------------------------------------------
+
+TEST_F(MarkedAddresses, TheDialButtonFollowsTheSelectedAddresssOwnNumber)
+{
+    std::vector<std::string> dialled;
+    runtime::platform::ScopedAddressOpener opener{[&dialled](const QUrl& url) {
+        dialled.push_back(url.toString().toStdString());
+        return true;
+    }};
+    fill();
+    open();
+    // On the telephone order the typed text stays out of the number.
+    clickTab(addresses::TelTab);
+    key(keys::Key0 + 9, U'9');
+    ASSERT_GT(rowCount(), 0);
+    EXPECT_EQ(shown(w::entry(addresses::TelTab)), "9");
+    const std::string number = cell(selected(), addresses::AddressRow::Tel);
+    EXPECT_FALSE(number.empty());
+    EXPECT_TRUE(enabled(w::Dial));
+    press(w::Dial);
+    std::string expected = "tel:";
+    for (char c : number)
+        if (c != ' ')
+            expected += c;
+    EXPECT_EQ(dialled, std::vector<std::string>{expected});
+    // On the name order: off on an address without a number, on again with one.
+    clickTab(addresses::NameTab);
+    typeLetters("b");
+    key(0xDE, U'ä');
+    ASSERT_EQ(selectedName(), "Bäcker");
+    EXPECT_FALSE(enabled(w::Dial));
+    press(w::Dial);
+    EXPECT_EQ(dialled.size(), 1u);
+    typeLetters("e");
+    ASSERT_EQ(selectedName(), "Becker");
+    EXPECT_TRUE(enabled(w::Dial));
+    // Off without rows.
+    choose(w::CategoryChoice, "Leer");
+    EXPECT_FALSE(enabled(w::Dial));
+}
+
+} // namespace
+} // namespace addresstest

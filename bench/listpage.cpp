@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "addresses/addresslist.h"
 #include "runtime/ui/controls/listbox.h"
 #include "runtime/ui/listformat.h"
 
@@ -14,14 +15,7 @@ using namespace runtime::ui;
 
 namespace {
 
-const char* const addressListFormat =
-    "[11L|*I@n3@E(,08000H,,)30L(1)|M~Adr. Nr.~L@n-6@45L(1)|M~Fremd ID~L@s20@"
-    "80L(1)|M*~Kategorie~L@s20@E(,,0FFFFFFH,08000H)](141)|FM~Identifikation~"
-    "40L(2)|M~Anrede~C@s10@45L(2)|M~Titel~C@s20@56L(2)|M~Vorname~C@s30@63L(2)|M~Name~C@s30@"
-    "65L(2)|M*~Tel~C@s20@E(,,0FFFFFFH,0FF0000H)80L(2)|M~Firma1~C@s40@80L(2)|M~Firma 2~C@s40@"
-    "80L(2)|M~Firma 3~C@s40@80L(2)|M~Firma 4~C@s40@65L(1)|M~Fax~C@s20@65L(1)|M~e Mail~C@s40@"
-    "80L(1)|M~Strasse~C@s30@24L(1)|M~PLZ~C@s5@120L(1)|M~Ort~C@s30@60L(1)|M~Alias~C@s20@"
-    "60L(1)|M~Suchbegriff 1~C@s20@60L(1)|M~Suchbegriff 2~C@s20@";
+using addresses::AddressListFormat;
 
 class PageRows : public ListSource {
 public:
@@ -44,13 +38,13 @@ private:
 void parseAddressListFormat(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(parseListFormat(addressListFormat));
+        benchmark::DoNotOptimize(parseListFormat(AddressListFormat));
 }
 BENCHMARK(parseAddressListFormat);
 
 void formatOnePage(benchmark::State& state)
 {
-    const ListFormat format = parseListFormat(addressListFormat);
+    const ListFormat format = parseListFormat(AddressListFormat);
     PageRows rows(int(state.range(0)), format.rowFieldCount);
     ListModel model;
     model.setSource(&rows);

@@ -189,6 +189,11 @@ void AddressList::declare(ui::WindowDecl& window)
     }
 }
 
+void AddressList::BindNames()
+{
+    st::BIND("currCategory", currCategory_);
+}
+
 int AddressList::tabOfControl(int control) const
 {
     const auto& tabs = options_.controls.tabs;
@@ -215,7 +220,7 @@ void AddressList::attach(core::WindowProcedure& procedure)
     procedure.bindNames = [this, bindMore] {
         if (bindMore)
             bindMore();
-        st::BIND("currCategory", currCategory_);
+        BindNames();
     };
     const std::function<void()> setUpMore = procedure.setUp;
     procedure.setUp = [this, setUpMore] {
@@ -285,8 +290,8 @@ void AddressList::setUp()
 int AddressList::SortTab() const
 {
     const AddressListControls& c = options_.controls;
-    if (!procedure_ || !c.sheet || !procedure_->window().isOpen())
-        return selectMode_ ? NumberTab : NameTab;
+    if (!windowed() || !c.sheet)
+        return headlessTab_ != 0 ? headlessTab_ : selectMode_ ? NumberTab : NameTab;
     const int selected = int(runtime::valueToNumber(procedure_->window().property(c.sheet, ui::Property::Selected)));
     const int tab = tabOfControl(selected);
     return tab != 0 ? tab : NumberTab;
@@ -323,21 +328,51 @@ void AddressList::showFilterImages()
 
 void AddressList::select(int control)
 {
-    if (control)
+    if (control && windowed())
         window().select(control);
+}
+
+void AddressList::refresh()
+{
+    if (windowed()) {
+        procedure().ForceRefresh = true;
+        procedure().RedisplayWindow();
+    } else {
+        engine_->RefreshPage();
+    }
+}
+
+void AddressList::SelectTab(int tab)
+{
+    if (tab < 1 || tab > SortTabCount)
+        return;
+    const AddressListControls& c = options_.controls;
+    if (windowed() && c.sheet) {
+        window().setProperty(c.sheet, ui::Property::Selected, std::int64_t(c.tabs[std::size_t(tab - 1)]));
+        window().post(ui::EVENT::NewSelection, c.sheet);
+        return;
+    }
+    headlessTab_ = tab;
+    engine_->CheckListOrder();
+}
+
+void AddressList::ChooseCategory(const std::string& category)
+{
+    currCategory_ = category;
+    CategoryChanged();
 }
 
 void AddressList::rowLoaded(const ListRow* row)
 {
     const AddressListControls& c = options_.controls;
-    if (procedure_ && c.dialButton && window().isOpen()) {
+    if (windowed() && c.dialButton) {
         // The row's own number, never what a locator typed.
         if (row && !blank(row->columns[AddressRow::Tel]))
             window().enable(c.dialButton);
         else
             window().disable(c.dialButton);
     }
-    if (procedure_ && window().isOpen()) {
+    if (windowed()) {
         const int tab = SortTab();
         const int entry = c.entries[std::size_t(tab - 1)];
         if (entry && tab != NumberTab) {
@@ -358,6 +393,8 @@ void AddressList::ShowOrderInTitle()
     const SortTabDecl& tab = sortTab(SortTab());
     orderTitle_ = std::string(tab.orderTitle);
     sortierung_ = std::string(tab.sortChoice);
+    if (!windowed())
+        return;
     window().setProperty(0, ui::Property::Title, ListTitle(orderTitle_, currCategory_));
     if (options_.controls.sortChoice)
         window().display(options_.controls.sortChoice);
@@ -416,10 +453,10 @@ void AddressList::CategoryChanged()
         notfall_ = isCategory(currCategory_, EmergencyCategory) ? 1 : 0;
         filterText_ = std::string(CategoryFilter);
     }
-    showFilterImages();
+    if (windowed())
+        showFilterImages();
     ShowOrderInTitle();
-    procedure().ForceRefresh = true;
-    procedure().RedisplayWindow();
+    refresh();
     select(options_.controls.list);
 }
 
@@ -439,18 +476,12 @@ void AddressList::LocateFromEntry(int tab)
 
 // ---- Marks ---------------------------------------------------------------------------
 
-void AddressList::refreshMarks()
-{
-    procedure().ForceRefresh = true;
-    procedure().RedisplayWindow();
-}
-
 void AddressList::MarkCurrent()
 {
     if (engine_->RecordsInQueue() == 0)
         return;
     core::ThreadMarkQueue().add(core::tables().ADR.ADRESSNR);
-    refreshMarks();
+    refresh();
 }
 
 void AddressList::UnmarkCurrent()
@@ -458,7 +489,7 @@ void AddressList::UnmarkCurrent()
     if (engine_->RecordsInQueue() == 0)
         return;
     core::ThreadMarkQueue().remove(core::tables().ADR.ADRESSNR);
-    refreshMarks();
+    refresh();
 }
 
 namespace {
@@ -486,7 +517,7 @@ void AddressList::MarkAllInView()
     std::vector<std::int32_t> numbers;
     numbersInView(*engine_, numbers);
     core::ThreadMarkQueue().addAll(std::move(numbers));
-    refreshMarks();
+    refresh();
 }
 
 void AddressList::MarkAllRemove()
@@ -501,7 +532,7 @@ void AddressList::MarkAllRemove()
         numbersInView(*engine_, numbers);
         marks.removeAll(std::move(numbers));
     }
-    refreshMarks();
+    refresh();
 }
 
 // ---- Buttons that call other windows ------------------------------------------------
@@ -568,10 +599,7 @@ bool AddressList::TakeEvent()
     }
     if (field == c.sortChoice) {
         if (event == ui::EVENT::NewSelection)
-            if (const int tab = tabOfSortChoice(w.choice(c.sortChoice)); tab != 0 && c.sheet) {
-                w.setProperty(c.sheet, ui::Property::Selected, std::int64_t(c.tabs[std::size_t(tab - 1)]));
-                w.post(ui::EVENT::NewSelection, c.sheet);
-            }
+            SelectTab(tabOfSortChoice(w.choice(c.sortChoice)));
         return true;
     }
     if (field == c.categoryChoice) {

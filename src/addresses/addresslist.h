@@ -16,7 +16,16 @@
 //     while (procedure.accept()) { if (list.TakeEvent()) continue; ... }
 //
 // Each window holds its own list: its page, locator, filter, category and
-// sort tab belong to it; the marks belong to its runtime thread.
+// sort tab belong to it; the marks belong to its runtime thread. Without a
+// window (benchmarks) the list keeps its tab itself and the engine's page
+// is rebuilt where the window would redisplay.
+//
+// Callers: the print choice gets the selected address number and SortTab()
+// of the calling window; the export runs on the window's thread, with the
+// address table locked, and reads core::ThreadMarkQueue(). The master-detail
+// window passes its own control numbers, extraColumns for its detail fields
+// (AddressRow::Extra onwards), rowLoaded for its caption, menuSelectItem
+// false and hideSelectButton true.
 //
 // The row (ListSource fields, counted from 0): the mark and its four colours
 // and icon, the address number, external number, category and its four
@@ -120,6 +129,10 @@ public:
     void attach(core::WindowProcedure& procedure);
     // The list's events; true when the event was handled here.
     bool TakeEvent();
+    // Binds the name the category filter reads ("currCategory") in the
+    // current bind scope; attach has the window do it when it opens. A
+    // caller without a window binds it once, for as long as the list lives.
+    void BindNames();
 
     // ---- The routines ------------------------------------------------------
     void ShowOrderInTitle();
@@ -139,6 +152,10 @@ public:
     void LocateFromEntry(int tab);
     // A new category value (the drop list's new selection).
     void CategoryChanged();
+    // What the user does with the sheet and the category drop list, for
+    // callers without the widgets: selects a sort tab; chooses a category.
+    void SelectTab(int tab);
+    void ChooseCategory(const std::string& category);
 
     // ---- State ---------------------------------------------------------------
     int SortTab() const; // the selected tab, 1 to 18
@@ -160,11 +177,13 @@ private:
     void setUp();
     void colourSelectedTab();
     void showFilterImages();
-    void refreshMarks();
     int tabOfControl(int control) const;
     int tabNumberOfControl(int control) const;
     void rowLoaded(const core::lists::ListRow* row);
     void select(int control);
+    bool windowed() const { return procedure_ && procedure_->window().isOpen(); }
+    // ForceRefresh := 1 and RedisplayWindow (the engine alone without a window).
+    void refresh();
     core::WindowProcedure& procedure() { return *procedure_; }
     runtime::ui::Window& window() { return procedure_->window(); }
 
@@ -183,6 +202,7 @@ private:
     std::string orderTitle_;
     std::array<std::string, 18> entryTexts_; // what each tab's entry took last
     int colouredTab_ = 0; // the tab coloured as selected, 0 none
+    int headlessTab_ = 0; // the selected tab while there is no window
     struct TabColours {
         runtime::Value text, background;
     } savedColours_;

@@ -22,6 +22,7 @@ namespace core {
 
 using runtime::storage::ByteField;
 using runtime::storage::DecimalField;
+using runtime::storage::FilterLead;
 using runtime::storage::Key;
 using runtime::storage::LongField;
 using runtime::storage::MemoField;
@@ -99,6 +100,12 @@ struct Adressen : Record {
     Key KEYSUCH1{this, "KEYSUCH1", {&SUCHBEGRIFF1}, DuplicatesWithBlanks};
     Key KEYSUCH2{this, "KEYSUCH2", {&SUCHBEGRIFF2}, DuplicatesWithBlanks};
     Key KEYSUCH3{this, "KEYSUCH3", {&SUCHBEGRIFF3}, DuplicatesWithBlanks};
+
+    // The address lists filter each of their orders by category: a category
+    // held by a few addresses among many reads no more than the others.
+    FilterLead KATEGORIELEAD{this, &KATEGORIE, {&KEYADRESSNR, &KEYFREMDID, &KEYNAME, &KEYVORNAME, &KEYFIRMA,
+                                                &KEYFIRMA2, &KEYFIRMA3, &KEYFIRMA4, &KEYALIAS, &KEYPLZ, &KEYORT,
+                                                &KEYTEL, &KEYFAX, &KEYEMAIL, &KEYSUCH1, &KEYSUCH2, &KEYSUCH3}};
 };
 
 struct Ansprechpartner : Record {

@@ -220,6 +220,84 @@ TEST_F(Views, SelectiveFilterReadsOnlyMatchingRecordsInAnyOrder)
     }
 }
 
+// The people again, with their company as a filter lead of the name and
+// number orders.
+struct LedPeople : Record {
+    LedPeople() : Record("People", "PEO", "LEDPEOPLE.TPS") {}
+    LongField NR{this, "NR"};
+    StringField NAME{this, "NAME", 20};
+    StringField FIRMA{this, "FIRMA", 20};
+    Key KEYNR{this, "KEYNR", {&NR}, Key::Primary | Key::Unique | Key::Optional};
+    Key KEYNAME{this, "KEYNAME", {&NAME}, Key::Duplicates};
+    Key KEYFIRMA{this, "KEYFIRMA", {&FIRMA}, Key::Duplicates | Key::Optional};
+    FilterLead FIRMALEAD{this, &FIRMA, {&KEYNR, &KEYNAME}};
+};
+
+TEST_F(Views, AFilterLeadReadsAPageOfACommonValueInKeyOrderWithoutPassingTheRest)
+{
+    // A third of the records match: without the lead, every page sorts all
+    // of them; with it, a page costs about its own rows.
+    constexpr int kRecords = 3000;
+    LedPeople led;
+    TableFile ledFile{led};
+    createAndOpen(ledFile);
+    people.stream();
+    ledFile.stream();
+    for (int nr = 7; nr <= kRecords; ++nr) {
+        const std::string name = "Name" + std::to_string((nr * 7919) % 1009);
+        const char* firma = nr % 3 == 0 ? "Haeufig" : nr % 3 == 1 ? "haeufig" : "Selten";
+        p.clear();
+        p.NR = nr;
+        p.NAME = name;
+        p.FIRMA = firma;
+        ASSERT_EQ(people.add(), NoError);
+        led.clear();
+        led.NR = nr;
+        led.NAME = name;
+        led.FIRMA = firma;
+        ASSERT_EQ(ledFile.add(), NoError);
+    }
+    people.flush();
+    ledFile.flush();
+    std::string wanted = "Haeufig";
+    BIND("Wanted", wanted);
+    const auto pageOf = [&](TableFile& file, const Key& order, StringField& name, LongField& nr, bool forward,
+                            int* steps) {
+        file.set(order);
+        View view(file);
+        view.setFilter("PEO:FIRMA = Wanted");
+        EXPECT_EQ(view.open(), NoError) << FILEERROR();
+        sqlite3* db = file.ownDatabase()->handle();
+        virtualMachineSteps(db);
+        Strings page;
+        for (int i = 0; i < 25 && (forward ? view.next() : view.previous()) == NoError; ++i)
+            page.push_back(name.get() + "/" + std::to_string(nr.get()));
+        *steps = virtualMachineSteps(db);
+        return page;
+    };
+    const struct {
+        const char* what;
+        const Key* plainOrder;
+        const Key* ledOrder;
+        bool forward;
+    } cases[] = {
+        {"name order, first page", &p.KEYNAME, &led.KEYNAME, true},
+        {"name order, last page", &p.KEYNAME, &led.KEYNAME, false},
+        {"number order, an optional key", &p.KEYNR, &led.KEYNR, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int plainSteps = 0, ledSteps = 0;
+        const Strings plain = pageOf(people, *c.plainOrder, p.NAME, p.NR, c.forward, &plainSteps);
+        const Strings fast = pageOf(ledFile, *c.ledOrder, led.NAME, led.NR, c.forward, &ledSteps);
+        ASSERT_EQ(plain.size(), 25u);
+        EXPECT_EQ(fast, plain) << "the same records in the same order";
+        EXPECT_GT(plainSteps, kRecords) << "without the lead the page passes every match";
+        EXPECT_LT(ledSteps, kRecords / 3);
+    }
+    ledFile.close();
+}
+
 TEST_F(Views, BadFiltersFailAtOpen)
 {
     struct Case {

@@ -30,6 +30,7 @@ public:
     void openRangeView() override { engine_.OpenRangeView(); }
     void openAt(Locate mode) override { engine_.openViewAt(mode); }
     void restoreRangeValue() override { engine_.RestoreRangeValue(); }
+    void expect(long records) override { engine_.view_->expect(int(std::min<long>(records, 1000))); }
     void readFailed() override { engine_.readFailed(); }
 
 private:
@@ -386,7 +387,8 @@ void ListEngine::CheckListOrder()
     state.lastSortOrder = lastSortOrder_;
     state.sortOrder = sortOrder_;
     state.rangeChanged = rangeChanged_;
-    state.forceRefresh = forceRefresh_ && forceRefresh_();
+    state.forceRefresh = forcedOnce_ || (forceRefresh_ && forceRefresh_());
+    forcedOnce_ = false;
     state.selectMode = options_.selectMode;
     const OrderCheck check = lists::CheckListOrder(state);
     if (check == OrderCheck::KeepPage) {
@@ -589,6 +591,12 @@ void ListEngine::ReturnToRowAfterStep()
     if (!page_.empty())
         view_->reget(page_.rowPosition(page_.currentChoice()));
     view_->close();
+}
+
+void ListEngine::RefreshPage()
+{
+    forcedOnce_ = true;
+    CheckListOrder();
 }
 
 void ListEngine::RedisplayStep()

@@ -195,6 +195,9 @@ public:
 
     // The list's part of RedisplayWindow: CheckListOrder, then the thumb.
     void RedisplayStep();
+    // CheckListOrder as after the window's ForceRefresh: the page is rebuilt
+    // at the selected record (for lists without a window).
+    void RefreshPage();
     // The list's own events: EVENT:NewSelection, the six scroll
     // events and EVENT:ScrollDrag of the list control. True when the event
     // was the list's and has been handled.
@@ -262,6 +265,7 @@ private:
     bool newSelectionPosted_ = false;
     std::uint8_t thumbPosition_ = 0;
     bool closePosted_ = false;
+    bool forcedOnce_ = false;
 };
 
 // FetchSelectedRecord of every list of a window (button handlers run it first).

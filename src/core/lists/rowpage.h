@@ -57,6 +57,8 @@ public:
     virtual void openAt(Locate mode) = 0;
     // RestoreRangeValue after the data ended.
     virtual void restoreRangeValue() = 0;
+    // The reads that follow take about `records` records in one direction.
+    virtual void expect(long records) {}
     // Stock message 35 with the table's label and POST EVENT:CloseWindow.
     virtual void readFailed() = 0;
 };
@@ -131,6 +133,7 @@ public:
             view_.reset(edgePosition);
             skipFirst = true;
         }
+        view_.expect(items + (skipFirst ? 1 : 0));
         while (items != 0) {
             const PageView::Read read = forward ? view_.next() : view_.previous();
             if (read == PageView::Read::End) {
@@ -363,6 +366,7 @@ bool PrepareList(PageView& view, KeyTable& table, KeyOfRecord keyOfRecord)
     using Key = decltype(keyOfRecord());
     const auto readKey = [&](bool last) -> std::optional<Key> {
         view.openRangeView();
+        view.expect(1);
         switch (last ? view.previous() : view.next()) {
         case PageView::Read::Record:
             return keyOfRecord();

@@ -159,6 +159,12 @@ Key::Key(Record* record, std::string name, std::initializer_list<FieldBase*> fie
     record_->keys_.push_back(this);
 }
 
+FilterLead::FilterLead(Record* record, FieldBase* field, std::initializer_list<const Key*> keys)
+    : field_(field), keys_(keys)
+{
+    record->filterLeads_.push_back(this);
+}
+
 Record::Record(std::string label, std::string prefix, std::string fileName)
     : label_(std::move(label)), prefix_(std::move(prefix))
 {

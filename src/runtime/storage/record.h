@@ -201,6 +201,24 @@ private:
     unsigned attributes_;
 };
 
+// A field that views filter on by equality (the category of the address
+// lists): each key named here is kept once more behind that field, so a
+// view filtered by its value reads in the key's order without passing the
+// records of other values. Declared after the keys, derived like them.
+class FilterLead {
+public:
+    FilterLead(Record* record, FieldBase* field, std::initializer_list<const Key*> keys);
+    FilterLead(const FilterLead&) = delete;
+    FilterLead& operator=(const FilterLead&) = delete;
+
+    const FieldBase& field() const { return *field_; }
+    const std::vector<const Key*>& keys() const { return keys_; }
+
+private:
+    FieldBase* field_;
+    std::vector<const Key*> keys_;
+};
+
 class Record {
 public:
     // `fileName` without extension gets ".TPS"; an empty one is given at run time.
@@ -221,6 +239,7 @@ public:
     const std::vector<FieldBase*>& fields() const { return fields_; }
     const std::vector<FieldBase*>& memos() const { return memos_; }
     const std::vector<Key*>& keys() const { return keys_; }
+    const std::vector<FilterLead*>& filterLeads() const { return filterLeads_; }
     Key* primaryKey() const;
 
     // By name, without regard to case, with or without the prefix
@@ -238,12 +257,14 @@ public:
 private:
     friend class FieldBase;
     friend class Key;
+    friend class FilterLead;
     std::string label_;
     std::string prefix_;
     std::string fileName_;
     std::vector<FieldBase*> fields_;
     std::vector<FieldBase*> memos_;
     std::vector<Key*> keys_;
+    std::vector<FilterLead*> filterLeads_;
 };
 
 // Cuts a text after `width` characters (UTF-8 aware).

@@ -71,6 +71,20 @@ std::string indexName(const Key& key)
     return "key_" + key.name();
 }
 
+std::string leadIndexName(const FilterLead& lead, const Key& key)
+{
+    return "lead_" + lead.field().name() + "_" + key.name();
+}
+
+const Key* keyLedBy(const FieldBase& field)
+{
+    const Key* leading = nullptr;
+    for (const Key* key : field.record().keys())
+        if (!key->fields().empty() && key->fields().front() == &field && (!leading || (leading->optional() && !key->optional())))
+            leading = key;
+    return leading;
+}
+
 TableSchema schemaFor(const Record& record)
 {
     TableSchema schema;
@@ -91,6 +105,21 @@ TableSchema schemaFor(const Record& record)
         if (key->optional())
             sql += " WHERE " + optionalCondition(*key);
         schema.indexes.push_back({indexName(*key), sql});
+    }
+    for (const FilterLead* lead : record.filterLeads()) {
+        const FieldBase& field = lead->field();
+        // The lead compares as the equality of a filter compares it.
+        const Key* equality = keyLedBy(field);
+        for (const Key* key : lead->keys()) {
+            std::string sql = "CREATE INDEX " + quoteName(leadIndexName(*lead, *key)) + " ON "
+                + quoteName(kRecordsTable) + "(" + (equality ? keyColumn(*equality, field) : quoteName(field.name()));
+            for (const FieldBase* keyField : key->fields())
+                sql += ", " + keyColumn(*key, *keyField);
+            sql += ")";
+            if (key->optional())
+                sql += " WHERE " + optionalCondition(*key);
+            schema.indexes.push_back({leadIndexName(*lead, *key), sql});
+        }
     }
     return schema;
 }

@@ -12,7 +12,9 @@
 // with duplicates keep a stable order and a seek by (key, record number) is
 // one index search. An optional key is a partial index without
 // the records whose key fields are all blank or zero. The collator's version
-// is kept in PRAGMA user_version.
+// is kept in PRAGMA user_version. A filter lead adds one index per key it
+// names: the lead field (with the collation an equality on it uses), then
+// the key's fields, partial as the key is.
 
 #include <string>
 #include <string_view>
@@ -38,6 +40,12 @@ struct TableSchema {
 
 TableSchema schemaFor(const Record& record);
 std::string indexName(const Key& key);
+// The index that keeps `key` once more behind a filter lead's field.
+std::string leadIndexName(const FilterLead& lead, const Key& key);
+
+// The key whose index an equality on `field` can use: one that leads with
+// the field, a key that keeps blank values preferred; nullptr when none.
+const Key* keyLedBy(const FieldBase& field);
 
 // A key field as ORDER BY and comparisons must name it to use its index.
 std::string keyColumn(const Key& key, const FieldBase& field, std::string_view tableAlias = {});

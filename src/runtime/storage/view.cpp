@@ -32,11 +32,7 @@ filter::Column filterColumn(const FieldBase& field, const std::string& alias)
     filter::Column column{sql, field.isText()};
     // The index of a key that leads with the field can serve an equality:
     // tell the filter its collation and, for an optional key, its condition.
-    const Key* leading = nullptr;
-    for (const Key* key : field.record().keys())
-        if (!key->fields().empty() && key->fields().front() == &field && (!leading || (leading->optional() && !key->optional())))
-            leading = key;
-    if (leading) {
+    if (const Key* leading = keyLedBy(field)) {
         if (field.isText() && leading->ignoresCase())
             column.keyCollation = kKeyCollation;
         column.indexCondition = optionalCondition(*leading, alias);
@@ -350,7 +346,9 @@ int View::seek(bool forward)
     // counter yet: read one row at a time then.
     const bool readAhead = sequential_ && !primary_.inTransaction() && !primary_.streaming_
         && !(second_ && (second_->inTransaction() || second_->streaming_));
-    const int limit = readAhead ? 32 : 1;
+    constexpr int batch = 32;
+    const int limit = !readAhead ? 1 : expected_ > 0 ? std::min(expected_, batch) : batch;
+    expected_ = 0;
     ahead_.clear();
     aheadNext_ = 0;
     sequential_ = true;

@@ -59,6 +59,10 @@ public:
 
     int open();
     int close();
+    // The next run of reads in one direction takes about `rows` records:
+    // the first read fetches that many at once rather than the usual batch
+    // (a step at a page's edge needs two, not a page and more).
+    void expect(int rows) { expected_ = rows; }
     int next();
     int previous();
     int reset(std::string_view position);
@@ -128,6 +132,7 @@ private:
     bool aheadForward_ = true;
     std::uint32_t aheadCounters_ = 0;
     bool sequential_ = false;
+    int expected_ = 0; // rows the next read should fetch; 0: the usual batch
 };
 
 } // namespace runtime::storage

@@ -1,0 +1,702 @@
+// The address list over the program's own address table of 1,000 and
+// 1,000,000 addresses: each step of the list (first fill, row and page
+// steps, top, bottom, locate by name, a tab change, a thumb drag), the same
+// steps under the category filter with categories that 0.1%, 18% and none of
+// the addresses have, and "Alle Mark." under a category of 2% (20,000 marks
+// at the large size). Each step runs through the list and, in the same run,
+// as the bare storage reads it needs. Printed at the end:
+//  - list / storage reads per step and size (target: within 3, and growing
+//    from 1k to 1M no more than the storage reads grow);
+//  - filtered / unfiltered list step per category (target: within 2);
+//  - marking per mark at both sizes (n log n: about the same per mark).
+//
+// KORV_BENCH_RECORDS replaces the large size; KORV_BENCH_FOLDER keeps the
+// tables in that folder and uses them again in the next run (the large one
+// takes minutes to build). KORV_BENCH_INSERT_COST=1 also builds the large
+// table once without the category's second keys and prints what they cost
+// in file size and insert time. Not run in CI.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "addresses/addresslist.h"
+#include "addresses/addresslistrules.h"
+#include "core/marks.h"
+#include "core/tables.h"
+#include "runtime/base/threaddata.h"
+#include "runtime/storage/navigation.h"
+#include "runtime/storage/table.h"
+#include "runtime/storage/view.h"
+
+namespace {
+using namespace runtime::storage;
+using core::lists::ScrollPageDown;
+using core::lists::ScrollPageUp;
+using core::lists::ScrollRowDown;
+using core::lists::ScrollToBottom;
+using core::lists::ScrollToTop;
+namespace fs = std::filesystem;
+
+constexpr int kPage = 25;
+
+const char* const kSurnames[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber",   "Meyer",    "Wagner",
+                                 "Becker", "Schulz",  "Hoffmann",  "Schäfer", "Koch",    "Bauer",    "Richter",
+                                 "Klein",  "Wolf",    "Schröder",  "Neumann", "Schwarz", "Zimmermann", "Braun",
+                                 "Krüger", "Hofmann", "Hartmann",  "Lange",   "Schmitt", "Werner",   "Krause",
+                                 "Meier",  "Lehmann", "Öztürk",    "über",    "Ängel",   "ßler"};
+const char* const kTowns[] = {"Kiel", "Hamburg", "Berlin", "München", "Köln", "Lübeck", "Düsseldorf", "Essen"};
+
+// Categories by share: 0.1%, 2% (the marks), 18%, the rest spread; "Leer" none.
+const char* categoryOf(long i)
+{
+    const long r = i % 1000;
+    if (r == 0)
+        return "Selten";
+    if (r <= 20)
+        return "Zwanzig";
+    if (r <= 200)
+        return "Kunde";
+    static const char* const others[] = {"Freund", "Lieferant", "Partner", "Unbekannt"};
+    return others[r % 4];
+}
+
+long largeSize()
+{
+    if (const char* text = getenv("KORV_BENCH_RECORDS"))
+        return std::max(1000L, atol(text));
+    return 1000000;
+}
+
+bool keepFolder() { return getenv("KORV_BENCH_FOLDER") != nullptr; }
+
+fs::path folder()
+{
+    if (const char* kept = getenv("KORV_BENCH_FOLDER"))
+        return kept;
+    return fs::temp_directory_path() / ("korv-addresslist-" + std::to_string(getpid()));
+}
+
+// Fills `file` (open, empty) with `records` addresses; seconds taken.
+template <class Fill>
+double build(TableFile& file, long records, Fill fill)
+{
+    std::mt19937 random{4711};
+    const auto started = std::chrono::steady_clock::now();
+    // One transaction per slice: a commit per record would measure the disk.
+    for (long first = 1; first <= records; first += 20000) {
+        if (LOGOUT(2, {&file}) != NoError)
+            std::abort();
+        for (long i = first; i < first + 20000 && i <= records; ++i) {
+            file.record().clear();
+            fill(i, random);
+            if (file.add() != NoError)
+                std::abort();
+        }
+        if (COMMIT() != NoError)
+            std::abort();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void fillAddress(core::Adressen& adr, long i, std::mt19937& random)
+{
+    adr.ADRESSNR = std::int32_t(i);
+    adr.NAME = std::string(kSurnames[random() % std::size(kSurnames)]) + " " + std::to_string(random() % 100000);
+    adr.VORNAME = "Vorname" + std::to_string(random() % 500);
+    adr.ORT = kTowns[random() % std::size(kTowns)];
+    adr.PLZ = std::to_string(10000 + random() % 89999);
+    adr.TEL = "0" + std::to_string(random() % 1000000000);
+    adr.KATEGORIE = categoryOf(i);
+    adr.FIRMA = (i % 3 == 0) ? "Firma " + std::to_string(random() % 50000) : std::string();
+    adr.STRASSE = "Hafenstr. " + std::to_string(i % 200);
+    adr.LANDESID = "D";
+}
+
+// One address table with its list and a bare view, on a station of its own.
+struct Table {
+    long records;
+    runtime::ThreadData station;
+    core::Tables* t = nullptr;
+    std::unique_ptr<addresses::AddressList> list;
+    std::unique_ptr<View> bare;
+    std::vector<std::string> names; // random names to locate
+    std::mt19937 random{4711};
+
+    Table(long count, const std::string& fileName) : records(count)
+    {
+        runtime::ScopedThreadData use(station);
+        t = &core::tables();
+        t->ADR.setFileName(fileName);
+        TableFile& file = t->file(core::TableId::Adressen);
+        if (file.open() != NoError) {
+            if (file.create() != NoError || file.open() != NoError)
+                std::abort();
+            const double seconds = build(file, records, [this](long i, std::mt19937& r) { fillAddress(t->ADR, i, r); });
+            std::fprintf(stderr, "built %ld addresses in %.1f s, %.1f MB\n", records, seconds,
+                         double(fs::file_size(fileName)) / 1e6);
+        }
+        for (int i = 0; i < 500; ++i)
+            names.push_back(std::string(kSurnames[random() % std::size(kSurnames)]) + " " + std::to_string(random() % 100000));
+        list = newList();
+        list->BindNames();
+        bare = std::make_unique<View>(file);
+        file.set(t->ADR.KEYNAME);
+        bare->open();
+    }
+
+    TableFile& file() { return t->file(core::TableId::Adressen); }
+
+    std::unique_ptr<addresses::AddressList> newList()
+    {
+        addresses::AddressListOptions options;
+        auto made = std::make_unique<addresses::AddressList>(options);
+        made->engine().CheckListOrder();
+        if (made->engine().RecordsInQueue() != kPage)
+            std::abort();
+        return made;
+    }
+    core::lists::ListEngine& engine() { return list->engine(); }
+
+    const std::string& someName() { return names[random() % names.size()]; }
+    void locateSomewhere()
+    {
+        t->ADR.NAME = someName();
+        engine().PositionList(2);
+    }
+
+    // ---- The bare reads -------------------------------------------------------
+    void reopen(const Key& key, const std::string& filter = {})
+    {
+        bare->close();
+        bare->setFilter(filter);
+        file().set(key);
+        bare->open();
+    }
+    void readFrom(const std::string& position, int count, bool forward)
+    {
+        bare->reset(position);
+        bare->expect(count);
+        for (int i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(forward ? bare->next() : bare->previous());
+    }
+    void readFromEnd(const Key& key, int count, bool forward, const std::string& filter = {})
+    {
+        reopen(key, filter);
+        bare->expect(count);
+        for (int i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(forward ? bare->next() : bare->previous());
+    }
+    // The thumb table's two ends.
+    void readEnds(const Key& key, const std::string& filter = {})
+    {
+        readFromEnd(key, 1, false, filter);
+        readFromEnd(key, 1, true, filter);
+    }
+    // A page at a key value, as a locate reads it: the probe, then the page.
+    void readAt(const Key& key, const runtime::Value& value, const std::string& filter = {})
+    {
+        reopen(key, filter);
+        bare->reset(positionText(Place{{value}, 0}));
+        bare->expect(1);
+        if (bare->next() == NoError)
+            readFrom(bare->position(), kPage, true);
+    }
+};
+
+std::map<int, std::unique_ptr<Table>> tables;
+
+Table& table(int which)
+{
+    static const bool entered = [] {
+        fs::create_directories(folder());
+        fs::current_path(folder());
+        return true;
+    }();
+    (void)entered;
+    auto& slot = tables[which];
+    if (!slot)
+        slot = std::make_unique<Table>(which == 0 ? 1000 : largeSize(),
+                                       which == 0 ? "ADRESSEN1K.TPS" : "ADRESSEN" + std::to_string(largeSize()) + ".TPS");
+    return *slot;
+}
+
+// Runs the body on the table's station.
+#define ON_TABLE(state)                                    \
+    Table& t = table(int((state).range(0)));               \
+    runtime::ScopedThreadData onStation(t.station)
+
+const std::string kFilter(addresses::CategoryFilter);
+
+// ---- Unfiltered steps, through the list --------------------------------------------
+
+void ListFirstFill(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.newList());
+}
+
+void ListRowDownAtEdge(benchmark::State& state)
+{
+    ON_TABLE(state);
+    t.locateSomewhere();
+    long steps = 0;
+    for (auto _ : state) {
+        if (++steps % 1000 == 0) {
+            state.PauseTiming();
+            t.locateSomewhere();
+            state.ResumeTiming();
+        }
+        t.engine().SelectRow(kPage);
+        t.engine().StepOneRow(ScrollRowDown);
+    }
+}
+
+void ListPage(benchmark::State& state, int event)
+{
+    ON_TABLE(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.locateSomewhere();
+        state.ResumeTiming();
+        t.engine().StepOnePage(event);
+    }
+}
+void ListPageDown(benchmark::State& state) { ListPage(state, ScrollPageDown); }
+void ListPageUp(benchmark::State& state) { ListPage(state, ScrollPageUp); }
+void ListBottom(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state)
+        t.engine().JumpToListEnd(ScrollToBottom);
+}
+void ListTop(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state)
+        t.engine().JumpToListEnd(ScrollToTop);
+}
+
+void ListLocate(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state) {
+        t.t->ADR.NAME = t.someName();
+        t.engine().PositionList(2);
+    }
+}
+
+// Name and first name take turns: each change relocates at the selected
+// address and builds the new order's thumb table.
+void ListTabChange(benchmark::State& state)
+{
+    ON_TABLE(state);
+    t.locateSomewhere();
+    int tab = addresses::NameTab;
+    for (auto _ : state) {
+        tab = tab == addresses::NameTab ? 5 : addresses::NameTab;
+        t.list->SelectTab(tab);
+    }
+    t.list->SelectTab(addresses::NameTab);
+}
+
+void ListThumbDrag(benchmark::State& state)
+{
+    ON_TABLE(state);
+    t.engine().PrepareList();
+    for (auto _ : state)
+        t.engine().ThumbDraggedTo(2 + int(t.random() % 97));
+}
+
+// ---- The storage reads they need ----------------------------------------------------
+
+void StorageFirstFill(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state) {
+        t.readFromEnd(t.t->ADR.KEYNAME, kPage, true);
+        t.readEnds(t.t->ADR.KEYNAME);
+    }
+}
+
+void StorageRowDownAtEdge(benchmark::State& state)
+{
+    ON_TABLE(state);
+    t.locateSomewhere();
+    t.reopen(t.t->ADR.KEYNAME);
+    long steps = 0;
+    for (auto _ : state) {
+        if (++steps % 1000 == 0) {
+            state.PauseTiming();
+            t.locateSomewhere();
+            state.ResumeTiming();
+        }
+        t.readFrom(t.engine().rowPosition(kPage), 2, true);
+    }
+}
+
+void StoragePage(benchmark::State& state, bool forward)
+{
+    ON_TABLE(state);
+    t.reopen(t.t->ADR.KEYNAME);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.locateSomewhere();
+        const std::string edge = t.engine().rowPosition(forward ? kPage : 1);
+        state.ResumeTiming();
+        t.readFrom(edge, kPage + 1, forward);
+    }
+}
+void StoragePageDown(benchmark::State& state) { StoragePage(state, true); }
+void StoragePageUp(benchmark::State& state) { StoragePage(state, false); }
+void StorageBottom(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state)
+        t.readFromEnd(t.t->ADR.KEYNAME, kPage, false);
+}
+void StorageTop(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state)
+        t.readFromEnd(t.t->ADR.KEYNAME, kPage, true);
+}
+void StorageLocate(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state)
+        t.readAt(t.t->ADR.KEYNAME, t.someName());
+}
+void StorageTabChange(benchmark::State& state)
+{
+    ON_TABLE(state);
+    t.locateSomewhere();
+    const std::string position = t.engine().rowPosition(1);
+    const std::int64_t record = parsePosition(position)->record;
+    for (auto _ : state) {
+        // The selected record read again, the page at its value in the other
+        // order, and that order's two ends.
+        t.reopen(t.t->ADR.KEYNAME);
+        benchmark::DoNotOptimize(t.bare->reget("#" + std::to_string(record)));
+        t.readAt(t.t->ADR.KEYVORNAME, t.t->ADR.VORNAME.get());
+        t.readEnds(t.t->ADR.KEYVORNAME);
+    }
+}
+void StorageThumbDrag(benchmark::State& state)
+{
+    ON_TABLE(state);
+    t.engine().PrepareList();
+    for (auto _ : state)
+        t.readAt(t.t->ADR.KEYNAME, t.engine().keyTable(addresses::sortOrderOfTab(addresses::NameTab))
+                                       .textEntry(2 + int(t.random() % 97)));
+}
+
+// ---- Under the category filter: range(1) 0 rare, 1 common, 2 none ----------------
+
+const char* const kCategories[] = {"Selten", "Kunde", "Leer"};
+
+struct Filtered {
+    Table& t;
+    Filtered(Table& table, int category) : t(table) { t.list->ChooseCategory(kCategories[category]); }
+    ~Filtered() { t.list->ChooseCategory(std::string(addresses::NoCategory)); }
+};
+
+#define ON_FILTERED(state)      \
+    ON_TABLE(state);            \
+    Filtered filtered(t, int((state).range(1)))
+
+void FilteredFill(benchmark::State& state)
+{
+    ON_TABLE(state);
+    const char* category = kCategories[state.range(1)];
+    for (auto _ : state) {
+        t.list->ChooseCategory(category);
+        state.PauseTiming();
+        t.list->ChooseCategory(std::string(addresses::NoCategory));
+        state.ResumeTiming();
+    }
+}
+
+void FilteredPage(benchmark::State& state, int event)
+{
+    ON_FILTERED(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.engine().JumpToListEnd(t.random() % 2 ? ScrollToTop : ScrollToBottom);
+        state.ResumeTiming();
+        t.engine().StepOnePage(event);
+    }
+}
+void FilteredPageDown(benchmark::State& state) { FilteredPage(state, ScrollPageDown); }
+void FilteredPageUp(benchmark::State& state) { FilteredPage(state, ScrollPageUp); }
+void FilteredTop(benchmark::State& state)
+{
+    ON_FILTERED(state);
+    for (auto _ : state)
+        t.engine().JumpToListEnd(ScrollToTop);
+}
+void FilteredBottom(benchmark::State& state)
+{
+    ON_FILTERED(state);
+    for (auto _ : state)
+        t.engine().JumpToListEnd(ScrollToBottom);
+}
+void FilteredLocate(benchmark::State& state)
+{
+    ON_FILTERED(state);
+    for (auto _ : state) {
+        t.t->ADR.NAME = t.someName();
+        t.engine().PositionList(2);
+    }
+}
+void FilteredThumbDrag(benchmark::State& state)
+{
+    ON_FILTERED(state);
+    t.engine().PrepareList();
+    for (auto _ : state)
+        t.engine().ThumbDraggedTo(2 + int(t.random() % 97));
+}
+// The unfiltered steps that the filtered ones are measured against.
+void UnfilteredFill(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state) {
+        t.list->ChooseCategory(std::string(addresses::NoCategory));
+    }
+}
+void UnfilteredPageDown(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.engine().JumpToListEnd(t.random() % 2 ? ScrollToTop : ScrollToBottom);
+        state.ResumeTiming();
+        t.engine().StepOnePage(ScrollPageDown);
+    }
+}
+void UnfilteredPageUp(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.engine().JumpToListEnd(t.random() % 2 ? ScrollToTop : ScrollToBottom);
+        state.ResumeTiming();
+        t.engine().StepOnePage(ScrollPageUp);
+    }
+}
+
+// ---- Marking all under a category of 2% ------------------------------------------
+
+void ListMarkAll(benchmark::State& state)
+{
+    ON_TABLE(state);
+    t.list->ChooseCategory("Zwanzig");
+    core::MarkQueue& marks = core::ThreadMarkQueue();
+    for (auto _ : state) {
+        t.list->MarkAllInView();
+        state.PauseTiming();
+        state.counters["marks"] = marks.RECORDS();
+        marks.FREE();
+        state.ResumeTiming();
+    }
+    t.list->ChooseCategory(std::string(addresses::NoCategory));
+}
+void StorageMarkAll(benchmark::State& state)
+{
+    ON_TABLE(state);
+    for (auto _ : state) {
+        View view(t.file());
+        view.project({&t.t->ADR.ADRESSNR});
+        view.setFilter("ADR:Kategorie = 'Zwanzig'");
+        t.file().set(t.t->ADR.KEYADRESSNR);
+        view.open();
+        while (view.next() == NoError)
+            benchmark::DoNotOptimize(t.t->ADR.ADRESSNR.get());
+    }
+}
+
+// ---- Registration ----------------------------------------------------------------
+
+const char* const kSteps[] = {"FirstFill", "RowDownAtEdge", "PageDown", "PageUp",   "Bottom",
+                              "Top",       "Locate",        "TabChange", "ThumbDrag", "MarkAll"};
+
+#define KORV_STEP(step)                                                                   \
+    BENCHMARK(List##step)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2); \
+    BENCHMARK(Storage##step)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2)
+
+KORV_STEP(FirstFill);
+KORV_STEP(RowDownAtEdge);
+KORV_STEP(PageDown);
+KORV_STEP(PageUp);
+KORV_STEP(Bottom);
+KORV_STEP(Top);
+KORV_STEP(Locate);
+KORV_STEP(TabChange);
+KORV_STEP(ThumbDrag);
+KORV_STEP(MarkAll);
+
+const char* const kFilteredSteps[] = {"Fill", "PageDown", "PageUp", "Top", "Bottom", "Locate", "ThumbDrag"};
+// The unfiltered counterpart of each filtered step.
+const char* const kUnfiltered[] = {"UnfilteredFill", "UnfilteredPageDown", "UnfilteredPageUp", "ListTop",
+                                   "ListBottom",     "ListLocate",         "ListThumbDrag"};
+
+#define KORV_FILTERED(step) \
+    BENCHMARK(Filtered##step)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond)->MinTime(0.2)
+
+KORV_FILTERED(Fill);
+KORV_FILTERED(PageDown);
+KORV_FILTERED(PageUp);
+KORV_FILTERED(Top);
+KORV_FILTERED(Bottom);
+KORV_FILTERED(Locate);
+KORV_FILTERED(ThumbDrag);
+BENCHMARK(UnfilteredFill)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(UnfilteredPageDown)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(UnfilteredPageUp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+
+// Keeps the processor time per iteration of every run for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> perIteration;
+    std::map<std::string, double> marks;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.iterations > 0) {
+                perIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                if (auto m = run.counters.find("marks"); m != run.counters.end())
+                    marks[run.benchmark_name()] = m->second;
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double find(const std::string& name) const
+    {
+        const auto found = perIteration.find(name + "/min_time:0.200");
+        return found == perIteration.end() ? 0 : found->second;
+    }
+};
+
+void printRatio(double top, double bottom)
+{
+    if (top > 0 && bottom > 0)
+        std::printf("   %10.2f", top / bottom);
+    else
+        std::printf("   %10s", "-");
+}
+
+// What the category's second keys cost: the large table built again without them.
+void insertCost()
+{
+    runtime::ThreadData station;
+    runtime::ScopedThreadData use(station);
+    // A record declared as the address table but without the filter lead.
+    struct Plain : Record {
+        std::vector<std::unique_ptr<FieldBase>> fields;
+        std::vector<std::unique_ptr<Key>> keys;
+        explicit Plain(const Record& like) : Record(like.label(), like.prefix(), "PLAIN.TPS")
+        {
+            std::map<const FieldBase*, FieldBase*> mapped;
+            for (const FieldBase* f : like.fields()) {
+                if (f->type() == FieldType::Long)
+                    fields.push_back(std::make_unique<LongField>(this, f->name()));
+                else
+                    fields.push_back(std::make_unique<StringField>(this, f->name(), f->size()));
+                mapped[f] = fields.back().get();
+            }
+            for (const FieldBase* m : like.memos())
+                fields.push_back(std::make_unique<MemoField>(this, m->name(), m->size()));
+            for (const Key* k : like.keys()) {
+                const unsigned attributes = (k->unique() ? Key::Unique : 0) | (k->optional() ? Key::Optional : 0)
+                    | (k->primary() ? Key::Primary : 0);
+                keys.push_back(std::make_unique<Key>(this, k->name(), std::initializer_list<FieldBase*>{mapped.at(k->fields().front())}, attributes));
+            }
+        }
+    };
+    core::Adressen like;
+    Plain plain(like);
+    TableFile file(plain);
+    if (file.create() != NoError || file.open() != NoError)
+        std::abort();
+    core::Adressen scratch;
+    const double seconds = build(file, largeSize(), [&](long i, std::mt19937& r) {
+        fillAddress(scratch, i, r);
+        for (std::size_t f = 0; f < like.fields().size(); ++f)
+            plain.fields[f]->setValue(scratch.fields()[f]->value());
+    });
+    file.close();
+    std::printf("\n%ld addresses without the category's second keys: built in %.1f s, %.1f MB\n", largeSize(),
+                seconds, double(fs::file_size("PLAIN.TPS")) / 1e6);
+    if (!keepFolder())
+        fs::remove("PLAIN.TPS");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nlist / storage reads            1,000   %9ld    growth: list   storage\n", largeSize());
+    for (const char* step : kSteps) {
+        std::printf("%-26s", step);
+        const double list0 = reporter.find(std::string("List") + step + "/0");
+        const double list1 = reporter.find(std::string("List") + step + "/1");
+        const double storage0 = reporter.find(std::string("Storage") + step + "/0");
+        const double storage1 = reporter.find(std::string("Storage") + step + "/1");
+        printRatio(list0, storage0);
+        printRatio(list1, storage1);
+        printRatio(list1, list0);
+        printRatio(storage1, storage0);
+        std::printf("\n");
+    }
+    std::printf("\nfiltered / unfiltered      size     0.1%%          18%%         none\n");
+    for (std::size_t s = 0; s < std::size(kFilteredSteps); ++s)
+        for (const char* size : {"0", "1"}) {
+            std::printf("%-26s %-4s", kFilteredSteps[s], size[0] == '0' ? "1k" : "1M");
+            const double unfiltered = reporter.find(std::string(kUnfiltered[s]) + "/" + size);
+            for (const char* category : {"0", "1", "2"})
+                printRatio(reporter.find(std::string("Filtered") + kFilteredSteps[s] + "/" + size + "/" + category),
+                           unfiltered);
+            std::printf("\n");
+        }
+    std::printf("\nmarking all                marks     microseconds per mark\n");
+    for (const char* size : {"0", "1"}) {
+        const std::string name = std::string("ListMarkAll/") + size + "/min_time:0.200";
+        const double marks = reporter.marks.count(name) ? reporter.marks[name] : 0;
+        const double time = reporter.find(std::string("ListMarkAll/") + size);
+        std::printf("%-26s %7.0f   %10.3f\n", size[0] == '0' ? "1k" : "1M", marks, marks > 0 ? time / marks : 0);
+    }
+    if (const char* cost = getenv("KORV_BENCH_INSERT_COST"); cost && cost[0] == '1') {
+        for (const auto& [which, table] : tables)
+            if (which == 1)
+                std::printf("\n%ld addresses with the category's second keys: %.1f MB\n", table->records,
+                            double(fs::file_size(table->file().path())) / 1e6);
+        insertCost();
+    }
+    benchmark::Shutdown();
+    for (auto& [which, table] : tables) {
+        runtime::ScopedThreadData use(table->station);
+        table->list.reset();
+        table->bare.reset();
+        table->file().close();
+    }
+    tables.clear();
+    if (!keepFolder()) {
+        std::error_code ec;
+        fs::current_path(fs::temp_directory_path());
+        fs::remove_all(folder(), ec);
+    }
+    return 0;
+}

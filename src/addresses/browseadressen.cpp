@@ -2,6 +2,7 @@
 
 #include "addresses/addresslist.h"
 #include "addresses/addresslistrules.h"
+#include "core/forms/controls.h"
 #include "core/forms/procedure.h"
 #include "core/tables.h"
 
@@ -23,9 +24,7 @@ ui::ControlDecl control(int number, ui::ControlKind kind, ui::DialogRect at)
 
 ui::ControlDecl button(int number, std::string text, std::string tip, std::string icon, ui::DialogRect at)
 {
-    ui::ControlDecl decl = control(number, ui::ControlKind::Button, at);
-    decl.text = std::move(text);
-    decl.tip = std::move(tip);
+    ui::ControlDecl decl = core::Button(number, std::move(text), std::move(tip), at);
     decl.icon = std::move(icon);
     return decl;
 }
@@ -76,27 +75,19 @@ std::string clippedText(const runtime::Value& value)
 
 ui::WindowDecl BrowseAdressenWindow(std::string& fullAddress, std::string& fullName)
 {
-    ui::WindowDecl window;
-    window.label = AdressenWindowLabel;
-    window.kind = ui::WindowKind::MdiChild;
-    window.title = "Tabelle Adressen";
-    window.at = {ui::Default, ui::Default, 413, 243};
+    ui::WindowDecl window = core::QuickWindow("Tabelle Adressen", 413, 243);
     window.font.face = "Arial";
     window.font.size = 8;
     window.icon = "Phone3.ico";
     window.timer = 500;
-    window.resizable = false;
     auto& c = window.controls;
 
-    // The sort sheet with one entry on each tab, and the sort drop list.
-    c.push_back(control(w::Sheet, ui::ControlKind::Sheet, {4, 2, 300, 32}));
+    // The sort sheet with one entry on each tab (the list gives the tabs
+    // their texts and the entries their variables), and the sort drop list.
+    c.push_back(core::Sheet(w::Sheet, {4, 2, 300, 32}));
     for (int tab = 1; tab <= SortTabCount; ++tab) {
-        ui::ControlDecl t = control(w::tab(tab), ui::ControlKind::Tab, {});
-        t.parent = w::Sheet;
-        c.push_back(t);
-        ui::ControlDecl entry = control(w::entry(tab), ui::ControlKind::Entry, {10, 18, 120, 11});
-        entry.parent = w::tab(tab);
-        c.push_back(entry);
+        c.push_back(core::Tab(w::tab(tab), w::Sheet, {}));
+        c.push_back(core::Entry(w::entry(tab), {}, {}, {10, 18, 120, 11}, w::tab(tab)));
     }
     c.push_back(control(w::SortPanel, ui::ControlKind::Group, {308, 0, 101, 34}));
     c.push_back(image(w::KeyImage, "Key.ico", {312, 12, 12, 12}));
@@ -116,9 +107,7 @@ ui::WindowDecl BrowseAdressenWindow(std::string& fullAddress, std::string& fullN
     name.picture = "@s50";
     name.use = fullName;
     c.push_back(name);
-    ui::ControlDecl label = control(w::FilterLabel, ui::ControlKind::Prompt, {204, 189, 70, 9});
-    label.text = "Kategorie-Filter";
-    c.push_back(label);
+    c.push_back(core::Prompt(w::FilterLabel, "Kategorie-Filter", {204, 189, 70, 9}));
     c.push_back(image(w::FindImage, "C:\\ICONS\\Find.ico", {204, 198, 10, 10}));
     ui::ControlDecl category = control(w::CategoryChoice, ui::ControlKind::DropList, {216, 197, 84, 12});
     category.tip = "Kategoriefilter ";

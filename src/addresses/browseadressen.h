@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/forms/controls.h"
 #include "runtime/ui/window.h"
 
 namespace addresses {
@@ -45,7 +46,7 @@ constexpr int tab(int sortTab) { return FirstTab + 2 * (sortTab - 1); }
 constexpr int entry(int sortTab) { return FirstEntry + 2 * (sortTab - 1); }
 } // namespace AdressenWindow
 
-inline constexpr const char* AdressenWindowLabel = "P1$QUICKWINDOW";
+inline constexpr const char* AdressenWindowLabel = core::QuickWindowLabel;
 
 // The window as declared; the two display strings show these texts.
 runtime::ui::WindowDecl BrowseAdressenWindow(std::string& fullAddress, std::string& fullName);

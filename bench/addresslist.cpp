@@ -57,6 +57,8 @@ const char* const kSurnames[] = {"Müller", "Schmidt", "Schneider", "Fischer", "
 const char* const kTowns[] = {"Kiel", "Hamburg", "Berlin", "München", "Köln", "Lübeck", "Düsseldorf", "Essen"};
 
 // Categories by share: 0.1%, 2% (the marks), 18%, the rest spread; "Leer" none.
+const char* const kCategoryTable[] = {"Aus",     "Freund",    "Kunde",   "Leer",   "Lieferant",
+                                      "Notfall", "Partner",   "Selten",  "Unbekannt", "Zwanzig"};
 const char* categoryOf(long i)
 {
     const long r = i % 1000;
@@ -145,6 +147,20 @@ struct Table {
             std::fprintf(stderr, "built %ld addresses in %.1f s, %.1f MB\n", records, seconds,
                          double(fs::file_size(fileName)) / 1e6);
         }
+        // The categories as the drop list reads them, so that a kept folder is
+        // also one the program itself can show.
+        TableFile& categories = t->file(core::TableId::AdressKategorie);
+        if (categories.open() != NoError) {
+            if (categories.create() != NoError || categories.open() != NoError)
+                std::abort();
+            for (const char* category : kCategoryTable) {
+                t->ADR1.clear();
+                t->ADR1.KATEGORIE = category;
+                if (categories.add() != NoError)
+                    std::abort();
+            }
+        }
+        categories.close();
         for (int i = 0; i < 500; ++i)
             names.push_back(std::string(kSurnames[random() % std::size(kSurnames)]) + " " + std::to_string(random() % 100000));
         list = newList();

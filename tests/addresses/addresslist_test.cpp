@@ -280,3 +280,94 @@ TEST_F(AddressWindows, TheRightButtonMenuOffersTheSelectItemDisabledOutsideSelec
 
 } // namespace
 } // namespace addresstest
+
+namespace addresstest {
+namespace {
+
+TEST_F(AddressWindows, StartedForSelectionTheListOpensAtTheCallersNumberAndHandsBackTheChosenAddress)
+{
+    fill();
+    int response = 0;
+    std::int32_t chosen = 0;
+    bool done = false;
+    driver.start([&] {
+        core::requests().GlobalRequest = core::SelectRecord;
+        core::tables().ADR.ADRESSNR = 30;
+        addresses::BrowseAdressen();
+        response = core::requests().GlobalResponse;
+        chosen = core::tables().ADR.ADRESSNR;
+        done = true;
+    });
+    window = driver.waitForWindow(addresses::AdressenWindowLabel);
+    ASSERT_NE(window, nullptr);
+    driver.settle();
+    EXPECT_EQ(currentTab(), addresses::NumberTab);
+    EXPECT_EQ(selectedNumber(), 30);
+    EXPECT_TRUE(enabled(w::Select));
+    program.answer({0});
+    ui::EventDetails right;
+    right.keyCode = keys::MouseRight;
+    post(ui::EVENT::NewSelection, w::List, right);
+    EXPECT_EQ(program.shown().back().text, "Einfügen|&Bearbeiten|&Löschen|-|&Uebernehmen");
+    post(ui::EVENT::ScrollDown, w::List);
+    ASSERT_EQ(selectedNumber(), 31);
+    // The double click takes the address over.
+    ui::EventDetails twice;
+    twice.keyCode = keys::MouseLeftDouble;
+    post(ui::EVENT::AlertKey, w::List, twice);
+    ASSERT_TRUE(driver.runUntil([&] { return done; }));
+    window = nullptr;
+    EXPECT_EQ(response, core::RequestCompleted);
+    EXPECT_EQ(chosen, 31);
+}
+
+TEST_F(AddressWindows, InsertAndChangeGoThroughTheAddressFormAndAHeldAddressIsNotChanged)
+{
+    std::vector<std::pair<int, std::string>> calls; // request, the name the form found
+    core::RegisterAddressForm([&calls] {
+        core::Tables& t = core::tables();
+        calls.emplace_back(core::requests().GlobalRequest, t.ADR.NAME.get());
+        if (core::requests().GlobalRequest == core::InsertRecord) {
+            t.ADR.ADRESSNR = 61;
+            t.ADR.NAME = "Neumeier";
+            core::requests().GlobalResponse = t.file(core::TableId::Adressen).add() == 0 ? core::RequestCompleted
+                                                                                            : core::RequestCancelled;
+        } else {
+            core::requests().GlobalResponse = core::RequestCancelled;
+        }
+    });
+    fill();
+    open();
+    press(w::Insert);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], (std::pair<int, std::string>{core::InsertRecord, ""})) << "a cleared buffer";
+    EXPECT_EQ(selectedName(), "Neumeier") << "the page starts at the new address";
+    EXPECT_EQ(cell(1, addresses::AddressRow::Name), "Neumeier");
+    // Another workstation holds Meier: after a second the list says so and calls no form.
+    typeLetters("meie");
+    ASSERT_EQ(selectedName(), "Meier");
+    runtime::ThreadData other;
+    {
+        runtime::ScopedThreadData use(other);
+        st::TableFile& file = st::tableFor<core::Adressen>();
+        ASSERT_EQ(file.open(core::SharedOpenMode), 0);
+        file.record<core::Adressen>().ADRESSNR = 12;
+        file.hold(0);
+        ASSERT_EQ(file.get(file.record<core::Adressen>().KEYADRESSNR), 0);
+    }
+    press(w::Change);
+    EXPECT_EQ(calls.size(), 1u);
+    ASSERT_FALSE(program.boxes().empty());
+    EXPECT_EQ(program.boxes().back(), "Netzwerk-Nachricht: Datensatz ist in Bearbeitung...");
+    {
+        runtime::ScopedThreadData use(other);
+        st::tableFor<core::Adressen>().close();
+    }
+    press(w::Change);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], (std::pair<int, std::string>{core::ChangeRecord, "Meier"}));
+    EXPECT_EQ(selectedName(), "Meier") << "a cancelled change keeps the page";
+}
+
+} // namespace
+} // namespace addresstest

@@ -290,28 +290,6 @@ void ListPage(benchmark::State& state, int event)
 }
 void ListPageDown(benchmark::State& state) { ListPage(state, ScrollPageDown); }
 void ListPageUp(benchmark::State& state) { ListPage(state, ScrollPageUp); }
-void ListBottom(benchmark::State& state)
-{
-    ON_TABLE(state);
-    for (auto _ : state)
-        t.engine().JumpToListEnd(ScrollToBottom);
-}
-void ListTop(benchmark::State& state)
-{
-    ON_TABLE(state);
-    for (auto _ : state)
-        t.engine().JumpToListEnd(ScrollToTop);
-}
-
-void ListLocate(benchmark::State& state)
-{
-    ON_TABLE(state);
-    for (auto _ : state) {
-        t.t->ADR.NAME = t.someName();
-        t.engine().PositionList(2);
-    }
-}
-
 // Name and first name take turns: each change relocates at the selected
 // address and builds the new order's thumb table.
 void ListTabChange(benchmark::State& state)
@@ -324,14 +302,6 @@ void ListTabChange(benchmark::State& state)
         t.list->SelectTab(tab);
     }
     t.list->SelectTab(addresses::NameTab);
-}
-
-void ListThumbDrag(benchmark::State& state)
-{
-    ON_TABLE(state);
-    t.engine().PrepareList();
-    for (auto _ : state)
-        t.engine().ThumbDraggedTo(2 + int(t.random() % 97));
 }
 
 // ---- The storage reads they need ----------------------------------------------------
@@ -417,9 +387,9 @@ void StorageThumbDrag(benchmark::State& state)
                                        .textEntry(2 + int(t.random() % 97)));
 }
 
-// ---- Under the category filter: range(1) 0 rare, 1 common, 2 none ----------------
+// ---- Under the category filter: range(1) 0 rare, 1 common, 2 none, 3 no filter ----
 
-const char* const kCategories[] = {"Selten", "Kunde", "Leer"};
+const char* const kCategories[] = {"Selten", "Kunde", "Leer", "Aus"};
 
 struct Filtered {
     Table& t;
@@ -438,7 +408,7 @@ void FilteredFill(benchmark::State& state)
     for (auto _ : state) {
         t.list->ChooseCategory(category);
         state.PauseTiming();
-        t.list->ChooseCategory(std::string(addresses::NoCategory));
+        t.list->ChooseCategory(kCategories[state.range(1) == 3 ? 0 : 3]);
         state.ResumeTiming();
     }
 }
@@ -482,35 +452,6 @@ void FilteredThumbDrag(benchmark::State& state)
     for (auto _ : state)
         t.engine().ThumbDraggedTo(2 + int(t.random() % 97));
 }
-// The unfiltered steps that the filtered ones are measured against.
-void UnfilteredFill(benchmark::State& state)
-{
-    ON_TABLE(state);
-    for (auto _ : state) {
-        t.list->ChooseCategory(std::string(addresses::NoCategory));
-    }
-}
-void UnfilteredPageDown(benchmark::State& state)
-{
-    ON_TABLE(state);
-    for (auto _ : state) {
-        state.PauseTiming();
-        t.engine().JumpToListEnd(t.random() % 2 ? ScrollToTop : ScrollToBottom);
-        state.ResumeTiming();
-        t.engine().StepOnePage(ScrollPageDown);
-    }
-}
-void UnfilteredPageUp(benchmark::State& state)
-{
-    ON_TABLE(state);
-    for (auto _ : state) {
-        state.PauseTiming();
-        t.engine().JumpToListEnd(t.random() % 2 ? ScrollToTop : ScrollToBottom);
-        state.ResumeTiming();
-        t.engine().StepOnePage(ScrollPageUp);
-    }
-}
-
 // ---- Marking all under a category of 2% ------------------------------------------
 
 void ListMarkAll(benchmark::State& state)
@@ -538,36 +479,47 @@ void StorageMarkAll(benchmark::State& state)
         view.open();
         while (view.next() == NoError)
             benchmark::DoNotOptimize(t.t->ADR.ADRESSNR.get());
+        view.close();
+        // The page rebuilt at the selected address, and the thumb's two ends.
+        t.readAt(t.t->ADR.KEYNAME, t.t->ADR.NAME.get(), "ADR:Kategorie = 'Zwanzig'");
+        t.readEnds(t.t->ADR.KEYNAME, "ADR:Kategorie = 'Zwanzig'");
     }
 }
 
 // ---- Registration ----------------------------------------------------------------
 
-const char* const kSteps[] = {"FirstFill", "RowDownAtEdge", "PageDown", "PageUp",   "Bottom",
-                              "Top",       "Locate",        "TabChange", "ThumbDrag", "MarkAll"};
+// Steps measured against their storage reads; the list side of the last
+// four is the filtered step without a filter.
+const char* const kSteps[] = {"FirstFill", "RowDownAtEdge", "PageDown", "PageUp",   "TabChange",
+                              "MarkAll",   "Top",           "Bottom",   "Locate",  "ThumbDrag"};
+std::string listSide(const std::string& step, const char* size)
+{
+    for (const char* shared : {"Top", "Bottom", "Locate", "ThumbDrag"})
+        if (step == shared)
+            return "Filtered" + step + "/" + size + "/3";
+    return "List" + step + "/" + size;
+}
 
-#define KORV_STEP(step)                                                                   \
-    BENCHMARK(List##step)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2); \
-    BENCHMARK(Storage##step)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2)
+#define KORV_SIZES(bench) BENCHMARK(bench)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2)
+#define KORV_STEP(step) \
+    KORV_SIZES(List##step); \
+    KORV_SIZES(Storage##step)
 
 KORV_STEP(FirstFill);
 KORV_STEP(RowDownAtEdge);
 KORV_STEP(PageDown);
 KORV_STEP(PageUp);
-KORV_STEP(Bottom);
-KORV_STEP(Top);
-KORV_STEP(Locate);
 KORV_STEP(TabChange);
-KORV_STEP(ThumbDrag);
 KORV_STEP(MarkAll);
+KORV_SIZES(StorageTop);
+KORV_SIZES(StorageBottom);
+KORV_SIZES(StorageLocate);
+KORV_SIZES(StorageThumbDrag);
 
 const char* const kFilteredSteps[] = {"Fill", "PageDown", "PageUp", "Top", "Bottom", "Locate", "ThumbDrag"};
-// The unfiltered counterpart of each filtered step.
-const char* const kUnfiltered[] = {"UnfilteredFill", "UnfilteredPageDown", "UnfilteredPageUp", "ListTop",
-                                   "ListBottom",     "ListLocate",         "ListThumbDrag"};
 
 #define KORV_FILTERED(step) \
-    BENCHMARK(Filtered##step)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond)->MinTime(0.2)
+    BENCHMARK(Filtered##step)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond)->MinTime(0.2)
 
 KORV_FILTERED(Fill);
 KORV_FILTERED(PageDown);
@@ -576,9 +528,6 @@ KORV_FILTERED(Top);
 KORV_FILTERED(Bottom);
 KORV_FILTERED(Locate);
 KORV_FILTERED(ThumbDrag);
-BENCHMARK(UnfilteredFill)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
-BENCHMARK(UnfilteredPageDown)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
-BENCHMARK(UnfilteredPageUp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 // Keeps the processor time per iteration of every run for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -667,8 +616,8 @@ int main(int argc, char** argv)
     std::printf("\nlist / storage reads            1,000   %9ld    growth: list   storage\n", largeSize());
     for (const char* step : kSteps) {
         std::printf("%-26s", step);
-        const double list0 = reporter.find(std::string("List") + step + "/0");
-        const double list1 = reporter.find(std::string("List") + step + "/1");
+        const double list0 = reporter.find(listSide(step, "0"));
+        const double list1 = reporter.find(listSide(step, "1"));
         const double storage0 = reporter.find(std::string("Storage") + step + "/0");
         const double storage1 = reporter.find(std::string("Storage") + step + "/1");
         printRatio(list0, storage0);
@@ -681,7 +630,7 @@ int main(int argc, char** argv)
     for (std::size_t s = 0; s < std::size(kFilteredSteps); ++s)
         for (const char* size : {"0", "1"}) {
             std::printf("%-26s %-4s", kFilteredSteps[s], size[0] == '0' ? "1k" : "1M");
-            const double unfiltered = reporter.find(std::string(kUnfiltered[s]) + "/" + size);
+            const double unfiltered = reporter.find(std::string("Filtered") + kFilteredSteps[s] + "/" + size + "/3");
             for (const char* category : {"0", "1", "2"})
                 printRatio(reporter.find(std::string("Filtered") + kFilteredSteps[s] + "/" + size + "/" + category),
                            unfiltered);

@@ -559,50 +559,88 @@ void printRatio(double top, double bottom)
         std::printf("   %10s", "-");
 }
 
-// What the category's second keys cost: the large table built again without them.
-void insertCost()
+// Adds `count` more addresses after the last in one transaction, times it,
+// and rolls them back: the marginal cost of an insert into a full table.
+template <class Fill>
+double timedInserts(TableFile& file, long after, long count, Fill fill)
 {
+    std::mt19937 random{815};
+    const auto started = std::chrono::steady_clock::now();
+    if (LOGOUT(2, {&file}) != NoError)
+        std::abort();
+    for (long i = after + 1; i <= after + count; ++i) {
+        file.record().clear();
+        fill(i, random);
+        if (file.add() != NoError)
+            std::abort();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ROLLBACK();
+    return seconds;
+}
+
+// A record declared as the address table but without the filter lead.
+struct Plain : Record {
+    std::vector<std::unique_ptr<FieldBase>> fields;
+    std::vector<std::unique_ptr<Key>> keys;
+    explicit Plain(const Record& like) : Record(like.label(), like.prefix(), "PLAIN" + std::to_string(largeSize()) + ".TPS")
+    {
+        std::map<const FieldBase*, FieldBase*> mapped;
+        for (const FieldBase* f : like.fields()) {
+            if (f->type() == FieldType::Long)
+                fields.push_back(std::make_unique<LongField>(this, f->name()));
+            else
+                fields.push_back(std::make_unique<StringField>(this, f->name(), f->size()));
+            mapped[f] = fields.back().get();
+        }
+        for (const FieldBase* m : like.memos())
+            fields.push_back(std::make_unique<MemoField>(this, m->name(), m->size()));
+        for (const Key* k : like.keys()) {
+            const unsigned attributes =
+                (k->unique() ? Key::Unique : 0) | (k->optional() ? Key::Optional : 0) | (k->primary() ? Key::Primary : 0);
+            keys.push_back(std::make_unique<Key>(this, k->name(),
+                                                 std::initializer_list<FieldBase*>{mapped.at(k->fields().front())},
+                                                 attributes));
+        }
+    }
+};
+
+// What the category's second keys cost at the large size: file size, the
+// time the table took to build, and 10,000 more inserts into each table.
+void insertCost(Table& led)
+{
+    constexpr long kMore = 10000;
+    double ledInserts = 0;
+    {
+        runtime::ScopedThreadData use(led.station);
+        ledInserts = timedInserts(led.file(), led.records, kMore, [&](long i, std::mt19937& r) { fillAddress(led.t->ADR, i, r); });
+        std::printf("\n%ld addresses with the category's second keys: %.1f MB, %ld more inserts %.2f s\n",
+                    led.records, double(fs::file_size(led.file().path())) / 1e6, kMore, ledInserts);
+    }
     runtime::ThreadData station;
     runtime::ScopedThreadData use(station);
-    // A record declared as the address table but without the filter lead.
-    struct Plain : Record {
-        std::vector<std::unique_ptr<FieldBase>> fields;
-        std::vector<std::unique_ptr<Key>> keys;
-        explicit Plain(const Record& like) : Record(like.label(), like.prefix(), "PLAIN.TPS")
-        {
-            std::map<const FieldBase*, FieldBase*> mapped;
-            for (const FieldBase* f : like.fields()) {
-                if (f->type() == FieldType::Long)
-                    fields.push_back(std::make_unique<LongField>(this, f->name()));
-                else
-                    fields.push_back(std::make_unique<StringField>(this, f->name(), f->size()));
-                mapped[f] = fields.back().get();
-            }
-            for (const FieldBase* m : like.memos())
-                fields.push_back(std::make_unique<MemoField>(this, m->name(), m->size()));
-            for (const Key* k : like.keys()) {
-                const unsigned attributes = (k->unique() ? Key::Unique : 0) | (k->optional() ? Key::Optional : 0)
-                    | (k->primary() ? Key::Primary : 0);
-                keys.push_back(std::make_unique<Key>(this, k->name(), std::initializer_list<FieldBase*>{mapped.at(k->fields().front())}, attributes));
-            }
-        }
-    };
     core::Adressen like;
     Plain plain(like);
     TableFile file(plain);
-    if (file.create() != NoError || file.open() != NoError)
-        std::abort();
     core::Adressen scratch;
-    const double seconds = build(file, largeSize(), [&](long i, std::mt19937& r) {
+    const auto fill = [&](long i, std::mt19937& r) {
         fillAddress(scratch, i, r);
         for (std::size_t f = 0; f < like.fields().size(); ++f)
             plain.fields[f]->setValue(scratch.fields()[f]->value());
-    });
+    };
+    if (file.open() != NoError) {
+        if (file.create() != NoError || file.open() != NoError)
+            std::abort();
+        const double seconds = build(file, led.records, fill);
+        std::printf("%ld addresses without them built in %.1f s\n", led.records, seconds);
+    }
+    const double plainInserts = timedInserts(file, led.records, kMore, fill);
+    std::printf("%ld addresses without them: %.1f MB, %ld more inserts %.2f s (with them %.2fx)\n", led.records,
+                double(fs::file_size(file.path())) / 1e6, kMore, plainInserts, ledInserts / plainInserts);
+    const std::string path = file.path();
     file.close();
-    std::printf("\n%ld addresses without the category's second keys: built in %.1f s, %.1f MB\n", largeSize(),
-                seconds, double(fs::file_size("PLAIN.TPS")) / 1e6);
     if (!keepFolder())
-        fs::remove("PLAIN.TPS");
+        fs::remove(path);
 }
 
 } // namespace
@@ -643,13 +681,8 @@ int main(int argc, char** argv)
         const double time = reporter.find(std::string("ListMarkAll/") + size);
         std::printf("%-26s %7.0f   %10.3f\n", size[0] == '0' ? "1k" : "1M", marks, marks > 0 ? time / marks : 0);
     }
-    if (const char* cost = getenv("KORV_BENCH_INSERT_COST"); cost && cost[0] == '1') {
-        for (const auto& [which, table] : tables)
-            if (which == 1)
-                std::printf("\n%ld addresses with the category's second keys: %.1f MB\n", table->records,
-                            double(fs::file_size(table->file().path())) / 1e6);
-        insertCost();
-    }
+    if (const char* cost = getenv("KORV_BENCH_INSERT_COST"); cost && cost[0] == '1')
+        insertCost(table(1));
     benchmark::Shutdown();
     for (auto& [which, table] : tables) {
         runtime::ScopedThreadData use(table->station);

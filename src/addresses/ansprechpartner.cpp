@@ -31,21 +31,23 @@ ui::WindowDecl UpdateAnsprechpartnerWindow()
 
     constexpr int promptX = 12;
     constexpr int fieldX = 62;
-    int y = 22;
+    // Ten rows must fit the tab above the buttons.
+    constexpr int pitch = 12;
+    int y = 20;
     auto row = [&](int prompt, const char* text) {
         window.controls.push_back(core::Prompt(prompt, text, {promptX, y + 2, 48, 10}, f::GeneralTab));
     };
     row(f::NumberPrompt, "Adress Nr:");
     window.controls.push_back(
-        ShownNumber(f::Number, r.ADRESSNR, "@n-13", {fieldX, y, 56, 12}, f::GeneralTab, ui::Disabled));
-    y += 13;
+        ShownNumber(f::Number, r.ADRESSNR, "@n-13", {fieldX, y, 56, 11}, f::GeneralTab, ui::Disabled));
+    y += pitch;
     row(f::AnredePrompt, "Anrede:");
-    ui::ControlDecl anrede = core::DropList(f::Anrede, r.ANREDE, "", {fieldX, y, 60, 12}, f::GeneralTab);
+    ui::ControlDecl anrede = core::DropList(f::Anrede, r.ANREDE, "", {fieldX, y, 60, 11}, f::GeneralTab);
     anrede.value = "Herr|Frau";
     window.controls.push_back(anrede);
-    y += 13;
+    y += pitch;
     row(f::TitelPrompt, "Titel");
-    window.controls.push_back(core::DropList(f::Titel, r.TITEL, "80L@s20@", {fieldX, y, 90, 12}, f::GeneralTab));
+    window.controls.push_back(core::DropList(f::Titel, r.TITEL, "80L@s20@", {fieldX, y, 90, 11}, f::GeneralTab));
     const struct {
         int prompt;
         const char* text;
@@ -60,10 +62,10 @@ ui::WindowDecl UpdateAnsprechpartnerWindow()
         {f::EMailPrompt, "eMail", r.EMAIL, "@s40", 146},
     };
     for (const auto& entry : entries) {
-        y += 13;
+        y += pitch;
         row(entry.prompt, entry.text);
         window.controls.push_back(
-            core::Entry(entry.prompt + 1, entry.use, entry.picture, {fieldX, y, entry.width, 12}, f::GeneralTab));
+            core::Entry(entry.prompt + 1, entry.use, entry.picture, {fieldX, y, entry.width, 11}, f::GeneralTab));
     }
 
     ui::ControlDecl notes = core::MemoBox(f::Notes, r.NOTIZEN, 1000, {10, 22, 200, 116}, f::NotesTab);

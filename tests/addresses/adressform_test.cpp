@@ -217,6 +217,8 @@ TEST_F(AddressDeletes, TheDeleteFormShowsEverythingDisabledAndDeletesAllNineKind
     for (int tab : {af::GeneralTab, af::PostalTab, af::CommunicationTab, af::BankTab, af::ContactsTab, af::OtherTab,
                     af::NotesTab})
         EXPECT_FALSE(enabled(*window, tab)) << tab;
+    // Still on its first page, where the name stands.
+    EXPECT_EQ(runtime::valueToNumber(window->property(af::Sheet, ui::Property::Selected)), af::GeneralTab);
     EXPECT_FALSE(enabled(*window, af::Name));
     EXPECT_EQ(runtime::valueToText(window->property(af::Save, ui::Property::Text)), "Löschen");
     EXPECT_EQ(runtime::valueToText(window->property(af::Save, ui::Property::Tip)), "Datensatz löschen !");

@@ -105,12 +105,22 @@ TEST(ControlsSheet, TabColoursHidingAndADisabledSheet)
     EXPECT_TRUE(tabs->isTabVisible(2));
 
     // Disabling the sheet disables what stands on it: a button there never acts.
+    // It stays on the tab it showed (a form opened to delete shows its first
+    // page), and says nothing of tabs changing.
+    w.host.events.clear();
     w.sheet->setEnabled(false);
+    for (const int tab : {2, 5, 9})
+        w.host.control(tab)->setEnabled(false);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(runtime::valueToNumber(w.sheet->property(Property::Selected)), 2);
+    EXPECT_TRUE(w.host.events.empty());
     EXPECT_FALSE(w.button->isEnabled());
     EXPECT_FALSE(w.host.control(6)->isEnabled());
     qobject_cast<QPushButton*>(w.button->widget())->click();
     EXPECT_TRUE(w.host.eventsOf(EVENT::Accepted).empty());
     w.sheet->setEnabled(true);
+    for (const int tab : {2, 5, 9})
+        w.host.control(tab)->setEnabled(true);
     EXPECT_TRUE(w.button->isEnabled());
 }
 

@@ -194,8 +194,13 @@ void SheetControl::applyTabLook(TabControl* tab, const ControlDecl& decl)
     Quiet quiet(*this);
     tabs_->setTabText(index, captionText(decl.text));
     tabs_->setTabToolTip(index, tooltipText(decl));
+    // Disabling a tab keeps the sheet where it stands: a form shown read-only
+    // still opens on its first page. Only hiding the shown tab moves on.
+    const int current = tabs_->currentIndex();
     tabs_->setTabEnabled(index, tab->isEnabled());
     tabs_->setTabVisible(index, !tab->isHidden());
+    if (current >= 0 && tabs_->currentIndex() != current && tabs_->isTabVisible(current))
+        tabs_->setCurrentIndex(current);
     const auto text = colourFromWindows(decl.font.colour >= 0 ? decl.font.colour : decl.foreground);
     tabs_->tabBar()->setTabTextColor(index, text.value_or(QColor()));
     tabs_->bar()->setTabBackground(index, colourFromWindows(decl.background));

@@ -161,7 +161,12 @@ void FamilienDaten()
                          {of::Vorname, "VORNAME"}, {of::Name, "NAME"},     {of::Strasse, "STRASSE"},
                          {of::Plz, "PLZ"},         {of::Ort, "ORT"},       {of::Tel, "TEL"},
                          {of::Fax, "FAX"},         {of::Email, "EMAIL"}};
-    DropListDecl states{of::Bundesland, TableId::LstParam, "KEYBUNDESLAND", "BUNDESLAND", t.FAM.BUNDESLAND, ""};
+    DropListDecl states;
+    states.control = of::Bundesland;
+    states.lookup = TableId::LstParam;
+    states.key = "KEYBUNDESLAND";
+    states.field = "BUNDESLAND";
+    states.formField = t.FAM.BUNDESLAND;
     states.blankTakesFirst = true;
     form.dropLists = {states};
     form.opening = readOwnerRecord;

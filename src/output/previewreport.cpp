@@ -103,7 +103,6 @@ const char* const UnmarkedIcon = "PageUnmarked.ico";
 
 ui::WindowDecl previewWindow(std::int32_t& across, std::int32_t& down)
 {
-    using K = ui::ControlKind;
     ui::WindowDecl w;
     w.label = "P1$PREVIEW:WINDOW";
     w.title = "Report Preview";

@@ -33,7 +33,6 @@ const char* const AddressListFormat =
 
 namespace {
 
-inline constexpr std::int64_t Red = 0x0000FF;
 inline constexpr std::int64_t Silver = 0xC0C0C0;
 inline constexpr std::int64_t Green = 0x008000;
 inline constexpr std::int64_t NoColour = -1;
@@ -299,20 +298,12 @@ int AddressList::SortTab() const
 
 void AddressList::colourSelectedTab()
 {
-    ui::Window& w = window();
-    const AddressListControls& c = options_.controls;
-    if (!c.sheet)
+    const int sheet = options_.controls.sheet;
+    if (!sheet)
         return;
-    if (colouredTab_ != 0) {
-        const int control = c.tabs[std::size_t(colouredTab_ - 1)];
-        w.setProperty(control, ui::Property::FontColour, savedColours_.text);
-        w.setProperty(control, ui::Property::Background, savedColours_.background);
-    }
-    colouredTab_ = SortTab();
-    const int control = c.tabs[std::size_t(colouredTab_ - 1)];
-    savedColours_ = {w.property(control, ui::Property::FontColour), w.property(control, ui::Property::Background)};
-    w.setProperty(control, ui::Property::FontColour, Red);
-    w.setProperty(control, ui::Property::Background, NoColour);
+    if (!tabMarking_)
+        tabMarking_ = std::make_unique<core::TabMarking>(window(), sheet);
+    tabMarking_->moved();
 }
 
 void AddressList::showFilterImages()

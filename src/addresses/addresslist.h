@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "core/forms/procedure.h"
+#include "core/forms/tabmarking.h"
 #include "core/lists/listedit.h"
 #include "core/lists/listengine.h"
 #include "runtime/ui/window.h"
@@ -201,11 +202,8 @@ private:
     std::string sortierung_;
     std::string orderTitle_;
     std::array<std::string, 18> entryTexts_; // what each tab's entry took last
-    int colouredTab_ = 0; // the tab coloured as selected, 0 none
+    std::unique_ptr<core::TabMarking> tabMarking_; // the selected tab in red
     int headlessTab_ = 0; // the selected tab while there is no window
-    struct TabColours {
-        runtime::Value text, background;
-    } savedColours_;
 
     static std::string NoCategoryValue();
 };

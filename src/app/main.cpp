@@ -1,5 +1,6 @@
 #include "addresses/adressform.h"
 #include "addresses/browseadressen.h"
+#include "addresses/mitarbeiter.h"
 #include "core/calledwindows.h"
 #include "core/familiendaten.h"
 #include "core/mainframe.h"
@@ -19,6 +20,7 @@ int main()
     core::RegisterFrameWindow("BrowseAdressKategorie", lookups::BrowseAdressKategorie);
     core::RegisterFrameWindow("BrowseBenutzerfelder", lookups::BrowseBenutzerfelder);
     core::RegisterFrameWindow("FamilienDaten", core::FamilienDaten);
+    core::RegisterFrameWindow("BrowseMitarbeiter", addresses::BrowseMitarbeiter);
     core::RegisterFrameWindow("Download", output::Download);
     core::RegisterFrameWindow("BrowseAdressen", addresses::BrowseAdressen);
     core::RegisterPrintChoice(output::AdressPrintWhat);

@@ -7,6 +7,7 @@
 #include "addresses/entryforms.h"
 #include "addresses/slices.h"
 #include "runtime/ui/controls/dragdrop.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/window.h"
 
@@ -197,6 +198,8 @@ void AdressChildList::attach(core::WindowProcedure& procedure)
     options.primeInsert = [this, &t] { decl_.owner(t).setValue(engine_->LastRangeValue()); };
     options.locators = {{core::lists::LocatorKind::FirstLetter, &decl_.owner(t)}};
     options.editMenu = decl_.editMenu;
+    if (controls_.ownerMustExist)
+        options.insertAllowed = [this] { return ownerStored(); };
     edit_ = std::make_unique<core::lists::ListEdit>(*engine_, t.file(decl_.table), procedure, std::move(options));
 }
 
@@ -204,6 +207,31 @@ void AdressChildList::attachKeys()
 {
     if (edit_)
         edit_->attach();
+}
+
+bool AdressChildList::ownerStored()
+{
+    // Address 0 is no address, and one that another station deleted since
+    // the list was loaded would leave the new entry without an owner.
+    const std::int64_t owner = runtime::valueToNumber(engine_->LastRangeValue());
+    const char* refusal = nullptr;
+    if (owner == 0) {
+        refusal = NoOwnerMessage;
+    } else {
+        Tables& t = core::tables();
+        core::Adressen shown;
+        shown.assign(t.ADR);
+        t.ADR.ADRESSNR = std::int32_t(owner);
+        if (t.file(TableId::Adressen).get(t.ADR.KEYADRESSNR) != st::NoError)
+            refusal = OwnerGoneMessage;
+        t.ADR.assign(shown);
+    }
+    if (!refusal)
+        return true;
+    ui::MESSAGE(refusal, OwnerCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+    procedure_->ForceRefresh = true;
+    procedure_->RedisplayWindow();
+    return false;
 }
 
 bool AdressChildList::TakeEvent()

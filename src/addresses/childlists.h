@@ -88,7 +88,14 @@ struct ChildListControls {
     int insertButton = 0;
     int changeButton = 0;
     int deleteButton = 0;
+    // The owning address is chosen elsewhere (the master-detail window's main
+    // list) and may be none or gone: an insert then needs the address stored.
+    bool ownerMustExist = false;
 };
+
+inline constexpr const char* NoOwnerMessage = "Keine Adresse ausgewählt !";
+inline constexpr const char* OwnerGoneMessage = "Die Adresse ist nicht mehr vorhanden !";
+inline constexpr const char* OwnerCaption = "Achtung";
 
 class AdressChildList {
 public:
@@ -119,6 +126,8 @@ public:
 
 private:
     class Rows;
+    // The address the list was loaded for is still stored; else the message and a refresh.
+    bool ownerStored();
 
     const AdressChildListDecl& decl_;
     ChildListControls controls_;

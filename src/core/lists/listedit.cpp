@@ -87,6 +87,8 @@ void ListEdit::clearForInsert()
 
 void ListEdit::InsertEntry()
 {
+    if (options_.insertAllowed && !options_.insertAllowed())
+        return;
     clearForInsert();
     procedure_.LocalRequest = InsertRecord;
     RunEditForm();

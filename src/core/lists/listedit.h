@@ -72,6 +72,9 @@ struct ListEditOptions {
     // After the record buffer was cleared for an insert (child lists put the
     // owning address number in).
     std::function<void()> primeInsert;
+    // Asked before an insert touches anything; false: no form is called (the
+    // hook has told the user why).
+    std::function<bool()> insertAllowed;
     bool doubleClickDoesNothing = false;
     // Per sort order (index 0 is order 1); orders beyond the vector have none.
     std::vector<OrderLocator> locators;

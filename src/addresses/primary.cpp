@@ -64,14 +64,6 @@ void DropAsPrimary(ChildKind kind, std::string_view text, core::Tables& t)
 
 namespace {
 
-std::vector<runtime::Value> fieldValues(const runtime::storage::Record& record)
-{
-    std::vector<runtime::Value> values;
-    for (const runtime::storage::FieldBase* field : record.fields())
-        values.push_back(field->value());
-    return values;
-}
-
 bool writeFailed()
 {
     runtime::ui::MESSAGE(PrimaryWriteFailedMessage, PrimaryWriteFailedCaption);
@@ -83,9 +75,10 @@ bool writeFailed()
 bool StorePrimary(ChildKind kind, core::Tables& t)
 {
     namespace st = runtime::storage;
-    const std::vector<runtime::Value> stored = fieldValues(t.ADR);
+    core::Adressen stored;
+    stored.assign(t.ADR);
     TakeAsPrimary(kind, t);
-    if (fieldValues(t.ADR) != stored)
+    if (!t.ADR.sameValues(stored))
         StampAddress(t.ADR, core::ChangeRecord, true);
     st::TableFile& file = t.file(core::TableId::Adressen);
     if (st::LOGOUT(2, {&file}) != st::NoError)

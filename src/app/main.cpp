@@ -1,4 +1,5 @@
 #include "addresses/adressform.h"
+#include "addresses/adressmaster.h"
 #include "addresses/browseadressen.h"
 #include "addresses/mitarbeiter.h"
 #include "core/calledwindows.h"
@@ -23,6 +24,7 @@ int main()
     core::RegisterFrameWindow("BrowseMitarbeiter", addresses::BrowseMitarbeiter);
     core::RegisterFrameWindow("Download", output::Download);
     core::RegisterFrameWindow("BrowseAdressen", addresses::BrowseAdressen);
+    core::RegisterFrameWindow("AdressMaster", addresses::AdressMaster);
     core::RegisterPrintChoice(output::AdressPrintWhat);
     core::RegisterAddressExport(output::AdressExport);
     core::RegisterAddressForm(addresses::UpdateAdressen);

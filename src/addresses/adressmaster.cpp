@@ -1,0 +1,569 @@
+#include "addresses/adressmaster.h"
+
+#include <memory>
+#include <vector>
+
+#include "addresses/addresslist.h"
+#include "addresses/addresslistrules.h"
+#include "addresses/dialling.h"
+#include "addresses/masterchildlists.h"
+#include "addresses/primary.h"
+#include "core/forms/controls.h"
+#include "core/forms/procedure.h"
+#include "core/information.h"
+#include "core/tables.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/events.h"
+
+namespace addresses {
+
+namespace ui = runtime::ui;
+namespace w = MasterWindow;
+using core::TableId;
+
+namespace MasterWindow {
+
+ChildListControls ChildControls(ChildKind kind)
+{
+    ChildListControls c;
+    c.label = MasterChildList(kind).label;
+    c.ownerMustExist = true;
+    switch (kind) {
+    case ChildKind::Contact: c.list = ContactList; c.insertButton = 16; break;
+    case ChildKind::Phone: c.list = PhoneList; c.insertButton = 91; break;
+    case ChildKind::Fax: c.list = FaxList; c.insertButton = 95; break;
+    case ChildKind::EMail: c.list = EMailList; c.insertButton = 105; break;
+    case ChildKind::Web: c.list = WebList; c.insertButton = 108; break;
+    case ChildKind::Date: c.list = DateList; c.insertButton = 157; break;
+    case ChildKind::User: c.list = UserList; c.insertButton = 160; break;
+    case ChildKind::Bank: c.list = BankList; c.insertButton = 133; break;
+    case ChildKind::Postal: c.list = PostalList; c.insertButton = 118; break;
+    }
+    // The three buttons of a list are numbered in a row.
+    c.changeButton = c.insertButton + 1;
+    c.deleteButton = c.insertButton + 2;
+    return c;
+}
+
+int PrimaryButton(ChildKind kind)
+{
+    switch (kind) {
+    case ChildKind::Phone: return PrimaryPhone;
+    case ChildKind::Fax: return PrimaryFax;
+    case ChildKind::EMail: return PrimaryEMail;
+    case ChildKind::Web: return PrimaryWeb;
+    case ChildKind::Postal: return PrimaryPostal;
+    case ChildKind::Bank: return PrimaryBank;
+    default: return 0;
+    }
+}
+
+} // namespace MasterWindow
+
+namespace {
+
+ui::ControlDecl control(int number, ui::ControlKind kind, ui::DialogRect at, int parent)
+{
+    ui::ControlDecl decl;
+    decl.number = number;
+    decl.kind = kind;
+    decl.at = at;
+    decl.parent = parent;
+    return decl;
+}
+
+ui::ControlDecl button(int number, std::string text, std::string tip, std::string icon, ui::DialogRect at, int parent)
+{
+    ui::ControlDecl decl = core::Button(number, std::move(text), std::move(tip), at);
+    decl.icon = std::move(icon);
+    decl.parent = parent;
+    return decl;
+}
+
+// An entry that shows a value of the selected address and takes no typing.
+ui::ControlDecl display(int number, runtime::VariableRef use, std::string picture, ui::DialogRect at, int parent)
+{
+    ui::ControlDecl entry = core::Entry(number, std::move(use), std::move(picture), at, parent);
+    entry.flags |= ui::ReadOnly | ui::Skip;
+    return entry;
+}
+
+// A child list box; the list gives it its format, rows and message.
+ui::ControlDecl childList(ChildKind kind, ui::DialogRect at, int parent)
+{
+    const AdressChildListDecl& decl = MasterChildList(kind);
+    ui::ControlDecl list = control(w::ChildControls(kind).list, ui::ControlKind::List, at, parent);
+    list.format = decl.format;
+    list.message = decl.message;
+    list.flags = ui::Immediate | ui::VerticalScroll | ui::HorizontalScroll;
+    return list;
+}
+
+struct ButtonTexts {
+    const char* insert;
+    const char* insertTip;
+    const char* change;
+    const char* changeTip;
+    const char* remove;
+    const char* removeTip;
+};
+
+void childButtons(std::vector<ui::ControlDecl>& c, ChildKind kind, const ButtonTexts& texts, int x, int y, int parent,
+                  bool stacked = false)
+{
+    const ChildListControls controls = w::ChildControls(kind);
+    const int width = 50;
+    const auto at = [&](int i) -> ui::DialogRect {
+        return stacked ? ui::DialogRect{x, y + 16 * i, width, 14} : ui::DialogRect{x + (width + 2) * i, y, width, 14};
+    };
+    c.push_back(button(controls.insertButton, texts.insert, texts.insertTip, "Insert.ico", at(0), parent));
+    c.push_back(button(controls.changeButton, texts.change, texts.changeTip, "Edit.ico", at(1), parent));
+    c.push_back(button(controls.deleteButton, texts.remove, texts.removeTip, "Delete.ico", at(2), parent));
+}
+
+ui::ControlDecl primaryButton(ChildKind kind, std::string tip, ui::DialogRect at, int parent)
+{
+    return button(w::PrimaryButton(kind), "P", std::move(tip), "", at, parent);
+}
+
+void generalTab(std::vector<ui::ControlDecl>& c)
+{
+    const int tab = w::GeneralTab;
+    c.push_back(core::Sheet(w::SortSheet, {6, 18, 300, 32}));
+    c.back().parent = tab;
+    for (int sort = 1; sort <= SortTabCount; ++sort) {
+        c.push_back(core::Tab(w::sortTab(sort), w::SortSheet, {}));
+        c.push_back(core::Entry(w::sortEntry(sort), {}, {}, {12, 34, 120, 11}, w::sortTab(sort)));
+    }
+    c.push_back(control(w::SortPanel, ui::ControlKind::Group, {308, 16, 118, 34}, tab));
+    ui::ControlDecl key = control(w::KeyImage, ui::ControlKind::Image, {312, 30, 12, 12}, tab);
+    key.icon = "Key.ico";
+    c.push_back(key);
+    ui::ControlDecl sort = control(w::SortChoice, ui::ControlKind::DropList, {326, 30, 96, 12}, tab);
+    sort.visibleRows = 18;
+    c.push_back(sort);
+
+    c.push_back(control(w::List, ui::ControlKind::List, {6, 52, 420, 80}, tab));
+
+    c.push_back(control(w::FilterPanel, ui::ControlKind::Group, {4, 132, 424, 20}, tab));
+    c.push_back(core::Prompt(w::FilterLabel, "Kategorie-Filter", {8, 139, 58, 9}, tab));
+    ui::ControlDecl find = control(w::FindImage, ui::ControlKind::Image, {66, 138, 10, 10}, tab);
+    find.icon = "C:\\ICONS\\Find.ico";
+    c.push_back(find);
+    ui::ControlDecl category = control(w::CategoryChoice, ui::ControlKind::DropList, {78, 137, 90, 12}, tab);
+    category.tip = "Kategoriefilter ";
+    category.visibleRows = 15;
+    c.push_back(category);
+    for (const auto& [number, icon] : {std::pair{w::FilterOff, "OFF.ICO"}, std::pair{w::FilterOn, "ON.ICO"}}) {
+        ui::ControlDecl image = control(number, ui::ControlKind::Image, {170, 138, 10, 10}, tab);
+        image.icon = icon;
+        c.push_back(image);
+    }
+    ui::ControlDecl emergency = control(w::Emergency, ui::ControlKind::Check, {186, 137, 56, 12}, tab);
+    emergency.text = "Notfall";
+    emergency.tip = "Notfall Adressen";
+    emergency.icon = "Mark2.ico";
+    c.push_back(emergency);
+
+    const int y = 154;
+    c.push_back(button(w::Insert, "&Einfügen", "Daten erfassen", "Insert.ico", {6, y, 44, 14}, tab));
+    c.push_back(button(w::Change, "&Bearbeiten", "Daten bearbeiten", "Edit.ico", {51, y, 48, 14}, tab));
+    c.push_back(button(w::Delete, "&Löschen", "Daten löschen", "Delete.ico", {100, y, 44, 14}, tab));
+    c.push_back(button(w::Mark, "Markieren", "Markieren", "Vcrdown.ico", {148, y, 46, 14}, tab));
+    c.push_back(button(w::Unmark, "Mark.entf.", "Markeirung entfernen", "Vcrup.ico", {195, y, 44, 14}, tab));
+    c.push_back(button(w::MarkAll, "Alle Mark.", "Alle Markieren", "Next.ico", {240, y, 44, 14}, tab));
+    c.push_back(button(w::UnmarkAll, "Alle entf.", "Alle Markierungen entfernen", "Vcrprior.ico", {285, y, 44, 14}, tab));
+    c.push_back(button(w::Export, "Export", "Markierte Daten exportieren", "Last.ico", {332, y, 46, 14}, tab));
+    c.push_back(button(w::Print, "Drucken", "Drucken", "Print.ico", {380, y, 46, 14}, tab));
+
+    c.push_back(core::Prompt(w::ContactsLabel, "Ansprechpartner/Kontakte", {6, 170, 120, 9}, tab));
+    c.push_back(childList(ChildKind::Contact, {6, 179, 366, 52}, tab));
+    childButtons(c, ChildKind::Contact,
+                 {"&Einfügen", "Mitarbeiter/Kontakt erfassen", "&Bearbeiten", "Kontakt/Mitarbeiter- Daten bearbeiten",
+                  "&Löschen", "Kontakt/Mitarbeiterdaten löschen?"},
+                 376, 179, tab, true);
+
+    const int y2 = 234;
+    c.push_back(button(w::Dial, "Anrufen", "Anrufen", "Clear.ico", {6, y2, 50, 14}, tab));
+    c.push_back(button(w::Select, "&Uebernehmen", "Aktuellen Datensatz übernehmen", "Select.ico", {58, y2, 64, 14}, tab));
+    c.push_back(button(w::Refresh, "Ref.", "Tabellen- Refresh", "Refresh.ico", {124, y2, 40, 14}, tab));
+    c.push_back(button(w::WordStart, "Word starten", "", "", {166, y2, 56, 14}, tab));
+    c.push_back(button(w::WordEnd, "Word beenden", "", "", {224, y2, 56, 14}, tab));
+    ui::ControlDecl exit = button(w::Exit, "Exit", "Fenster schließen", "Exit3.ico", {376, y2, 50, 14}, tab);
+    exit.action = ui::StandardAction::Close;
+    c.push_back(exit);
+}
+
+void communicationTab(std::vector<ui::ControlDecl>& c, MasterDisplay& shown)
+{
+    core::Tables& t = core::tables();
+    const int tab = w::CommunicationTab;
+    c.push_back(core::Group(w::PrimaryGroup, "", {6, 18, 420, 52}, tab));
+    c.push_back(core::Prompt(74, "Tel:", {12, 30, 24, 9}, tab));
+    c.push_back(display(w::PTel, shown.PTEL, "@s20", {38, 29, 90, 10}, tab));
+    c.push_back(core::Prompt(76, "Fax:", {136, 30, 24, 9}, tab));
+    c.push_back(display(w::PFax, shown.PFAX, "@s20", {162, 29, 90, 10}, tab));
+    c.push_back(core::Prompt(78, "eMail:", {12, 43, 24, 9}, tab));
+    c.push_back(display(w::PEmail, shown.PEMAIL, "@s40", {38, 42, 214, 10}, tab));
+    c.push_back(core::Prompt(81, "WWW:", {12, 56, 24, 9}, tab));
+    ui::ControlDecl www = display(w::Www, t.ADR.WWW, "@s100", {38, 55, 380, 10}, tab);
+    www.tip = "Primäre WEB Adresse";
+    www.message = "Primäre WEB Adresse";
+    c.push_back(www);
+    c.push_back(control(80, ui::ControlKind::Box, {258, 27, 162, 26}, tab));
+    c.push_back(core::Prompt(82, "Kommunikation (Primäre Nummern und Adressen)", {262, 31, 156, 18}, tab));
+
+    c.push_back(core::Prompt(83, "Telefon:", {20, 74, 60, 9}, tab));
+    ui::ControlDecl phoneImage = control(86, ui::ControlKind::Image, {6, 73, 10, 10}, tab);
+    phoneImage.icon = "Phone4.ico";
+    c.push_back(phoneImage);
+    c.push_back(childList(ChildKind::Phone, {6, 84, 190, 60}, tab));
+    c.push_back(primaryButton(ChildKind::Phone, "Primäre Telefon-Nummer", {198, 84, 14, 14}, tab));
+    c.push_back(button(w::DialPhone, "", "Anrufen/Verbindung herstellen", "Clear.ico", {198, 100, 14, 14}, tab));
+    childButtons(c, ChildKind::Phone,
+                 {"&Einfügen", "Telefon-Nummern erfassen", "&Bearbeiten", "Telefonnummer bearbeiten", "&Löschen",
+                  "Telefon Nummer löschen?"},
+                 6, 146, tab);
+
+    c.push_back(core::Prompt(87, "Fax:", {234, 74, 60, 9}, tab));
+    ui::ControlDecl faxImage = control(85, ui::ControlKind::Image, {220, 73, 10, 10}, tab);
+    faxImage.icon = "Fax2.ico";
+    c.push_back(faxImage);
+    c.push_back(childList(ChildKind::Fax, {220, 84, 190, 60}, tab));
+    c.push_back(primaryButton(ChildKind::Fax, "Primäre Fax-Nummer", {412, 84, 14, 14}, tab));
+    childButtons(c, ChildKind::Fax,
+                 {"&Einfügen", "Fax-Nummer erfassen", "&Bearbeiten", "Fax-Nummer bearbeiten", "&Löschen",
+                  "Fax-Nummer löschen"},
+                 220, 146, tab);
+
+    c.push_back(core::Prompt(98, "eMail:", {20, 164, 60, 9}, tab));
+    ui::ControlDecl mailImage = control(100, ui::ControlKind::Image, {6, 163, 10, 10}, tab);
+    mailImage.icon = "Mail4.ico";
+    c.push_back(mailImage);
+    c.push_back(childList(ChildKind::EMail, {6, 174, 190, 54}, tab));
+    c.push_back(primaryButton(ChildKind::EMail, "Primäre eMail Adresse", {198, 174, 14, 14}, tab));
+    childButtons(c, ChildKind::EMail,
+                 {"&Einfügen", "eMail Adresse erfassen", "&Bearbeiten", "eMail Adresse bearbeiten", "&Löschen",
+                  "eMail Adresse löschen?"},
+                 6, 230, tab);
+
+    c.push_back(core::Prompt(101, "World Wide Web:", {234, 164, 80, 9}, tab));
+    ui::ControlDecl globe = control(99, ui::ControlKind::Image, {220, 163, 10, 10}, tab);
+    globe.icon = "Globe6.ico";
+    c.push_back(globe);
+    c.push_back(childList(ChildKind::Web, {220, 174, 190, 54}, tab));
+    c.push_back(primaryButton(ChildKind::Web, "Primäre Web Adresse", {412, 174, 14, 14}, tab));
+    c.push_back(button(w::Browser, "Browser", "Browser starten", "", {378, 230, 48, 14}, tab));
+    childButtons(c, ChildKind::Web,
+                 {"&Einfügen", "Web Adresse erfassen", "&Bearbeiten", "Web Adresse bearbeiten", "&Löschen",
+                  "Web Adresse löschen?"},
+                 220, 230, tab);
+}
+
+void postalTab(std::vector<ui::ControlDecl>& c, MasterDisplay& shown)
+{
+    core::Tables& t = core::tables();
+    auto& adr = t.ADR;
+    const int tab = w::PostalTab;
+    c.push_back(core::Group(114, "[Primäre Anschrift]", {6, 18, 206, 98}, tab));
+    struct Line {
+        int prompt;
+        const char* text;
+        int entry;
+        runtime::VariableRef use;
+        const char* picture;
+        int width;
+    };
+    const Line address[] = {
+        {136, "Land:", w::Land, adr.LANDESID, "@s5", 30},
+        {138, "Bundesland:", w::Bundesland, adr.BUNDESLAND, "@s30", 140},
+        {140, "Strasse:", w::Strasse, adr.STRASSE, "@s30", 140},
+        {142, "Strasse 2:", w::Strasse2, adr.STRASSE2, "@s30", 140},
+        {115, "PLZ:", w::PPlz, shown.PPLZ, "@s5", 30},
+        {144, "Postf:", w::Postfach, adr.POSTFACH, "@s10", 60},
+        {146, "Ort:", w::POrt, shown.PORT, "@s30", 140},
+    };
+    int y = 30;
+    for (const Line& line : address) {
+        c.push_back(core::Prompt(line.prompt, line.text, {12, y + 1, 48, 9}, tab));
+        c.push_back(display(line.entry, line.use, line.picture, {62, y, line.width, 10}, tab));
+        y += 12;
+    }
+    for (ui::ControlDecl& decl : c)
+        if (decl.number == w::PPlz)
+            decl.tip = decl.message = "Pseudo PLZ";
+
+    c.push_back(core::Group(121, "[Primäre Bankverbindung]", {218, 18, 208, 98}, tab));
+    const Line bank[] = {
+        {123, "Bank :", w::Bank, adr.BANKVERBINDUNG1, "@s30", 140},
+        {125, "BLZ :", w::Blz, adr.BLZ1, "@s20", 90},
+        {129, "Kto Nr :", w::KontoNr, adr.KTONR1, "@s20", 90},
+    };
+    y = 30;
+    for (const Line& line : bank) {
+        c.push_back(core::Prompt(line.prompt, line.text, {224, y + 1, 40, 9}, tab));
+        c.push_back(display(line.entry, line.use, line.picture, {266, y, line.width, 10}, tab));
+        y += 12;
+    }
+    c.push_back(control(131, ui::ControlKind::Box, {224, 70, 196, 40}, tab));
+    c.push_back(core::Prompt(132, "Primäre Bankverbindung", {230, 86, 120, 9}, tab));
+
+    c.push_back(childList(ChildKind::Postal, {6, 120, 190, 104}, tab));
+    c.push_back(primaryButton(ChildKind::Postal, "Primäre Adresse", {198, 120, 14, 14}, tab));
+    childButtons(c, ChildKind::Postal,
+                 {"Einfügen", "Anschrift erfassen", "Bearbeiten", "Anschrift bearbeiten", "Löschen",
+                  "Anschrift löschen ?"},
+                 6, 228, tab);
+
+    c.push_back(childList(ChildKind::Bank, {218, 120, 190, 64}, tab));
+    c.push_back(primaryButton(ChildKind::Bank, "Primäre Bankverbindung", {410, 120, 14, 14}, tab));
+    ui::ControlDecl notes = core::MemoBox(w::BankNotes, t.ADRBANK.NOTIZEN, 200, {218, 186, 208, 38}, tab);
+    notes.tip = "Konto Anmerkungen";
+    notes.flags |= ui::ReadOnly | ui::Skip;
+    c.push_back(notes);
+    childButtons(c, ChildKind::Bank,
+                 {"Erfassen", "Bankverbindung erfassen", "Bearbeiten", "Bankverbindung bearbeiten", "Löschen",
+                  "Bankverbindung löschen?"},
+                 218, 228, tab);
+}
+
+void otherTab(std::vector<ui::ControlDecl>& c)
+{
+    core::Tables& t = core::tables();
+    const int tab = w::OtherTab;
+    c.push_back(control(150, ui::ControlKind::Group, {4, 16, 424, 232}, tab));
+    const struct {
+        int image;
+        const char* icon;
+        int text;
+        const char* label;
+        int x;
+    } heads[] = {{151, "Birthd1.ico", 152, "Ereignisse/Events", 6}, {154, "Cube1.ico", 153, "Benutzerdefinierte Daten", 218}};
+    for (const auto& head : heads) {
+        ui::ControlDecl image = control(head.image, ui::ControlKind::Image, {head.x, 20, 10, 10}, tab);
+        image.icon = head.icon;
+        c.push_back(image);
+        c.push_back(core::Prompt(head.text, head.label, {head.x + 14, 21, 120, 9}, tab));
+    }
+    c.push_back(childList(ChildKind::Date, {6, 32, 206, 96}, tab));
+    childButtons(c, ChildKind::Date,
+                 {"Einfügen", "Ereignis erfassen", "Bearbeiten", "Ereignis bearbeiten", "Löschen",
+                  "Ereignis löschen?"},
+                 6, 130, tab);
+    c.push_back(childList(ChildKind::User, {218, 32, 208, 96}, tab));
+    childButtons(c, ChildKind::User,
+                 {"Einfügen", "Benutzerdefinierte Daten erfassen", "Bearbeiten", "Benutzerdefinierte Daten bearbeiten",
+                  "Löschen", "Benutzerdefinierte Daten löschen ?"},
+                 218, 130, tab);
+    ui::ControlDecl memo = control(163, ui::ControlKind::Image, {6, 150, 10, 10}, tab);
+    memo.icon = "Memo.ico";
+    c.push_back(memo);
+    c.push_back(core::Prompt(164, "Notizen (beliebig)", {20, 151, 120, 9}, tab));
+    ui::ControlDecl notes = core::MemoBox(w::Notes, t.ADR.NOTIZEN, 1000, {6, 162, 420, 82}, tab);
+    notes.flags |= ui::ReadOnly;
+    c.push_back(notes);
+}
+
+AddressListControls listControls()
+{
+    AddressListControls c;
+    c.list = w::List;
+    c.sheet = w::SortSheet;
+    for (int tab = 1; tab <= SortTabCount; ++tab) {
+        c.tabs[std::size_t(tab - 1)] = w::sortTab(tab);
+        c.entries[std::size_t(tab - 1)] = w::sortEntry(tab);
+    }
+    c.sortChoice = w::SortChoice;
+    c.categoryChoice = w::CategoryChoice;
+    c.emergency = w::Emergency;
+    c.filterOff = w::FilterOff;
+    c.filterOn = w::FilterOn;
+    c.insertButton = w::Insert;
+    c.changeButton = w::Change;
+    c.deleteButton = w::Delete;
+    c.selectButton = w::Select;
+    c.markButton = w::Mark;
+    c.unmarkButton = w::Unmark;
+    c.markAllButton = w::MarkAll;
+    c.unmarkAllButton = w::UnmarkAll;
+    c.exportButton = w::Export;
+    c.printButton = w::Print;
+    c.dialButton = w::Dial;
+    return c;
+}
+
+std::string clipped(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+} // namespace
+
+ui::WindowDecl AdressMasterWindow(MasterDisplay& shown)
+{
+    ui::WindowDecl window = core::QuickWindow("Master-Detail Tabelle Adressen", 432, 252);
+    window.font.face = "Arial";
+    window.font.size = 8;
+    window.icon = "Phone3.ico";
+    window.timer = 500;
+    auto& c = window.controls;
+    c.push_back(core::Sheet(w::Sheet, {2, 2, 428, 248}));
+    c.push_back(core::Tab(w::GeneralTab, w::Sheet, "&Allgemein"));
+    c.push_back(core::Tab(w::CommunicationTab, w::Sheet, "&Kommunikation"));
+    c.push_back(core::Tab(w::PostalTab, w::Sheet, "Anschrift/&Bank"));
+    c.push_back(core::Tab(w::OtherTab, w::Sheet, "&Sonstiges"));
+    generalTab(c);
+    communicationTab(c, shown);
+    postalTab(c, shown);
+    otherTab(c);
+    return window;
+}
+
+void AdressMaster()
+{
+    core::Tables& t = core::tables();
+    MasterDisplay shown;
+    core::WindowProcedure* self = nullptr;
+
+    AddressListOptions options;
+    options.controls = listControls();
+    // The detail fields of the address that the row does not carry anyway.
+    for (runtime::storage::FieldBase* field :
+         std::initializer_list<runtime::storage::FieldBase*>{&t.ADR.WWW, &t.ADR.LANDESID, &t.ADR.BUNDESLAND,
+                                                             &t.ADR.STRASSE2, &t.ADR.POSTFACH, &t.ADR.BANKVERBINDUNG1,
+                                                             &t.ADR.BLZ1, &t.ADR.KTONR1, &t.ADR.NOTIZEN})
+        options.extraColumns.push_back({field, {}});
+    options.menuSelectItem = false;
+    options.hideSelectButton = true;
+    // The primary values and the caption follow the selected address.
+    options.rowLoaded = [&](const core::lists::ListRow* row) {
+        shown.PTEL = t.ADR.TEL.get();
+        shown.PFAX = t.ADR.FAX.get();
+        shown.PEMAIL = t.ADR.EMAIL.get();
+        shown.PPLZ = t.ADR.PLZ.get();
+        shown.PORT = t.ADR.ORT.get();
+        if (self && self->window().isOpen()) {
+            const std::string name = row ? clipped(runtime::valueToText(row->columns[AddressRow::FullName])) : "";
+            self->window().setProperty(w::PrimaryGroup, ui::Property::Text, "[" + name + "]");
+        }
+    };
+    AddressList list(std::move(options));
+
+    std::vector<std::unique_ptr<AdressChildList>> children;
+    for (const ChildKind kind : MasterListOrder)
+        children.push_back(std::make_unique<AdressChildList>(MasterChildList(kind), w::ChildControls(kind)));
+    auto child = [&](ChildKind kind) -> AdressChildList& {
+        for (auto& c : children)
+            if (c->decl().kind == kind)
+                return *c;
+        return *children.front();
+    };
+
+    ui::WindowDecl decl = AdressMasterWindow(shown);
+    list.declare(decl);
+    for (ui::ControlDecl& control : decl.controls)
+        for (auto& c : children)
+            if (control.number == c->controls().list)
+                control.from = c->source();
+
+    core::WindowProcedure procedure(
+        std::move(decl),
+        {"AdressMaster",
+         {TableId::AdressAdress, TableId::AdressBank, TableId::AdressDates, TableId::AdressEMail, TableId::AdressFax,
+          TableId::AdressKategorie, TableId::AdressPhone, TableId::AdressUser, TableId::AdressWWW, TableId::Adressen,
+          TableId::Ansprechpartner, TableId::Familie},
+         0});
+    self = &procedure;
+    list.attach(procedure);
+    for (auto& c : children)
+        c->attach(procedure);
+    // The child lists follow the main list: its step leaves the selected
+    // address in the record buffer, from which each takes its owner.
+    const std::function<void()> mainCheck = procedure.checkLists;
+    procedure.checkLists = [&, mainCheck] {
+        mainCheck();
+        for (auto& c : children)
+            c->RedisplayStep();
+    };
+    const std::function<void()> mainSync = procedure.syncLists;
+    procedure.syncLists = [&, mainSync] {
+        mainSync();
+        for (auto& c : children)
+            c->FetchSelectedRecord();
+    };
+    const std::function<void()> setUpMore = procedure.setUp;
+    procedure.setUp = [&, setUpMore] {
+        if (setUpMore)
+            setUpMore();
+        for (auto& c : children)
+            c->attachKeys();
+    };
+
+    auto refresh = [&] {
+        procedure.ForceRefresh = true;
+        procedure.RedisplayWindow();
+    };
+    auto takeAsPrimary = [&](ChildKind kind) {
+        if (child(kind).engine().RecordsInQueue() == 0) {
+            ui::MESSAGE(NoDataMessage, NoDataCaption);
+            return;
+        }
+        StorePrimary(kind, t);
+        refresh();
+    };
+
+    procedure.OpenProcedureWindow();
+    if (!procedure.windowOpened())
+        return;
+    while (procedure.accept()) {
+        ui::Window& window = procedure.window();
+        const int event = ui::EVENT();
+        const int field = ui::FIELD();
+        if (field == w::Sheet) {
+            if (event == ui::EVENT::Accepted || event == ui::EVENT::NewSelection || event == ui::EVENT::TabChanging
+                || event == ui::EVENT::Selected)
+                procedure.RedisplayWindow();
+            if (event == ui::EVENT::NewSelection
+                && runtime::valueToNumber(window.property(w::Sheet, ui::Property::Selected)) == w::GeneralTab)
+                window.select(w::List);
+            continue;
+        }
+        bool taken = false;
+        for (auto& c : children)
+            if (c->TakeEvent()) {
+                taken = true;
+                break;
+            }
+        if (taken)
+            continue;
+        if (event == ui::EVENT::Accepted) {
+            bool primary = false;
+            for (const ChildKind kind : MasterListOrder)
+                if (w::PrimaryButton(kind) != 0 && field == w::PrimaryButton(kind)) {
+                    takeAsPrimary(kind);
+                    primary = true;
+                }
+            if (primary)
+                continue;
+            switch (field) {
+            case w::Refresh: refresh(); continue;
+            // Both only re-read the selected records, which the frame has done.
+            case w::WordStart:
+            case w::WordEnd: continue;
+            case w::DialPhone:
+                if (child(ChildKind::Phone).engine().RecordsInQueue() > 0)
+                    Dial(t.ADRPHO.NUMMER.get(), core::VersionText);
+                continue;
+            case w::Browser:
+                if (child(ChildKind::Web).engine().RecordsInQueue() > 0)
+                    OpenWebAddress(t.ADRWEB.URL.get());
+                continue;
+            default: break;
+            }
+        }
+        list.TakeEvent();
+    }
+}
+
+} // namespace addresses

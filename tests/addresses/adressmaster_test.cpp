@@ -1,0 +1,429 @@
+// The master-detail address table: nine child lists that follow the address
+// selected in the main list, the "P" buttons that write the address at once,
+// and child inserts that need a stored address.
+#include "addresses/adressmaster.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "../lookups/lookups_fixture.h"
+#include "../support/lockingprocess.h"
+#include "addresses/addresslist.h"
+#include "addresses/addresslistrules.h"
+#include "addresses/entryforms.h"
+#include "addresses/masterchildlists.h"
+
+namespace addresstest {
+namespace {
+
+using addresses::ChildKind;
+using lookupstest::Station;
+namespace ui = runtime::ui;
+namespace st = runtime::storage;
+namespace w = addresses::MasterWindow;
+namespace ef = addresses::EntryForm;
+
+const char* const kMasterTitle = "Master-Detail";
+
+class MasterWindows : public lookupstest::LookupWindows {
+protected:
+    ui::Window* window = nullptr;
+    int masters = 0;
+
+    // Addresses 17 ("Adler"), 5 ("Braun") and 9 ("Cramer"), in name order;
+    // 17 and 5 have two entries of every kind, 9 none.
+    void fill()
+    {
+        std::vector<std::function<void(core::AdressKategorie&)>> categories;
+        for (const char* category : {"Aus", "Kunde", "Leer"})
+            categories.push_back([category](core::AdressKategorie& r) { r.KATEGORIE = category; });
+        station.add<core::AdressKategorie>(categories);
+        const struct {
+            int number;
+            const char* name;
+        } addresses[] = {{5, "Braun"}, {17, "Adler"}, {9, "Cramer"}};
+        std::vector<std::function<void(core::Adressen&)>> records;
+        for (const auto& a : addresses)
+            records.push_back([a](core::Adressen& r) {
+                r.ADRESSNR = a.number;
+                r.NAME = a.name;
+                r.VORNAME = "Vor" + std::to_string(a.number);
+                r.FIRMA = "Firma" + std::to_string(a.number);
+                r.KATEGORIE = "Kunde";
+                r.TEL = "0211 " + std::to_string(a.number);
+            });
+        station.add<core::Adressen>(records);
+        int id = 1;
+        for (int owner : {17, 5})
+            for (int i = 1; i <= 2; ++i, ++id)
+                addEntries(owner, owner * 10 + i, id);
+    }
+    // One entry of every kind for `owner`, its texts carrying `tag`.
+    void addEntries(int owner, int tag, int id)
+    {
+        const std::string text = "E" + std::to_string(tag);
+        const std::string number = "0" + std::to_string(tag) + " 4711";
+        station.add<core::Ansprechpartner>({[&](core::Ansprechpartner& r) {
+            r.ADRESSNR = owner;
+            r.ANSPRECHPARTNERNR = id;
+            r.ANREDE = text;
+            r.NAME = text;
+        }});
+        station.add<core::AdressPhone>({[&](core::AdressPhone& r) {
+            r.ADRESSNR = owner;
+            r.BESCHREIBUNG = text;
+            r.NUMMER = number;
+        }});
+        station.add<core::AdressFax>({[&](core::AdressFax& r) {
+            r.ADRESSNR = owner;
+            r.BESCHREIBUNG = text;
+            r.NUMMER = number;
+        }});
+        station.add<core::AdressEMail>({[&](core::AdressEMail& r) {
+            r.ADRESSNR = owner;
+            r.BESCHREIBUNG = text;
+            r.ADRESSE = text + "@example.org";
+        }});
+        station.add<core::AdressWWW>({[&](core::AdressWWW& r) {
+            r.ADRESSNR = owner;
+            r.KATEGORIE = text;
+            r.URL = "www." + text + ".example";
+        }});
+        station.add<core::AdressDates>({[&](core::AdressDates& r) {
+            r.ADRESSNR = owner;
+            r.BESCHREIBUNG = text;
+        }});
+        station.add<core::AdressUser>({[&](core::AdressUser& r) {
+            r.ADRESSNR = owner;
+            r.BESCHREIBUNG = text;
+        }});
+        station.add<core::AdressBank>({[&](core::AdressBank& r) {
+            r.ADRESSNR = owner;
+            r.BANK = text;
+            r.BLZ = "BLZ" + text;
+            r.KONTONR = "KTO" + text;
+        }});
+        station.add<core::AdressAdress>({[&](core::AdressAdress& r) {
+            r.ADRESSNR = owner;
+            r.ADRADRID = id;
+            r.LANDESID = "D";
+            r.STRASSE = text;
+            r.STRASSE2 = "Hinterhaus " + text;
+            r.PLZ = "4" + std::to_string(tag);
+            r.ORT = "Ort" + text;
+            r.TYP = "Lieferung";
+        }});
+    }
+
+    void TearDown() override
+    {
+        for (int guard = 0; guard < 10 && masters > 0; ++guard) {
+            ui::Window* top = topWindow();
+            if (!top)
+                break;
+            driver.closeBox(*top);
+            driver.settle();
+        }
+        driver.runUntil([&] { return masters == 0; });
+    }
+    static std::string titleOf(ui::Window& of) { return runtime::valueToText(of.property(0, ui::Property::Title)); }
+    ui::Window* topWindow() const
+    {
+        ui::Window* found = nullptr;
+        for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
+            for (ui::Window* open : thread->windows())
+                if (open->isOpen())
+                    found = open;
+        return found;
+    }
+    void openMaster()
+    {
+        ++masters;
+        driver.start([this] {
+            addresses::AdressMaster();
+            --masters;
+        });
+        driver.runUntil([&] {
+            window = driver.window(core::QuickWindowLabel);
+            return window != nullptr || masters == 0;
+        });
+        driver.settle();
+        ASSERT_NE(window, nullptr) << ::testing::PrintToString(program.boxes());
+    }
+
+    // ---- Reading ---------------------------------------------------------
+    const ui::ListSource& source(int list) const
+    {
+        for (const ui::ControlDecl& control : window->decl().controls)
+            if (control.number == list)
+                return *control.from;
+        throw std::logic_error("no list " + std::to_string(list));
+    }
+    static std::string clip(std::string text)
+    {
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+    std::string cell(int list, int row, int column) const
+    {
+        return clip(runtime::valueToText(source(list).field(row - 1, column)));
+    }
+    // The column of each kind's rows that carries the entry's text.
+    static int textColumn(ChildKind kind)
+    {
+        switch (kind) {
+        case ChildKind::Contact: return 0;
+        case ChildKind::Postal: return 2;
+        default: return 0;
+        }
+    }
+    std::vector<std::string> texts(ChildKind kind) const
+    {
+        const int list = w::ChildControls(kind).list;
+        std::vector<std::string> values;
+        for (int row = 1; row <= source(list).rowCount(); ++row)
+            values.push_back(cell(list, row, textColumn(kind)));
+        return values;
+    }
+    int selectedNumber() const
+    {
+        const int n = window->choice(w::List);
+        return n > 0 ? std::stoi(cell(w::List, n, addresses::AddressRow::AdressNr)) : 0;
+    }
+    std::string shown(int control) const
+    {
+        auto* edit = qobject_cast<QLineEdit*>(window->control(control)->widget());
+        return edit ? clip(edit->text().toStdString()) : std::string("?");
+    }
+    std::string caption(int control) const
+    {
+        return runtime::valueToText(window->property(control, ui::Property::Text));
+    }
+
+    // ---- Doing -----------------------------------------------------------
+    void post(int event, int control)
+    {
+        driver.post(*window, event, control);
+        driver.settle();
+    }
+    void press(int button)
+    {
+        driver.press(*window, button);
+        driver.settle();
+    }
+    void pick(int row)
+    {
+        window->control(w::List)->setChoice(row);
+        post(ui::EVENT::NewSelection, w::List);
+    }
+    template <class R>
+    std::string stored(int number, const char* field)
+    {
+        std::string value;
+        station.find<R>("ADRESSNR", std::to_string(number), [&](R& r) {
+            value = clip(runtime::valueToText(r.findField(field)->value()));
+        });
+        return value;
+    }
+    std::string fileBytes(const char* name)
+    {
+        std::ifstream in(dir.file(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(MasterWindows, EveryMoveInTheMainListReloadsTheNineListsFromTheirFirstEntry)
+{
+    fill();
+    openMaster();
+    ASSERT_EQ(selectedNumber(), 17) << "the name order starts at Adler";
+    const auto expectEntriesOf = [&](int owner, const std::string& fullName) {
+        SCOPED_TRACE(owner);
+        for (const ChildKind kind : addresses::MasterListOrder) {
+            SCOPED_TRACE(addresses::MasterChildList(kind).label);
+            const int list = w::ChildControls(kind).list;
+            if (owner == 9) {
+                EXPECT_EQ(source(list).rowCount(), 0);
+                EXPECT_TRUE(window->control(w::ChildControls(kind).insertButton)->isEnabled());
+                EXPECT_FALSE(window->control(w::ChildControls(kind).changeButton)->isEnabled());
+                continue;
+            }
+            ASSERT_EQ(source(list).rowCount(), 2);
+            EXPECT_EQ(window->choice(list), 1);
+            // Every list ends with the owning number.
+            const int last = kind == ChildKind::Postal ? 7 : kind == ChildKind::Contact ? 9 : kind == ChildKind::Bank ? 3 : 2;
+            EXPECT_EQ(cell(list, 2, last), std::to_string(owner));
+        }
+        EXPECT_EQ(caption(w::PrimaryGroup), "[" + clip(fullName) + "]");
+        EXPECT_EQ(shown(w::PTel), "0211 " + std::to_string(owner));
+    };
+    expectEntriesOf(17, addresses::FullName("Vor17", "Adler", "Firma17"));
+    EXPECT_EQ(texts(ChildKind::Phone), (std::vector<std::string>{"E171", "E172"}));
+
+    // A child list's own selection is forgotten when the address changes.
+    window->control(w::PhoneList)->setChoice(2);
+    post(ui::EVENT::NewSelection, w::PhoneList);
+    post(ui::EVENT::ScrollDown, w::List);
+    ASSERT_EQ(selectedNumber(), 5);
+    expectEntriesOf(5, addresses::FullName("Vor5", "Braun", "Firma5"));
+    EXPECT_EQ(texts(ChildKind::Phone), (std::vector<std::string>{"E51", "E52"}));
+    pick(3);
+    ASSERT_EQ(selectedNumber(), 9);
+    expectEntriesOf(9, addresses::FullName("Vor9", "Cramer", "Firma9"));
+    EXPECT_TRUE(program.boxes().empty());
+}
+
+TEST_F(MasterWindows, PTakesTheSelectedEntryAsThePrimaryValueAndWritesTheAddress)
+{
+    fill();
+    // A 25-character number; only its first 20 fit the address.
+    station.add<core::AdressPhone>({[](core::AdressPhone& r) {
+        r.ADRESSNR = 17;
+        r.BESCHREIBUNG = "A-Lang";
+        r.NUMMER = "0049 211 123456789 - 1234";
+    }});
+    openMaster();
+    ASSERT_EQ(selectedNumber(), 17);
+    ASSERT_EQ(texts(ChildKind::Phone).back(), "A-Lang");
+    window->control(w::PhoneList)->setChoice(3);
+    post(ui::EVENT::NewSelection, w::PhoneList);
+    // Another station renames the address before the button is pressed.
+    station.find<core::Adressen>("ADRESSNR", "17", [](core::Adressen&) {});
+    {
+        runtime::ThreadData other;
+        runtime::ScopedThreadData use(other);
+        st::TableFile& file = st::tableFor<core::Adressen>();
+        ASSERT_EQ(file.open(core::SharedOpenMode), 0);
+        file.record<core::Adressen>().ADRESSNR = 17;
+        ASSERT_EQ(file.get(file.record<core::Adressen>().KEYADRESSNR), 0);
+        file.record<core::Adressen>().NAME = "Adler-Neu";
+        ASSERT_EQ(file.put(), 0);
+        file.close();
+    }
+
+    press(w::PrimaryPhone);
+
+    EXPECT_TRUE(program.boxes().empty());
+    EXPECT_EQ(stored<core::Adressen>(17, "TEL"), "0049 211 123456789 -");
+    EXPECT_EQ(stored<core::Adressen>(17, "NAME"), "Adler-Neu");
+    EXPECT_NE(stored<core::Adressen>(17, "GEÄNDERTAM"), "0");
+    EXPECT_EQ(shown(w::PTel), "0049 211 123456789 -");
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Tel), "0049 211 123456789 -");
+
+    // The postal address with its second street line but not its type,
+    // from the selected row.
+    window->control(w::PostalList)->setChoice(2);
+    post(ui::EVENT::NewSelection, w::PostalList);
+    press(w::PrimaryPostal);
+    EXPECT_EQ(stored<core::Adressen>(17, "STRASSE2"), "Hinterhaus E172");
+    EXPECT_EQ(stored<core::Adressen>(17, "ORT"), "OrtE172");
+    EXPECT_EQ(shown(w::POrt), "OrtE172");
+    EXPECT_EQ(shown(w::PPlz), "4172");
+    EXPECT_EQ(window->choice(w::PostalList), 1) << "every list starts at its first entry again";
+
+    press(w::PrimaryBank);
+    EXPECT_EQ(shown(w::Bank), "E171");
+    EXPECT_EQ(shown(w::KontoNr), "KTOE171");
+    EXPECT_TRUE(program.boxes().empty());
+}
+
+TEST_F(MasterWindows, PBesideAnEmptyListReportsItAndLeavesTheFileAsItWas)
+{
+    fill();
+    openMaster();
+    pick(3); // Cramer: no entries
+    ASSERT_EQ(selectedNumber(), 9);
+    const std::string before = fileBytes("ADRESSEN.TPS");
+    std::vector<std::string> expected;
+    for (const ChildKind kind : {ChildKind::Phone, ChildKind::Fax, ChildKind::EMail, ChildKind::Web,
+                                 ChildKind::Postal, ChildKind::Bank}) {
+        SCOPED_TRACE(addresses::MasterChildList(kind).label);
+        press(w::PrimaryButton(kind));
+        expected.push_back("Achtung: Keine Daten vorhanden !");
+        EXPECT_EQ(program.boxes(), expected);
+    }
+    EXPECT_EQ(fileBytes("ADRESSEN.TPS"), before);
+}
+
+TEST_F(MasterWindows, PWhileAnotherStationLocksTheAddressesWritesNothing)
+{
+    fill();
+    openMaster();
+    const std::string before = fileBytes("ADRESSEN.TPS");
+    testsupport::LockingProcess exporter(dir.file("ADRESSEN.TPS"));
+    ASSERT_TRUE(exporter.locked());
+    const auto start = std::chrono::steady_clock::now();
+    press(w::PrimaryFax);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+    EXPECT_EQ(program.boxes(),
+              std::vector<std::string>{"Transaktions Fehler: Daten konten nicht geschrieben werden"});
+    EXPECT_EQ(fileBytes("ADRESSEN.TPS"), before);
+    EXPECT_EQ(shown(w::PFax), "") << "the stored value is shown again";
+}
+
+TEST_F(MasterWindows, AChildEntryIsFiledUnderTheSelectedAddress)
+{
+    fill();
+    openMaster();
+    ASSERT_EQ(selectedNumber(), 17);
+    press(w::ChildControls(ChildKind::Fax).insertButton);
+    ui::Window* form = topWindow();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form, window) << ::testing::PrintToString(program.boxes());
+    EXPECT_EQ(titleOf(*form), "Faxnummer erfassen");
+    driver.type(*form, ef::Field(0), "A-Neu");
+    driver.type(*form, ef::Field(1), "0211 99");
+    driver.press(*form, ef::Save);
+    driver.runUntil([&] { return topWindow() == window; });
+    driver.settle();
+    EXPECT_EQ(stored<core::AdressFax>(17, "ADRESSNR"), "17");
+    EXPECT_EQ(texts(ChildKind::Fax), (std::vector<std::string>{"E171", "E172", "A-Neu"}));
+    EXPECT_EQ(window->choice(w::FaxList), 3);
+}
+
+// Without an address in the main list, or with one another station deleted
+// meanwhile, a new entry would belong to no address.
+TEST_F(MasterWindows, AChildInsertNeedsAStoredSelectedAddress)
+{
+    fill();
+    openMaster();
+    // Another station deletes the selected address.
+    {
+        runtime::ThreadData other;
+        runtime::ScopedThreadData use(other);
+        st::TableFile& file = st::tableFor<core::Adressen>();
+        ASSERT_EQ(file.open(core::SharedOpenMode), 0);
+        file.record<core::Adressen>().ADRESSNR = 17;
+        ASSERT_EQ(file.get(file.record<core::Adressen>().KEYADRESSNR), 0);
+        ASSERT_EQ(file.del(), 0);
+        file.close();
+    }
+    const auto faxes = station.column<core::AdressFax>("ADRESSNR");
+    press(w::ChildControls(ChildKind::Fax).insertButton);
+    EXPECT_EQ(topWindow(), window) << "no form";
+    EXPECT_EQ(program.boxes(), std::vector<std::string>{"Achtung: Die Adresse ist nicht mehr vorhanden !"});
+    EXPECT_EQ(selectedNumber(), 5) << "the refresh moved on to a stored address";
+
+    // A category that no address has: the main list is empty.
+    auto* box = qobject_cast<QComboBox*>(window->control(w::CategoryChoice)->widget());
+    ASSERT_NE(box, nullptr);
+    const int leer = box->findText("Leer");
+    ASSERT_GE(leer, 0);
+    box->setCurrentIndex(leer);
+    emit box->activated(leer);
+    driver.settle();
+    ASSERT_EQ(source(w::List).rowCount(), 0);
+    press(w::ChildControls(ChildKind::Phone).insertButton);
+    EXPECT_EQ(topWindow(), window) << "no form";
+    EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Achtung: Die Adresse ist nicht mehr vorhanden !",
+                                                         "Achtung: Keine Adresse ausgewählt !"}));
+    EXPECT_EQ(station.column<core::AdressFax>("ADRESSNR"), faxes);
+}
+
+} // namespace
+} // namespace addresstest

@@ -200,18 +200,18 @@ void communicationTab(std::vector<ui::ControlDecl>& c, MasterDisplay& shown)
     const int tab = w::CommunicationTab;
     c.push_back(core::Group(w::PrimaryGroup, "", {6, 18, 420, 52}, tab));
     c.push_back(core::Prompt(74, "Tel:", {12, 30, 24, 9}, tab));
-    c.push_back(display(w::PTel, shown.PTEL, "@s20", {38, 29, 90, 10}, tab));
-    c.push_back(core::Prompt(76, "Fax:", {136, 30, 24, 9}, tab));
-    c.push_back(display(w::PFax, shown.PFAX, "@s20", {162, 29, 90, 10}, tab));
+    c.push_back(display(w::PTel, shown.PTEL, "@s20", {38, 29, 80, 10}, tab));
+    c.push_back(core::Prompt(76, "Fax:", {124, 30, 20, 9}, tab));
+    c.push_back(display(w::PFax, shown.PFAX, "@s20", {146, 29, 80, 10}, tab));
     c.push_back(core::Prompt(78, "eMail:", {12, 43, 24, 9}, tab));
-    c.push_back(display(w::PEmail, shown.PEMAIL, "@s40", {38, 42, 214, 10}, tab));
+    c.push_back(display(w::PEmail, shown.PEMAIL, "@s40", {38, 42, 188, 10}, tab));
     c.push_back(core::Prompt(81, "WWW:", {12, 56, 24, 9}, tab));
     ui::ControlDecl www = display(w::Www, t.ADR.WWW, "@s100", {38, 55, 380, 10}, tab);
     www.tip = "Primäre WEB Adresse";
     www.message = "Primäre WEB Adresse";
     c.push_back(www);
-    c.push_back(control(80, ui::ControlKind::Box, {258, 27, 162, 26}, tab));
-    c.push_back(core::Prompt(82, "Kommunikation (Primäre Nummern und Adressen)", {262, 31, 156, 18}, tab));
+    c.push_back(control(80, ui::ControlKind::Box, {232, 27, 190, 26}, tab));
+    c.push_back(core::Prompt(82, "Kommunikation (Primäre Nummern und Adressen)", {236, 35, 184, 9}, tab));
 
     c.push_back(core::Prompt(83, "Telefon:", {20, 74, 60, 9}, tab));
     ui::ControlDecl phoneImage = control(86, ui::ControlKind::Image, {6, 73, 10, 10}, tab);
@@ -444,8 +444,11 @@ void AdressMaster()
         shown.PPLZ = t.ADR.PLZ.get();
         shown.PORT = t.ADR.ORT.get();
         if (self && self->window().isOpen()) {
-            const std::string name = row ? clipped(runtime::valueToText(row->columns[AddressRow::FullName])) : "";
-            self->window().setProperty(w::PrimaryGroup, ui::Property::Text, "[" + name + "]");
+            std::string caption = "[";
+            // An ampersand in a name is text here, not a hot key.
+            for (const char ch : row ? clipped(runtime::valueToText(row->columns[AddressRow::FullName])) : "")
+                caption += ch == '&' ? std::string("&&") : std::string(1, ch);
+            self->window().setProperty(w::PrimaryGroup, ui::Property::Text, caption + "]");
         }
     };
     AddressList list(std::move(options));

@@ -55,7 +55,7 @@ const MasterLook kLooks[] = {
      "80L(1)|M~Beschreibung~@s20@120L(1)|M~Inhalt~@s30@56R(1)|M~Adress Nr~L@n-14@", BrowsingRecords},
     {ChildKind::Date, "BRW17",
      [](Tables& t) -> Fields { return {&t.ADRDAT.BESCHREIBUNG, &t.ADRDAT.DATUM, &t.ADRDAT.ADRESSNR}; },
-     "80L(1)|~Beschreibung~@s20@40L(1)|~Datum~@D6.B@56R(1)|~Adress Nr~L@n-14@", BrowsingRecords},
+     "80L(1)|~Beschreibung~@s20@48L(1)|~Datum~@D6.B@56R(1)|~Adress Nr~L@n-14@", BrowsingRecords},
     {ChildKind::Postal, "BRW23",
      [](Tables& t) -> Fields {
          auto& r = t.ADRADR;

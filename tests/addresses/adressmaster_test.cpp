@@ -53,7 +53,7 @@ protected:
                 r.ADRESSNR = a.number;
                 r.NAME = a.name;
                 r.VORNAME = "Vor" + std::to_string(a.number);
-                r.FIRMA = "Firma" + std::to_string(a.number);
+                r.FIRMA = a.number == 5 ? std::string("Braun & Co") : "Firma" + std::to_string(a.number);
                 r.KATEGORIE = "Kunde";
                 r.TEL = "0211 " + std::to_string(a.number);
             });
@@ -242,7 +242,7 @@ TEST_F(MasterWindows, EveryMoveInTheMainListReloadsTheNineListsFromTheirFirstEnt
     fill();
     openMaster();
     ASSERT_EQ(selectedNumber(), 17) << "the name order starts at Adler";
-    const auto expectEntriesOf = [&](int owner, const std::string& fullName) {
+    const auto expectEntriesOf = [&](int owner, const std::string& shownCaption) {
         SCOPED_TRACE(owner);
         for (const ChildKind kind : addresses::MasterListOrder) {
             SCOPED_TRACE(addresses::MasterChildList(kind).label);
@@ -259,10 +259,10 @@ TEST_F(MasterWindows, EveryMoveInTheMainListReloadsTheNineListsFromTheirFirstEnt
             const int last = kind == ChildKind::Postal ? 7 : kind == ChildKind::Contact ? 9 : kind == ChildKind::Bank ? 3 : 2;
             EXPECT_EQ(cell(list, 2, last), std::to_string(owner));
         }
-        EXPECT_EQ(caption(w::PrimaryGroup), "[" + clip(fullName) + "]");
+        EXPECT_EQ(caption(w::PrimaryGroup), shownCaption);
         EXPECT_EQ(shown(w::PTel), "0211 " + std::to_string(owner));
     };
-    expectEntriesOf(17, addresses::FullName("Vor17", "Adler", "Firma17"));
+    expectEntriesOf(17, "[Vor17 Adler Firma17]");
     EXPECT_EQ(texts(ChildKind::Phone), (std::vector<std::string>{"E171", "E172"}));
 
     // A child list's own selection is forgotten when the address changes.
@@ -270,11 +270,11 @@ TEST_F(MasterWindows, EveryMoveInTheMainListReloadsTheNineListsFromTheirFirstEnt
     post(ui::EVENT::NewSelection, w::PhoneList);
     post(ui::EVENT::ScrollDown, w::List);
     ASSERT_EQ(selectedNumber(), 5);
-    expectEntriesOf(5, addresses::FullName("Vor5", "Braun", "Firma5"));
+    expectEntriesOf(5, "[Vor5 Braun Braun && Co]"); // the ampersand is no hot key
     EXPECT_EQ(texts(ChildKind::Phone), (std::vector<std::string>{"E51", "E52"}));
     pick(3);
     ASSERT_EQ(selectedNumber(), 9);
-    expectEntriesOf(9, addresses::FullName("Vor9", "Cramer", "Firma9"));
+    expectEntriesOf(9, "[Vor9 Cramer Firma9]");
     EXPECT_TRUE(program.boxes().empty());
 }
 

@@ -261,6 +261,7 @@ TEST_F(MasterWindows, EveryMoveInTheMainListReloadsTheNineListsFromTheirFirstEnt
         }
         EXPECT_EQ(caption(w::PrimaryGroup), shownCaption);
         EXPECT_EQ(shown(w::PTel), "0211 " + std::to_string(owner));
+        EXPECT_TRUE(window->control(w::Dial)->isEnabled()) << "the address has a number";
     };
     expectEntriesOf(17, "[Vor17 Adler Firma17]");
     EXPECT_EQ(texts(ChildKind::Phone), (std::vector<std::string>{"E171", "E172"}));

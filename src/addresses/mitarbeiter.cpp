@@ -103,6 +103,11 @@ void BrowseMitarbeiter()
     options.joinTable = &t.file(core::TableId::Adressen);
     options.joinKey = &adr.KEYADRESSNR;
     options.joinLink = {&ans.ADRESSNR};
+    // Another order starts its locator afresh.
+    options.orderChanged = [&] {
+        if (edit)
+            edit->clearLocator();
+    };
     core::lists::ListEngine list(t.file(core::TableId::Ansprechpartner), options);
 
     for (ui::ControlDecl& control : decl.controls) {
@@ -111,8 +116,7 @@ void BrowseMitarbeiter()
         if (control.number == w::Locator)
             control.use = runtime::VariableRef(
                 [&]() -> runtime::Value {
-                    return edit && self && self->window().isOpen() && nameOrder() ? edit->locator().text()
-                                                                                  : std::string();
+                    return edit && edit->locatorOrder() == NameOrder ? edit->locator().text() : std::string();
                 },
                 [&](const runtime::Value& v) { typed = runtime::valueToText(v); });
     }
@@ -164,6 +168,7 @@ void BrowseMitarbeiter()
             if (text.find_first_not_of(' ') != std::string::npos) {
                 ans.NAME = text;
                 list.PositionList(2);
+                listEdit.setLocatorText(text);
                 window.select(w::List);
                 list.QueueRowSelected();
             }

@@ -162,7 +162,13 @@ TEST_F(ContactsList, TypedLettersFindANameInTheNameOrderAndScrollingForgetsThem)
     EXPECT_EQ(shown(w::Locator), "mÜ");
     alert(keys::Backspace);
     EXPECT_EQ(shown(w::Locator), "m");
-    post(*list, ui::EVENT::ScrollDown, w::List);
+    // Another order forgets what was typed.
+    clickTab(0);
+    clickTab(1);
+    EXPECT_EQ(shown(w::Locator), "");
+    alert(keys::KeyA + 25, U'z');
+    EXPECT_EQ(selectedName(), "Zander");
+    post(*list, ui::EVENT::ScrollUp, w::List);
     EXPECT_EQ(shown(w::Locator), "");
     // Back in number order the first character finds a contact number.
     clickTab(0);

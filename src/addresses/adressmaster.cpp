@@ -213,51 +213,41 @@ void communicationTab(std::vector<ui::ControlDecl>& c, MasterDisplay& shown)
     c.push_back(control(80, ui::ControlKind::Box, {232, 27, 190, 26}, tab));
     c.push_back(core::Prompt(82, "Kommunikation (Primäre Nummern und Adressen)", {236, 35, 184, 9}, tab));
 
-    c.push_back(core::Prompt(83, "Telefon:", {20, 74, 60, 9}, tab));
-    ui::ControlDecl phoneImage = control(86, ui::ControlKind::Image, {6, 73, 10, 10}, tab);
-    phoneImage.icon = "Phone4.ico";
-    c.push_back(phoneImage);
-    c.push_back(childList(ChildKind::Phone, {6, 84, 190, 60}, tab));
-    c.push_back(primaryButton(ChildKind::Phone, "Primäre Telefon-Nummer", {198, 84, 14, 14}, tab));
+    // The four lists in two rows of two: heading with its image, the list,
+    // "P" beside it and its three buttons under it.
+    const struct {
+        ChildKind kind;
+        int prompt;
+        const char* heading;
+        int image;
+        const char* icon;
+        int x, y, height;
+        const char* primaryTip;
+        ButtonTexts buttons;
+    } blocks[] = {
+        {ChildKind::Phone, 83, "Telefon:", 86, "Phone4.ico", 6, 74, 60, "Primäre Telefon-Nummer",
+         {"&Einfügen", "Telefon-Nummern erfassen", "&Bearbeiten", "Telefonnummer bearbeiten", "&Löschen",
+          "Telefon Nummer löschen?"}},
+        {ChildKind::Fax, 87, "Fax:", 85, "Fax2.ico", 220, 74, 60, "Primäre Fax-Nummer",
+         {"&Einfügen", "Fax-Nummer erfassen", "&Bearbeiten", "Fax-Nummer bearbeiten", "&Löschen", "Fax-Nummer löschen"}},
+        {ChildKind::EMail, 98, "eMail:", 100, "Mail4.ico", 6, 164, 54, "Primäre eMail Adresse",
+         {"&Einfügen", "eMail Adresse erfassen", "&Bearbeiten", "eMail Adresse bearbeiten", "&Löschen",
+          "eMail Adresse löschen?"}},
+        {ChildKind::Web, 101, "World Wide Web:", 99, "Globe6.ico", 220, 164, 54, "Primäre Web Adresse",
+         {"&Einfügen", "Web Adresse erfassen", "&Bearbeiten", "Web Adresse bearbeiten", "&Löschen",
+          "Web Adresse löschen?"}},
+    };
+    for (const auto& b : blocks) {
+        c.push_back(core::Prompt(b.prompt, b.heading, {b.x + 14, b.y, 80, 9}, tab));
+        ui::ControlDecl image = control(b.image, ui::ControlKind::Image, {b.x, b.y - 1, 10, 10}, tab);
+        image.icon = b.icon;
+        c.push_back(image);
+        c.push_back(childList(b.kind, {b.x, b.y + 10, 190, b.height}, tab));
+        c.push_back(primaryButton(b.kind, b.primaryTip, {b.x + 192, b.y + 10, 14, 14}, tab));
+        childButtons(c, b.kind, b.buttons, b.x, b.y + 12 + b.height, tab);
+    }
     c.push_back(button(w::DialPhone, "", "Anrufen/Verbindung herstellen", "Clear.ico", {198, 100, 14, 14}, tab));
-    childButtons(c, ChildKind::Phone,
-                 {"&Einfügen", "Telefon-Nummern erfassen", "&Bearbeiten", "Telefonnummer bearbeiten", "&Löschen",
-                  "Telefon Nummer löschen?"},
-                 6, 146, tab);
-
-    c.push_back(core::Prompt(87, "Fax:", {234, 74, 60, 9}, tab));
-    ui::ControlDecl faxImage = control(85, ui::ControlKind::Image, {220, 73, 10, 10}, tab);
-    faxImage.icon = "Fax2.ico";
-    c.push_back(faxImage);
-    c.push_back(childList(ChildKind::Fax, {220, 84, 190, 60}, tab));
-    c.push_back(primaryButton(ChildKind::Fax, "Primäre Fax-Nummer", {412, 84, 14, 14}, tab));
-    childButtons(c, ChildKind::Fax,
-                 {"&Einfügen", "Fax-Nummer erfassen", "&Bearbeiten", "Fax-Nummer bearbeiten", "&Löschen",
-                  "Fax-Nummer löschen"},
-                 220, 146, tab);
-
-    c.push_back(core::Prompt(98, "eMail:", {20, 164, 60, 9}, tab));
-    ui::ControlDecl mailImage = control(100, ui::ControlKind::Image, {6, 163, 10, 10}, tab);
-    mailImage.icon = "Mail4.ico";
-    c.push_back(mailImage);
-    c.push_back(childList(ChildKind::EMail, {6, 174, 190, 54}, tab));
-    c.push_back(primaryButton(ChildKind::EMail, "Primäre eMail Adresse", {198, 174, 14, 14}, tab));
-    childButtons(c, ChildKind::EMail,
-                 {"&Einfügen", "eMail Adresse erfassen", "&Bearbeiten", "eMail Adresse bearbeiten", "&Löschen",
-                  "eMail Adresse löschen?"},
-                 6, 230, tab);
-
-    c.push_back(core::Prompt(101, "World Wide Web:", {234, 164, 80, 9}, tab));
-    ui::ControlDecl globe = control(99, ui::ControlKind::Image, {220, 163, 10, 10}, tab);
-    globe.icon = "Globe6.ico";
-    c.push_back(globe);
-    c.push_back(childList(ChildKind::Web, {220, 174, 190, 54}, tab));
-    c.push_back(primaryButton(ChildKind::Web, "Primäre Web Adresse", {412, 174, 14, 14}, tab));
     c.push_back(button(w::Browser, "Browser", "Browser starten", "", {378, 230, 48, 14}, tab));
-    childButtons(c, ChildKind::Web,
-                 {"&Einfügen", "Web Adresse erfassen", "&Bearbeiten", "Web Adresse bearbeiten", "&Löschen",
-                  "Web Adresse löschen?"},
-                 220, 230, tab);
 }
 
 void postalTab(std::vector<ui::ControlDecl>& c, MasterDisplay& shown)

@@ -340,6 +340,26 @@ TEST_F(Stations, RecoverLetsTheNextOpenWaitForAStationThatDeniesTheFileToGo)
     });
 }
 
+// Another station's commit keeps the file busy for longer than an open may
+// wait: the open fails, and after "Recover" it waits the commit out within
+// those seconds. Reads after it wait no longer than before.
+TEST_F(Stations, RecoverLetsTheNextOpenWaitForALongCommit)
+{
+    closeBoth();
+    testsupport::LockingProcess other({testsupport::LockingProcess::fileBusy("PEOPLE.TPS", 2600)});
+    ASSERT_TRUE(other.locked());
+    a([](TableFile& f, People&) {
+        EXPECT_EQ(f.open(), FileIsAlreadyLocked);
+        EXPECT_EQ(f.send("Recover=3"), NoError);
+        EXPECT_EQ(f.open(), NoError);
+    });
+    testsupport::LockingProcess again({testsupport::LockingProcess::fileBusy("PEOPLE.TPS", 1600)});
+    ASSERT_TRUE(again.locked());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(a([](TableFile& f, People&) { return f.get(1); }), FileIsAlreadyLocked);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.4);
+}
+
 TEST_F(Stations, ReadingOnSeesWhatAnotherStationWroteMeanwhile)
 {
     a([](TableFile& f, People& p) {

@@ -278,6 +278,8 @@ int TableFile::open(int mode)
 
     const double wait = recoverSeconds_;
     recoverSeconds_ = 0;
+    const auto recoverDeadline = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait));
     const bool write = (mode & 0x0f) != 0;
     const int deny = mode & 0xf0;
     const bool lockable = locks_.open(path);
@@ -308,9 +310,14 @@ int TableFile::open(int mode)
         }
     }
 
+    // The same seconds cover another station's commit that keeps the file
+    // busy: a long one would otherwise fail the open, and with it the
+    // program, the moment a list or form is opened.
+    const double left = std::chrono::duration<double>(recoverDeadline - std::chrono::steady_clock::now()).count();
+    const int openBusyMilliseconds = std::max(kBusyMilliseconds, int(std::ceil(left * 1000)));
     DriverFailure failure;
     auto db = Database::open(path, write ? Database::Access::ReadWrite : Database::Access::ReadOnly,
-                             kBusyMilliseconds, &failure);
+                             openBusyMilliseconds, &failure);
     if (!db) {
         locks_.close();
         if (!fs::exists(path, ec))
@@ -322,6 +329,7 @@ int TableFile::open(int mode)
         locks_.close();
         return verified == FileSystemError ? failed(failure) : setError(verified);
     }
+    db->setBusyTimeout(kBusyMilliseconds);
     own_ = std::move(db);
     db_ = own_.get();
     schema_ = "main";

@@ -7,10 +7,11 @@
 #
 #   scripts/multistation.sh                         # 8 processes x 2 threads, 60 s
 #   scripts/multistation.sh --processes 4 --seconds 300 --records 3
+#   scripts/multistation.sh --long-commits 0         # without the long commits of another station
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-  echo "usage: $0 [--processes N] [--threads N] [--seconds S] [--records N] [--dir FOLDER]"
+  echo "usage: $0 [--processes N] [--threads N] [--seconds S] [--records N] [--dir FOLDER] [--long-commits MS]"
   exit 0
 fi
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,6 +1,7 @@
 // Station processes, each with two runtime threads, change the same
 // salutations for a few seconds through the list, the form and the update
-// function; every change a station saw acknowledged must be stored.
+// function, while another station's long commits keep the file busy now and
+// then; every change a station saw acknowledged must be stored.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace {
 TEST(MultiStation, EveryAcknowledgedChangeIsStored)
 {
     const std::string command =
-        std::string(KORV_MULTISTATION) + " --processes 3 --threads 2 --seconds 3 --records 4 2>&1";
+        std::string(KORV_MULTISTATION) + " --processes 3 --threads 2 --seconds 5 --records 4 2>&1";
     FILE* run = ::popen(command.c_str(), "r");
     ASSERT_NE(run, nullptr);
     std::string output;

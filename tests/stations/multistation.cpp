@@ -8,6 +8,11 @@
 // acknowledged changes, none lost and none added, and every address must carry
 // its salutation's final text.
 //
+// Meanwhile another station's long commits (a change that rewrites many
+// thousand addresses takes well over a second) keep the salutations' file
+// busy for longer than a held re-read may wait, again and again: the change
+// path must then refuse the change, never go on with an older copy.
+//
 //   korv_multistation --processes 8 --threads 2 --seconds 60 --records 6
 //
 // runs the stations as processes (each with runtime threads of its own, which
@@ -58,7 +63,9 @@ struct Options {
     int records = 6;
     std::string dir;     // empty: a fresh folder, removed afterwards
     bool station = false;
+    bool committer = false; // the station of the long commits
     bool missingTables = false; // the stations create the address tables themselves
+    int longCommitMs = 1200;    // how long each long commit keeps the file busy; 0: none
     unsigned seed = 1;
 };
 
@@ -90,14 +97,18 @@ std::optional<Options> parse(int argc, char** argv)
             o.dir = argv[++i];
         else if (arg == "--station")
             o.station = true;
+        else if (arg == "--committer")
+            o.committer = true;
         else if (arg == "--missing-tables")
             o.missingTables = true;
+        else if (arg == "--long-commits")
+            ok = number(o.longCommitMs);
         else
             ok = false;
         if (!ok)
             return std::nullopt;
     }
-    if (o.processes < 1 || o.threads < 1 || o.records < 1 || o.records > 99 || o.seconds <= 0)
+    if (o.processes < 1 || o.threads < 1 || o.records < 1 || o.records > 99 || o.seconds <= 0 || o.longCommitMs < 0)
         return std::nullopt;
     return o;
 }
@@ -161,9 +172,24 @@ public:
               const std::vector<ui::DialogRequest>& boxes)
     {
         ui::RuntimeThread* thread = find();
-        if (!thread || thread->finished())
-            return phase_ == Phase::Closing || phase_ == Phase::Done ? advance(Phase::Done)
-                                                                     : stuck("the list's thread ended");
+        if (!thread || thread->finished()) {
+            if (phase_ == Phase::Closing || phase_ == Phase::Done)
+                return advance(Phase::Done);
+            const ui::DialogRequest* last = lastBox(boxes);
+            if (!last || !isPageReadError(*last))
+                return stuck("the list's thread ended"
+                             + (last ? " after \"" + last->caption + ": " + last->text + "\"" : std::string()));
+            // The list closes when it cannot read its page (another
+            // station's long commit keeps the file busy); the user opens
+            // it again. A form that closed before that had saved.
+            if (const ui::DialogRequest* box = newBox(boxes)) {
+                if (phase_ == Phase::AwaitSave && isPageReadError(*box))
+                    ++tally.acknowledged[prefix_];
+                ++tally.conflicts[conflictOf(*box)];
+            }
+            thread_ = driver.start(lookups::BrowseAnrede);
+            return advance(Phase::Start);
+        }
         const std::size_t windows = thread->windows().size();
         switch (phase_) {
         case Phase::Start:
@@ -211,10 +237,12 @@ public:
             return waiting();
         case Phase::AwaitSave:
             if (windows == 1) {
-                if (const ui::DialogRequest* box = newBox(boxes))
-                    ++tally.conflicts[conflictOf(*box)];
-                else
+                const ui::DialogRequest* box = newBox(boxes);
+                // A form that closed saved; the list may fail to read its page after it.
+                if (!box || isPageReadError(*box))
                     ++tally.acknowledged[prefix_];
+                if (box)
+                    ++tally.conflicts[conflictOf(*box)];
                 return advance(Phase::Start);
             }
             if (const ui::DialogRequest* box = newBox(boxes)) {
@@ -246,6 +274,18 @@ private:
             if (control.number == lookups::ListBox && control.from)
                 return control.from->rowCount();
         return 0;
+    }
+    // The list's own read of its page failed: the list closes.
+    static bool isPageReadError(const ui::DialogRequest& box)
+    {
+        return box.caption == "Record Retrieval Error";
+    }
+    const ui::DialogRequest* lastBox(const std::vector<ui::DialogRequest>& boxes) const
+    {
+        for (auto box = boxes.rbegin(); box != boxes.rend(); ++box)
+            if (box->thread == thread_)
+                return &*box;
+        return nullptr;
     }
     std::size_t countBoxes(const std::vector<ui::DialogRequest>& boxes) const
     {
@@ -354,6 +394,87 @@ int runStation(const Options& o)
     return 0;
 }
 
+// Another station's long commits, over and over until the time is up: each
+// adds one to a salutation and rewrites its addresses in one transaction,
+// and before its COMMIT keeps the salutations' file busy for `longCommitMs`,
+// as the commit of a change that rewrites many thousand addresses does. It
+// takes the pending byte of the file's lock bytes (1 GiB), which every
+// reader must pass: the readers of the moment finish, no new one starts.
+int runLongCommits(const Options& o)
+{
+    runtime::ThreadData data;
+    runtime::ScopedThreadData use(data);
+    core::Tables& t = core::tables();
+    st::TableFile& anrede = t.file(core::TableId::Anrede);
+    st::TableFile& adressen = t.file(core::TableId::Adressen);
+    if (anrede.open(core::SharedOpenMode) != 0 || adressen.open(core::SharedOpenMode) != 0)
+        return 2;
+    const int fd = ::open(anrede.path().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return 2;
+    Tally tally;
+    long commits = 0;
+    std::mt19937 random(o.seed);
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(o.seconds));
+    while (Clock::now() < end) {
+        ::usleep(std::uniform_int_distribution<useconds_t>(100'000, 400'000)(random));
+        if (const int code = st::LOGOUT(5, {&anrede, &adressen}); code != 0) {
+            ++tally.conflicts[std::to_string(code)];
+            continue;
+        }
+        anrede.set();
+        const int skip = std::uniform_int_distribution<int>(0, o.records - 1)(random);
+        int read = anrede.next();
+        for (int i = 0; i < skip && read == 0; ++i)
+            read = anrede.next();
+        const auto counter = read == 0 ? parseCounter(t.ANR.ANREDE.get()) : std::nullopt;
+        if (!counter) {
+            st::ROLLBACK();
+            return 2;
+        }
+        const std::string before = t.ANR.ANREDE.get();
+        const std::string after = counterText(std::stoi(counter->first.substr(1)), counter->second + 1);
+        t.ANR.ANREDE = after;
+        int code = anrede.put();
+        adressen.set();
+        while (code == 0 && adressen.next() == 0)
+            if (t.ADR.ANREDE.get() == before) {
+                t.ADR.ANREDE = after;
+                code = adressen.put();
+            }
+        if (code != 0) {
+            ++tally.conflicts[std::to_string(code)];
+            st::ROLLBACK();
+            continue;
+        }
+        struct flock pending {};
+        pending.l_type = F_WRLCK;
+        pending.l_whence = SEEK_SET;
+        pending.l_start = off_t(1) << 30;
+        pending.l_len = 1;
+        while (::fcntl(fd, F_OFD_SETLK, &pending) != 0)
+            ::usleep(1000);
+        ::usleep(useconds_t(o.longCommitMs) * 1000);
+        pending.l_type = F_UNLCK;
+        ::fcntl(fd, F_OFD_SETLK, &pending);
+        if (const int committed = st::COMMIT(); committed != 0) {
+            ++tally.conflicts[std::to_string(committed)];
+            continue;
+        }
+        ++tally.acknowledged[counter->first];
+        ++commits;
+    }
+    std::ostringstream line;
+    for (const auto& [prefix, count] : tally.acknowledged)
+        line << "ack " << prefix << ' ' << count << ' ';
+    for (const auto& [code, count] : tally.conflicts)
+        line << "conflict " << code << ' ' << count << ' ';
+    line << "long commits " << commits;
+    std::printf("%s\n", line.str().c_str());
+    return 0;
+}
+
 // ---- The coordinator -------------------------------------------------------------
 
 bool prepare(const Options& o)
@@ -405,7 +526,7 @@ struct Station {
     int output = -1;
 };
 
-Station spawn(const Options& o, int index)
+Station spawn(const Options& o, int index, bool committer = false)
 {
     int out[2];
     if (::pipe(out) != 0)
@@ -417,8 +538,10 @@ Station spawn(const Options& o, int index)
         ::dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(out[1]);
-        const char* args[] = {"korv_multistation", "--station", "--threads", threads.c_str(), "--seconds",
-                              seconds.c_str(), "--seed", seed.c_str(), nullptr};
+        const std::string longCommits = std::to_string(o.longCommitMs), records = std::to_string(o.records);
+        const char* args[] = {"korv_multistation", committer ? "--committer" : "--station", "--threads",
+                              threads.c_str(), "--seconds", seconds.c_str(), "--seed", seed.c_str(),
+                              "--records", records.c_str(), "--long-commits", longCommits.c_str(), nullptr};
         ::execv("/proc/self/exe", const_cast<char* const*>(args));
         std::_Exit(127);
     }
@@ -459,7 +582,10 @@ int runCoordinator(const Options& o)
     std::vector<Station> stations;
     for (int i = 0; i < o.processes; ++i)
         stations.push_back(spawn(o, i));
+    if (o.longCommitMs > 0)
+        stations.push_back(spawn(o, o.processes, true));
     Tally total;
+    long longCommits = 0;
     int failedStations = 0;
     for (Station& station : stations) {
         const std::string output = station.output >= 0 ? readAll(station.output) : std::string();
@@ -472,7 +598,10 @@ int runCoordinator(const Options& o)
         for (std::string kind, name; words >> kind >> name;) {
             long count = 0;
             words >> count;
-            (kind == "ack" ? total.acknowledged : total.conflicts)[name] += count;
+            if (kind == "long")
+                longCommits += count;
+            else
+                (kind == "ack" ? total.acknowledged : total.conflicts)[name] += count;
         }
     }
 
@@ -524,6 +653,8 @@ int runCoordinator(const Options& o)
 
     std::printf("%d station processes x %d runtime threads, %s s, %d shared salutations\n", o.processes, o.threads,
                 decimal(o.seconds).c_str(), o.records);
+    if (o.longCommitMs > 0)
+        std::printf("long commits of another station, %d ms each: %ld\n", o.longCommitMs, longCommits);
     std::printf("changes acknowledged: %ld\n", acknowledged);
     std::printf("lost updates: %ld\n", lost);
     std::printf("changes stored but not acknowledged: %ld\n", added);
@@ -550,9 +681,11 @@ int main(int argc, char** argv)
     if (!options) {
         std::fprintf(stderr,
                      "usage: %s [--processes N] [--threads N] [--seconds S] [--records N] [--dir FOLDER] "
-                     "[--missing-tables]\n",
+                     "[--missing-tables] [--long-commits MS]\n",
                      argv[0]);
         return 2;
     }
+    if (options->committer)
+        return runLongCommits(*options);
     return options->station ? runStation(*options) : runCoordinator(*options);
 }

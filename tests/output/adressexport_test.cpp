@@ -569,4 +569,64 @@ TEST_F(ExportTest, ALongExportMovesTheBarInSlicesAndClosingStopsIt)
     EXPECT_FALSE(std::filesystem::exists(second));
 }
 
+// ---------------------------------------------------------------------------
+// The table lock while the window is open
+
+// The window's thread holds the address table's whole-file lock; another
+// thread of the program and another station still open and read the
+// addresses (and are refused only writing), and nobody's program ends.
+TEST_F(ExportTest, WhileTheWindowIsOpenOthersOpenAndReadTheAddresses)
+{
+    addAddresses(3, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
+    ui::Window& window = open({1, 2, 3});
+    ASSERT_EQ(lockResult, st::NoError);
+
+    struct Seen {
+        int read = -1;
+        std::string name;
+        int write = -1;
+    };
+    // Reads address 2 and tries to change it.
+    auto readAndTryToWrite = [](st::TableFile& file, core::Adressen& adr, Seen& seen) {
+        adr.ADRESSNR = 2;
+        seen.read = file.get(adr.KEYADRESSNR);
+        seen.name = adr.NAME.get();
+        adr.NAME = "Geändert";
+        seen.write = file.put();
+    };
+
+    // Another thread of this program, through the guarded open of its tables.
+    Seen thread;
+    bool threadDone = false;
+    driver.start([&] {
+        core::TableUse use({core::TableId::Adressen});
+        readAndTryToWrite(core::tables().file(core::TableId::Adressen), core::tables().ADR, thread);
+        threadDone = true;
+    });
+    ASSERT_TRUE(driver.runUntil([&] { return threadDone; }));
+
+    // Another station.
+    Seen station;
+    {
+        runtime::ThreadData data;
+        runtime::ScopedThreadData use(data);
+        st::TableFile& file = st::tableFor<core::Adressen>();
+        ASSERT_EQ(file.open(core::SharedOpenMode), st::NoError);
+        readAndTryToWrite(file, file.record<core::Adressen>(), station);
+        file.close();
+    }
+
+    for (const Seen* seen : {&thread, &station}) {
+        EXPECT_EQ(seen->read, st::NoError);
+        EXPECT_EQ(seen->name, "Name2");
+        EXPECT_EQ(seen->write, st::FileIsAlreadyLocked);
+    }
+    EXPECT_TRUE(isOpen("P1$WINDOW"));
+    const std::string file = (dir.path() / "waehrend.csv").string();
+    choose(window, output::ExportCsv, file);
+    EXPECT_EQ(exportNow(window), "Export: 3 Datensätze exportiert");
+    closeWindow(window);
+    EXPECT_NE(readFile(file).find("\"Name2\""), std::string::npos) << "nobody changed the addresses meanwhile";
+}
+
 } // namespace

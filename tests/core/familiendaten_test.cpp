@@ -222,7 +222,7 @@ TEST_F(OwnerForms, TheStateListSelectsTheStoredStateOrTakesTheFirstForABlankOne)
         {"blank state", {"Hessen", "Bayern", "Berlin"}, "", 1, "Bayern", "Bayern"},
         {"listed state", {"Hessen", "Bayern", "Berlin"}, "Hessen", 3, "Hessen", "Hessen"},
         {"state not listed", {"Hessen", "Bayern"}, "Atlantis", 0, "Atlantis", "Atlantis"},
-        {"no states at all", {}, "Hessen", 0, "", ""},
+        {"no states at all", {}, "Hessen", 0, "Hessen", "Hessen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -498,7 +498,7 @@ TEST_F(RecordForms, ADeleteShownInTheFormAsksAgainWhenItFails)
     EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"5"});
 }
 
-TEST_F(RecordForms, ADropListSelectsTheFieldsEntryOrBlanksTheFieldWhenItsTableIsEmpty)
+TEST_F(RecordForms, ADropListSelectsTheFieldsEntryAndKeepsAValueItsTableLacks)
 {
     const struct {
         const char* what;
@@ -510,7 +510,7 @@ TEST_F(RecordForms, ADropListSelectsTheFieldsEntryOrBlanksTheFieldWhenItsTableIs
     } cases[] = {
         {"value listed", {"Kunde", "Freund", "lieferant"}, "Kunde", {"Freund", "Kunde", "lieferant"}, 2, "Kunde"},
         {"value missing", {"Kunde", "Freund"}, "Partner", {"Freund", "Kunde"}, 0, "Partner"},
-        {"empty lookup table", {}, "Kunde", {}, 0, ""},
+        {"empty lookup table", {}, "Kunde", {}, 0, "Kunde"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

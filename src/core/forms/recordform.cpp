@@ -636,10 +636,10 @@ void RecordForm::LoadDropQueue(std::size_t index)
             return st::compareKeyTexts(a.front(), b.front()) < 0;
         });
 
+    // An empty lookup table leaves the field as it was read: blanking it
+    // would erase the stored value as soon as the form is saved.
     int selected = 0;
-    if (queue.entries.empty()) {
-        drop.formField.set(std::string());
-    } else {
+    if (!queue.entries.empty()) {
         const std::string current = withoutTrailingBlanks(runtime::valueToText(drop.formField.get()));
         if (current.empty() && drop.blankTakesFirst) {
             drop.formField.set(queue.entries.front().front());

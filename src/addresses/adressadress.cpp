@@ -62,8 +62,7 @@ ui::WindowDecl UpdateAdressAdressWindow()
     }
     window.controls.back().tip = "Anschrift TYP z.B. Lieferanschrift etc.";
     window.controls.back().message = "Anschrift TYP z.B. Lieferanschrift etc.";
-    window.controls.push_back(core::IconButton(f::Save, "save", "Daten speichern", {145, 170, 20, 16}));
-    window.controls.push_back(core::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {168, 170, 20, 16}));
+    core::SaveCancelIcons(window, f::Save, f::Cancel, 145, 170);
     return window;
 }
 

@@ -78,8 +78,7 @@ ui::WindowDecl UpdateAnsprechpartnerWindow()
     ui::ControlDecl image = core::Image(f::DeleteImage, "Delete.ico", {64, 146, 16, 16});
     image.flags = ui::Hidden;
     window.controls.push_back(image);
-    window.controls.push_back(core::IconButton(f::Save, "save", "Daten speichern", {172, 146, 20, 16}));
-    window.controls.push_back(core::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {195, 146, 20, 16}));
+    core::SaveCancelIcons(window, f::Save, f::Cancel, 172, 146);
     return window;
 }
 

@@ -79,10 +79,7 @@ ui::WindowDecl EntryFormWindow(EntryWindowDecl decl)
         memo.flags |= ui::HorizontalScroll;
         window.controls.push_back(memo);
     }
-    window.controls.push_back(
-        core::IconButton(f::Save, "save", "Daten speichern", {decl.width - 48, decl.height - 20, 20, 16}));
-    window.controls.push_back(
-        core::IconButton(f::Cancel, "cancel", "Aktion abbrechen", {decl.width - 25, decl.height - 20, 20, 16}));
+    core::SaveCancelIcons(window, f::Save, f::Cancel, decl.width - 48, decl.height - 20);
     return window;
 }
 

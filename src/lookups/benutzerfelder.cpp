@@ -32,8 +32,7 @@ ui::WindowDecl UpdateAdrAddFieldsWindow()
     window.resizable = true;
     window.controls.push_back(Prompt(f::Prompt, "Beschreibung:", {4, 8, 48, 10}));
     window.controls.push_back(Entry(f::Entry, t.ADRADDFLD.BESCHREIBUNG, "@s20", {52, 6, 86, 12}));
-    window.controls.push_back(IconButton(f::Save, "save", "Daten speichern", {95, 24, 20, 16}));
-    window.controls.push_back(IconButton(f::Cancel, "cancel", "Aktion abbrechen", {118, 24, 20, 16}));
+    core::SaveCancelIcons(window, f::Save, f::Cancel, 95, 24);
     return window;
 }
 

@@ -51,8 +51,7 @@ ui::WindowDecl UpdateAdressKategorieWindow()
     window.controls.push_back(Prompt(f::ChangedPrompt, "Geändert :", {16, 62, 38, 10}, f::Tab));
     window.controls.push_back(StampEntry(f::ChangeDate, t.ADR1.CHANGEDATE, "@D6.B", {56, 60, 52, 12}));
     window.controls.push_back(StampEntry(f::ChangeTime, t.ADR1.CHANGETIME, "@T4B", {112, 60, 52, 12}));
-    window.controls.push_back(IconButton(f::Save, "save", "Daten speichern", {134, 84, 20, 16}));
-    window.controls.push_back(IconButton(f::Cancel, "cancel", "Aktion abbrechen", {157, 84, 20, 16}));
+    core::SaveCancelIcons(window, f::Save, f::Cancel, 134, 84);
     ui::ControlDecl image;
     image.number = f::DeleteImage;
     image.kind = ui::ControlKind::Image;

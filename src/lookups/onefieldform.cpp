@@ -20,8 +20,7 @@ ui::WindowDecl OneFieldFormWindow(std::string title, int width, int height, std:
     window.controls.push_back(Prompt(f::Prompt, std::move(prompt), {12, entryY + 2, promptWidth, 10}, f::Tab));
     window.controls.push_back(
         Entry(f::Entry, std::move(use), std::move(picture), {16 + promptWidth, entryY, entryWidth, 12}, f::Tab));
-    window.controls.push_back(IconButton(f::Save, "save", "Daten speichern", {width - 48, height - 20, 20, 16}));
-    window.controls.push_back(IconButton(f::Cancel, "cancel", "Aktion abbrechen", {width - 25, height - 20, 20, 16}));
+    core::SaveCancelIcons(window, f::Save, f::Cancel, width - 48, height - 20);
     return window;
 }
 

@@ -20,18 +20,6 @@ std::function<void(core::Anrede&)> anrede(const char* text)
     return [text](core::Anrede& r) { r.ANREDE = text; };
 }
 
-std::function<void(core::Adressen&)> address(std::int32_t number, const char* anrede, const char* titel,
-                                            const char* kategorie)
-{
-    return [=](core::Adressen& r) {
-        r.ADRESSNR = number;
-        r.NAME = "Name " + std::to_string(number);
-        r.ANREDE = anrede;
-        r.TITEL = titel;
-        r.KATEGORIE = kategorie;
-    };
-}
-
 TEST_F(LookupWindows, BuiltInSalutationsCannotBeChangedOrDeleted)
 {
     station.add<core::Anrede>({anrede("Dr."), anrede("FAMILIE"), anrede("Frau"), anrede("Fräulein"), anrede("herr"),

@@ -35,6 +35,12 @@ ui::ControlDecl IconButton(int number, std::string icon, std::string tip, ui::Di
     return button;
 }
 
+void SaveCancelIcons(ui::WindowDecl& window, int save, int cancel, int x, int y)
+{
+    window.controls.push_back(IconButton(save, "save", "Daten speichern", {x, y, 20, 16}));
+    window.controls.push_back(IconButton(cancel, "cancel", "Aktion abbrechen", {x + 23, y, 20, 16}));
+}
+
 ui::ControlDecl Sheet(int number, ui::DialogRect at)
 {
     ui::ControlDecl sheet;

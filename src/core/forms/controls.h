@@ -15,6 +15,8 @@ inline constexpr const char* QuickWindowLabel = "P1$QUICKWINDOW";
 runtime::ui::WindowDecl QuickWindow(std::string title, int width, int height);
 runtime::ui::ControlDecl Button(int number, std::string text, std::string tip, runtime::ui::DialogRect at);
 runtime::ui::ControlDecl IconButton(int number, std::string icon, std::string tip, runtime::ui::DialogRect at);
+// The small forms' save and cancel icons, side by side from (x, y).
+void SaveCancelIcons(runtime::ui::WindowDecl& window, int save, int cancel, int x, int y);
 runtime::ui::ControlDecl Sheet(int number, runtime::ui::DialogRect at);
 runtime::ui::ControlDecl Tab(int number, int sheet, std::string text);
 // `parent`: the tab or group the control stands in; 0 the window.

@@ -131,7 +131,7 @@ void BrowseMitarbeiter()
 
     core::lists::ListEditOptions editOptions;
     editOptions.listControl = w::List;
-    editOptions.doubleClickDoesNothing = true;
+    editOptions.doubleClick = core::lists::DoubleClick::NewSelection;
     editOptions.editMenu = false;
     editOptions.locators = {{LocatorKind::Incremental, &ans.NAME}, {LocatorKind::FirstLetter, &ans.ANSPRECHPARTNERNR}};
     core::lists::ListEdit listEdit(list, t.file(core::TableId::Ansprechpartner), procedure, editOptions);

@@ -35,7 +35,7 @@ void BrowseAnrede()
     decl.updateForm = UpdateAnrede;
     decl.isProtected = IsBuiltInAnrede;
     // The salutation list changes a row only through its button or Ctrl+Enter.
-    decl.doubleClickDoesNothing = true;
+    decl.doubleClick = core::lists::DoubleClick::Nothing;
     decl.editMenu = false;
     decl.toolbar = true;
     RunLookupList(std::move(decl));

@@ -143,7 +143,7 @@ void RunLookupList(LookupListDecl decl)
     editOptions.deleteButton = DeleteButton;
     editOptions.hold = core::lists::HoldBefore::ChangeAndDelete;
     editOptions.updateForm = decl.updateForm;
-    editOptions.doubleClickDoesNothing = decl.doubleClickDoesNothing;
+    editOptions.doubleClick = decl.doubleClick;
     editOptions.locators = {{core::lists::LocatorKind::FirstLetter, decl.field}};
     editOptions.editMenu = decl.editMenu;
     ListEdit edit(list, file, procedure, editOptions);

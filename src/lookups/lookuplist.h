@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/forms/controls.h"
+#include "core/lists/listkeys.h"
 #include "core/tables.h"
 #include "lookups/lookuprules.h"
 #include "runtime/storage/record.h"
@@ -41,7 +42,7 @@ struct LookupListDecl {
     std::function<void()> updateForm;
     // Rows whose change and delete buttons stay disabled; empty: none.
     std::function<bool(std::string_view)> isProtected;
-    bool doubleClickDoesNothing = false;
+    core::lists::DoubleClick doubleClick = core::lists::DoubleClick::Change;
     bool editMenu = true; // false: the right button shows no menu
     bool toolbar = false; // forwards the browse toolbar 2000 to 2012
 };

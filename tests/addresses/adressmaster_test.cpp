@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -365,6 +366,45 @@ TEST_F(MasterWindows, PWhileAnotherStationLocksTheAddressesWritesNothing)
               std::vector<std::string>{"Transaktions Fehler: Daten konten nicht geschrieben werden"});
     EXPECT_EQ(fileBytes("ADRESSEN.TPS"), before);
     EXPECT_EQ(shown(w::PFax), "") << "the stored value is shown again";
+}
+
+TEST_F(MasterWindows, PAfterAnotherStationRewroteTheReReadAddressWritesNothingAndShowsTheStoredValues)
+{
+    fill();
+    openMaster();
+    ASSERT_EQ(selectedNumber(), 17);
+    // Another station locks the address table and, a second later, renames
+    // the address: by then "P" has re-read it and waits for the lock.
+    const std::string command = std::string(KORV_OTHERSTATION) + " 17 Adler-Neu 1000";
+    FILE* other = popen(command.c_str(), "r");
+    ASSERT_NE(other, nullptr);
+    char line[64] = {};
+    const bool locked = std::fgets(line, sizeof line, other) != nullptr && std::string(line) == "locked\n";
+    if (!locked)
+        pclose(other);
+    ASSERT_TRUE(locked) << line;
+
+    const auto start = std::chrono::steady_clock::now();
+    press(w::PrimaryPhone);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    std::string said;
+    while (std::fgets(line, sizeof line, other))
+        said += line;
+    EXPECT_EQ(pclose(other), 0) << said;
+    EXPECT_EQ(said, "put 0\n");
+
+    // Refused by the write itself, not by the end of the wait for the lock.
+    EXPECT_LT(waited, std::chrono::milliseconds(1900));
+    EXPECT_EQ(program.boxes(),
+              std::vector<std::string>{"Transaktions Fehler: Daten konten nicht geschrieben werden"});
+    EXPECT_EQ(stored<core::Adressen>(17, "NAME"), "Adler-Neu");
+    EXPECT_EQ(stored<core::Adressen>(17, "TEL"), "0211 17");
+    EXPECT_EQ(stored<core::Adressen>(17, "GEÄNDERTAM"), "0");
+    // The window shows the address as stored again, the other's name with it.
+    EXPECT_EQ(shown(w::PTel), "0211 17");
+    ASSERT_EQ(selectedNumber(), 17);
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Name), "Adler-Neu");
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Tel), "0211 17");
 }
 
 TEST_F(MasterWindows, AChildEntryIsFiledUnderTheSelectedAddress)

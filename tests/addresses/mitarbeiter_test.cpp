@@ -182,6 +182,9 @@ TEST_F(ContactsList, NothingCanBeChangedFromTheList)
     open(addresses::BrowseMitarbeiter);
     pick(2);
     alert(keys::MouseLeftDouble);
+    // The double click only reselects: the row and its address stay shown.
+    EXPECT_EQ(list->choice(w::List), 2);
+    EXPECT_EQ(shown(w::Name), "Adresse1");
     alert(keys::Delete);
     alert(keys::Insert);
     alert(keys::CtrlEnter);

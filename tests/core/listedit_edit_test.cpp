@@ -194,7 +194,7 @@ TEST_F(Editing, DoubleClickDoesNothingWhereTheListSaysSo)
 {
     fill({"FRAU", "HERR"});
     ListEditOptions options;
-    options.doubleClickDoesNothing = true;
+    options.doubleClick = core::lists::DoubleClick::Nothing;
     open(options);
     key(Keys::MouseLeftDouble);
     EXPECT_FALSE(formOpen());

@@ -11,10 +11,11 @@ namespace {
 
 TEST(ListKeys, Decisions)
 {
-    const ListKeyOptions plain{false, false, true};
-    const ListKeyOptions selecting{true, false, true};
-    const ListKeyOptions salutations{false, true, true};
-    const ListKeyOptions numberOrder{false, false, false};
+    const ListKeyOptions plain{false, DoubleClick::Change, true};
+    const ListKeyOptions selecting{true, DoubleClick::Change, true};
+    const ListKeyOptions salutations{false, DoubleClick::Nothing, true};
+    const ListKeyOptions contacts{false, DoubleClick::NewSelection, true};
+    const ListKeyOptions numberOrder{false, DoubleClick::Change, false};
     struct Case {
         const char* what;
         int key;
@@ -28,6 +29,9 @@ TEST(ListKeys, Decisions)
         {"double click", Keys::MouseLeftDouble, true, plain, ListKeyAction::PostChange, true, true},
         {"double click, select mode", Keys::MouseLeftDouble, true, selecting, ListKeyAction::PostSelect, false, false},
         {"double click, salutations", Keys::MouseLeftDouble, true, salutations, ListKeyAction::Nothing, false, false},
+        {"double click, contacts", Keys::MouseLeftDouble, true, contacts, ListKeyAction::Nothing, false, true},
+        {"double click, contacts, select mode", Keys::MouseLeftDouble, true, {true, DoubleClick::NewSelection, true},
+         ListKeyAction::PostSelect, false, false},
         {"Insert", Keys::Insert, true, plain, ListKeyAction::PostInsert, false, true},
         {"Delete", Keys::Delete, true, plain, ListKeyAction::PostDelete, false, true},
         {"Ctrl+Enter", Keys::CtrlEnter, true, plain, ListKeyAction::PostChange, false, true},

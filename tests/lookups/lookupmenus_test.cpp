@@ -181,7 +181,7 @@ void salutationListWithToolbar()
     decl.field = &t.ANR.ANREDE;
     decl.updateForm = lookups::UpdateAnrede;
     decl.isProtected = lookups::IsBuiltInAnrede;
-    decl.doubleClickDoesNothing = true;
+    decl.doubleClick = core::lists::DoubleClick::Nothing;
     decl.editMenu = false;
     decl.toolbar = true;
     lookups::RunLookupList(std::move(decl));

@@ -259,7 +259,7 @@ void ListEdit::ListKeyPressed(int keyCode, char32_t typed)
 {
     ListKeyOptions keyOptions;
     keyOptions.selectMode = procedure_.OpeningRequest == SelectRecord;
-    keyOptions.doubleClickDoesNothing = options_.doubleClickDoesNothing;
+    keyOptions.doubleClick = options_.doubleClick;
     keyOptions.hasLocator = orderLocator().kind != LocatorKind::None;
     const ListKeyDecision decision = lists::ListKeyPressed(keyCode, list_.RecordsInQueue() > 0, keyOptions);
     switch (decision.action) {

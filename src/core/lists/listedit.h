@@ -35,6 +35,7 @@
 
 #include "core/forms/procedure.h"
 #include "core/lists/listengine.h"
+#include "core/lists/listkeys.h"
 #include "core/lists/locator.h"
 #include "runtime/storage/record.h"
 #include "runtime/storage/table.h"
@@ -75,7 +76,7 @@ struct ListEditOptions {
     // Asked before an insert touches anything; false: no form is called (the
     // hook has told the user why).
     std::function<bool()> insertAllowed;
-    bool doubleClickDoesNothing = false;
+    DoubleClick doubleClick = DoubleClick::Change;
     // Per sort order (index 0 is order 1); orders beyond the vector have none.
     std::vector<OrderLocator> locators;
     // The right-button menu: false for lists without edit items.

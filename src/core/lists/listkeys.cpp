@@ -18,8 +18,11 @@ ListKeyDecision ListKeyPressed(int keyCode, bool hasRows, const ListKeyOptions& 
         // window closes: no new selection is queued behind it.
         if (options.selectMode)
             return {ListKeyAction::PostSelect, false, false};
-        if (options.doubleClickDoesNothing)
-            return {ListKeyAction::Nothing, false, false};
+        switch (options.doubleClick) {
+        case DoubleClick::Nothing: return {ListKeyAction::Nothing, false, false};
+        case DoubleClick::NewSelection: return {ListKeyAction::Nothing, false, true};
+        case DoubleClick::Change: break;
+        }
         return {ListKeyAction::PostChange, true};
     case Keys::Delete:
         return {ListKeyAction::PostDelete};

@@ -8,11 +8,18 @@
 
 namespace core::lists {
 
+// What a double click on a row does outside select mode.
+enum class DoubleClick {
+    Change,       // opens the row's form, as the change button does
+    Nothing,      // no form and no new selection (the salutation list)
+    NewSelection, // only reselects the row (the read-only contacts list)
+};
+
 // The list's own options, as its instance sets them.
 struct ListKeyOptions {
-    bool selectMode = false;           // the window was started for selection (request 4)
-    bool doubleClickDoesNothing = false; // the salutation list
-    bool hasLocator = false;           // the current sort order has a locator
+    bool selectMode = false; // the window was started for selection (request 4)
+    DoubleClick doubleClick = DoubleClick::Change;
+    bool hasLocator = false; // the current sort order has a locator
 };
 
 enum class ListKeyAction {

@@ -18,6 +18,7 @@
 #include "addresses/addresslistrules.h"
 #include "addresses/entryforms.h"
 #include "addresses/masterchildlists.h"
+#include "runtime/ui/keycodes.h"
 
 namespace addresstest {
 namespace {
@@ -277,6 +278,17 @@ TEST_F(MasterWindows, EveryMoveInTheMainListReloadsTheNineListsFromTheirFirstEnt
     pick(3);
     ASSERT_EQ(selectedNumber(), 9);
     expectEntriesOf(9, "[Vor9 Cramer Firma9]");
+    post(ui::EVENT::PageUp, w::List);
+    ASSERT_EQ(selectedNumber(), 17);
+    expectEntriesOf(17, "[Vor17 Adler Firma17]");
+    // The name order's locator: a typed "b" finds Braun.
+    ui::EventDetails typed;
+    typed.keyCode = runtime::ui::KeyCodes::KeyA + 1;
+    typed.keyChar = 'b';
+    driver.post(*window, ui::EVENT::AlertKey, w::List, typed);
+    driver.settle();
+    ASSERT_EQ(selectedNumber(), 5);
+    expectEntriesOf(5, "[Vor5 Braun Braun && Co]");
     EXPECT_TRUE(program.boxes().empty());
 }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,6 +238,54 @@ TEST(ControlsText, PromptStringAndText)
 
 // A picture narrower than the stored value shows it cut; accepting the entry
 // without an edit (the accept-all pass of a save) must keep the whole value.
+// Separate dark strokes along the middle row of a rendered label.
+static int strokesAcross(QLabel& label)
+{
+    const QImage image = label.grab().toImage();
+    const int row = image.height() / 2;
+    int strokes = 0;
+    bool inStroke = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, row);
+        const bool ink = pixel.alpha() > 0 && qGray(pixel.rgb()) < 160;
+        if (ink && !inStroke)
+            ++strokes;
+        inStroke = ink;
+    }
+    return strokes;
+}
+
+TEST(ControlsText, APromptTooNarrowForItsTextShowsItWholeInASmallerSize)
+{
+    RecordingHost host;
+    ControlDecl prompt;
+    prompt.number = 1;
+    prompt.kind = ControlKind::Prompt;
+    prompt.text = "I I I I I I I I I I I I I I I I I I I I I I I I I";
+    prompt.at = {0, 0, 400, 12};
+    auto& label = *qobject_cast<QLabel*>(host.add(prompt).widget());
+    const int needed = QFontMetrics(label.font()).horizontalAdvance(label.text());
+    const struct {
+        double width; // of what the text needs at the label's font
+        bool whole;
+    } cases[] = {
+        {1.2, true},
+        {0.88, true}, // a smaller size of the font fits it
+        {0.5, false}, // never below three quarters of the font: cut there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        label.resize(int(needed * c.width), label.height());
+        const int strokes = strokesAcross(label);
+        if (c.whole) {
+            EXPECT_EQ(strokes, 25);
+        } else {
+            EXPECT_GT(strokes, 12);
+            EXPECT_LT(strokes, 25);
+        }
+    }
+}
+
 TEST(ControlsText, AnUneditedNarrowEntryKeepsTheLongerStoredValue)
 {
     RecordingHost host;

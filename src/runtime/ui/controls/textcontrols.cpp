@@ -4,8 +4,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextCursor>
+
+#include <algorithm>
 
 #include "runtime/text/pictures.h"
 #include "runtime/ui/controls/kinds.h"
@@ -24,11 +28,49 @@ QString withoutTrailingBlanks(QString text)
     return text;
 }
 
+// A prompt keeps its declared size, and its text was measured in another
+// font than the one it is shown in here: a line that would be cut at the
+// right edge is drawn in a smaller size of its font instead, down to three
+// quarters of it.
+class FittingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect area = contentsRect();
+        const QString shown = text();
+        // As the label itself: "&" marks a hot key only where there is a buddy.
+        const int flags = buddy() ? int(Qt::TextShowMnemonic) : 0;
+        if (shown.contains(u'\n') || wordWrap()
+            || QFontMetrics(font()).size(flags, shown).width() <= area.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFont smaller = font();
+        const bool inPoints = smaller.pointSizeF() > 0;
+        const qreal full = inPoints ? smaller.pointSizeF() : qreal(smaller.pixelSize());
+        for (qreal size = full; size >= full * 0.75; size -= full / 40) {
+            if (inPoints)
+                smaller.setPointSizeF(size);
+            else
+                smaller.setPixelSize(int(size));
+            if (QFontMetrics(smaller).size(flags, shown).width() <= area.width())
+                break;
+        }
+        QPainter painter(this);
+        painter.setFont(smaller);
+        const int align = int(QStyle::visualAlignment(layoutDirection(), alignment()));
+        style()->drawItemText(&painter, area, align | flags, palette(), isEnabled(), shown, foregroundRole());
+    }
+};
+
 class PromptControl : public StandardControl {
 public:
     PromptControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
     {
-        label_ = new QLabel(parent);
+        label_ = new FittingLabel(parent);
         label_->setTextFormat(Qt::PlainText);
         if (decl.has(Centered))
             label_->setAlignment(Qt::AlignCenter);

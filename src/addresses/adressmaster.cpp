@@ -410,12 +410,9 @@ ui::WindowDecl AdressMasterWindow(MasterDisplay& shown)
     return window;
 }
 
-void AdressMaster()
+MasterLists::MasterLists()
 {
     core::Tables& t = core::tables();
-    MasterDisplay shown;
-    core::WindowProcedure* self = nullptr;
-
     AddressListOptions options;
     options.controls = listControls();
     // The detail fields of the address that the row does not carry anyway.
@@ -426,39 +423,106 @@ void AdressMaster()
         options.extraColumns.push_back({field, {}});
     options.menuSelectItem = false;
     options.hideSelectButton = true;
-    // The primary values and the caption follow the selected address.
-    options.rowLoaded = [&](const core::lists::ListRow* row) {
-        shown.PTEL = t.ADR.TEL.get();
-        shown.PFAX = t.ADR.FAX.get();
-        shown.PEMAIL = t.ADR.EMAIL.get();
-        shown.PPLZ = t.ADR.PLZ.get();
-        shown.PORT = t.ADR.ORT.get();
-        if (self && self->window().isOpen()) {
-            std::string caption = "[";
-            // An ampersand in a name is text here, not a hot key.
-            for (const char ch : row ? clipped(runtime::valueToText(row->columns[AddressRow::FullName])) : "")
-                caption += ch == '&' ? std::string("&&") : std::string(1, ch);
-            self->window().setProperty(w::PrimaryGroup, ui::Property::Text, caption + "]");
-        }
-    };
-    AddressList list(std::move(options));
-
-    std::vector<std::unique_ptr<AdressChildList>> children;
+    options.rowLoaded = [this](const core::lists::ListRow* row) { rowLoaded(row); };
+    list_ = std::make_unique<AddressList>(std::move(options));
     for (const ChildKind kind : MasterListOrder)
-        children.push_back(std::make_unique<AdressChildList>(MasterChildList(kind), w::ChildControls(kind)));
-    auto child = [&](ChildKind kind) -> AdressChildList& {
-        for (auto& c : children)
-            if (c->decl().kind == kind)
-                return *c;
-        return *children.front();
-    };
+        children_.push_back(std::make_unique<AdressChildList>(MasterChildList(kind), w::ChildControls(kind)));
+}
 
-    ui::WindowDecl decl = AdressMasterWindow(shown);
-    list.declare(decl);
+MasterLists::~MasterLists() = default;
+
+AdressChildList& MasterLists::child(ChildKind kind)
+{
+    for (auto& c : children_)
+        if (c->decl().kind == kind)
+            return *c;
+    return *children_.front();
+}
+
+// The primary values and the caption follow the selected address.
+void MasterLists::rowLoaded(const core::lists::ListRow* row)
+{
+    core::Tables& t = core::tables();
+    shown_.PTEL = t.ADR.TEL.get();
+    shown_.PFAX = t.ADR.FAX.get();
+    shown_.PEMAIL = t.ADR.EMAIL.get();
+    shown_.PPLZ = t.ADR.PLZ.get();
+    shown_.PORT = t.ADR.ORT.get();
+    if (procedure_ && procedure_->window().isOpen()) {
+        std::string caption = "[";
+        // An ampersand in a name is text here, not a hot key.
+        for (const char ch : row ? clipped(runtime::valueToText(row->columns[AddressRow::FullName])) : "")
+            caption += ch == '&' ? std::string("&&") : std::string(1, ch);
+        procedure_->window().setProperty(w::PrimaryGroup, ui::Property::Text, caption + "]");
+    }
+}
+
+void MasterLists::declare(ui::WindowDecl& decl)
+{
+    list_->declare(decl);
     for (ui::ControlDecl& control : decl.controls)
-        for (auto& c : children)
+        for (auto& c : children_)
             if (control.number == c->controls().list)
                 control.from = c->source();
+}
+
+void MasterLists::attach(core::WindowProcedure& procedure)
+{
+    procedure_ = &procedure;
+    list_->attach(procedure);
+    for (auto& c : children_)
+        c->attach(procedure);
+    // The child lists follow the main list: its step leaves the selected
+    // address in the record buffer, from which each takes its owner.
+    const std::function<void()> mainCheck = procedure.checkLists;
+    procedure.checkLists = [this, mainCheck] {
+        mainCheck();
+        followSelection();
+    };
+    const std::function<void()> mainSync = procedure.syncLists;
+    procedure.syncLists = [this, mainSync] {
+        mainSync();
+        for (auto& c : children_)
+            c->FetchSelectedRecord();
+    };
+    const std::function<void()> setUpMore = procedure.setUp;
+    procedure.setUp = [this, setUpMore] {
+        if (setUpMore)
+            setUpMore();
+        for (auto& c : children_)
+            c->attachKeys();
+    };
+}
+
+void MasterLists::BindNames()
+{
+    list_->BindNames();
+    for (auto& c : children_)
+        c->BindNames();
+}
+
+void MasterLists::RedisplayStep()
+{
+    list_->engine().RedisplayStep();
+    followSelection();
+}
+
+void MasterLists::followSelection()
+{
+    for (auto& c : children_)
+        c->RedisplayStep();
+}
+
+void AdressMaster()
+{
+    core::Tables& t = core::tables();
+    MasterLists lists;
+    AddressList& list = lists.list();
+    const auto& children = lists.children();
+    auto child = [&](ChildKind kind) -> AdressChildList& { return lists.child(kind); };
+
+    ui::WindowDecl decl = AdressMasterWindow(lists.shown());
+    lists.declare(decl);
 
     core::WindowProcedure procedure(
         std::move(decl),
@@ -467,31 +531,7 @@ void AdressMaster()
           TableId::AdressKategorie, TableId::AdressPhone, TableId::AdressUser, TableId::AdressWWW, TableId::Adressen,
           TableId::Ansprechpartner, TableId::Familie},
          0});
-    self = &procedure;
-    list.attach(procedure);
-    for (auto& c : children)
-        c->attach(procedure);
-    // The child lists follow the main list: its step leaves the selected
-    // address in the record buffer, from which each takes its owner.
-    const std::function<void()> mainCheck = procedure.checkLists;
-    procedure.checkLists = [&, mainCheck] {
-        mainCheck();
-        for (auto& c : children)
-            c->RedisplayStep();
-    };
-    const std::function<void()> mainSync = procedure.syncLists;
-    procedure.syncLists = [&, mainSync] {
-        mainSync();
-        for (auto& c : children)
-            c->FetchSelectedRecord();
-    };
-    const std::function<void()> setUpMore = procedure.setUp;
-    procedure.setUp = [&, setUpMore] {
-        if (setUpMore)
-            setUpMore();
-        for (auto& c : children)
-            c->attachKeys();
-    };
+    lists.attach(procedure);
 
     auto refresh = [&] {
         procedure.ForceRefresh = true;

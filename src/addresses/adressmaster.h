@@ -7,8 +7,11 @@
 // starts it on a thread of its own; several may be open at once.
 
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "addresses/addresslist.h"
 #include "addresses/childlists.h"
 #include "runtime/ui/window.h"
 
@@ -106,6 +109,45 @@ struct MasterDisplay {
 };
 
 runtime::ui::WindowDecl AdressMasterWindow(MasterDisplay& display);
+
+// The window's ten lists: the address list with the window's detail
+// columns, the nine child lists that follow its selected address, and the
+// primary values shown beside them. The window declares and attaches them;
+// a caller without a window (benchmarks) binds their names once and runs
+// the redisplay step where the window would.
+class MasterLists {
+public:
+    // Reads the request the window is started with: build it before the procedure.
+    MasterLists();
+    ~MasterLists();
+    MasterLists(const MasterLists&) = delete;
+    MasterLists& operator=(const MasterLists&) = delete;
+
+    // The lists' rows and variables into the window's controls.
+    void declare(runtime::ui::WindowDecl& decl);
+    // The child lists follow the main list in the procedure's redisplay and
+    // sync, and take their keys at its set-up.
+    void attach(core::WindowProcedure& procedure);
+    // The names the lists' filters read, for a caller without a window.
+    void BindNames();
+    // The lists' part of the window's redisplay: the main list's step, then
+    // every child list reloads from its first entry if the address changed.
+    void RedisplayStep();
+
+    AddressList& list() { return *list_; }
+    AdressChildList& child(ChildKind kind);
+    const std::vector<std::unique_ptr<AdressChildList>>& children() const { return children_; }
+    MasterDisplay& shown() { return shown_; }
+
+private:
+    void rowLoaded(const core::lists::ListRow* row);
+    void followSelection();
+
+    MasterDisplay shown_;
+    std::unique_ptr<AddressList> list_;
+    std::vector<std::unique_ptr<AdressChildList>> children_;
+    core::WindowProcedure* procedure_ = nullptr;
+};
 
 // Hands back GlobalResponse 1 after "&Uebernehmen" (select mode), else 2.
 void AdressMaster();

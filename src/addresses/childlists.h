@@ -112,6 +112,8 @@ public:
     void attach(core::WindowProcedure& procedure);
     // Once the window is open: the alert keys of the list.
     void attachKeys();
+    // Without a window: binds the range value under the list's name, once.
+    void BindNames() { engine_->BindRangeVariable(); }
     // The list's events and its buttons'; true when taken. EVENT:Drag of the
     // list sets the drop text from the selected row.
     bool TakeEvent();

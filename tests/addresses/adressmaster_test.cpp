@@ -439,6 +439,51 @@ TEST_F(MasterWindows, AChildEntryIsFiledUnderTheSelectedAddress)
     EXPECT_EQ(window->choice(w::FaxList), 3);
 }
 
+// Without a window (benchmarks drive them so) the lists follow the main
+// list's step alike: every child list reloads for the new address from its
+// first entry, and the primary values follow.
+TEST_F(MasterWindows, WithoutAWindowTheChildListsFollowTheMainListsStep)
+{
+    fill();
+    runtime::ThreadData data;
+    runtime::ScopedThreadData use(data);
+    core::Tables& t = core::tables();
+    std::vector<core::TableId> tables{core::TableId::Adressen};
+    for (const ChildKind kind : addresses::MasterListOrder)
+        tables.push_back(addresses::MasterChildList(kind).table);
+    for (const core::TableId id : tables)
+        ASSERT_EQ(t.file(id).open(core::SharedOpenMode), 0);
+    {
+        addresses::MasterLists lists;
+        lists.BindNames();
+        const auto expectEntriesOf = [&](int owner, int entries) {
+            SCOPED_TRACE(owner);
+            ASSERT_EQ(t.ADR.ADRESSNR.get(), owner);
+            EXPECT_EQ(lists.shown().PTEL, "0211 " + std::to_string(owner));
+            for (const ChildKind kind : addresses::MasterListOrder) {
+                SCOPED_TRACE(addresses::MasterChildList(kind).label);
+                const auto& decl = addresses::MasterChildList(kind);
+                EXPECT_EQ(lists.child(kind).engine().RecordsInQueue(), entries);
+                EXPECT_EQ(lists.child(kind).engine().CurrentChoice(), entries > 0 ? 1 : 0);
+                if (entries > 0)
+                    EXPECT_EQ(runtime::valueToNumber(decl.owner(t).value()), owner) << "the first entry in the buffer";
+            }
+        };
+        lists.RedisplayStep();
+        expectEntriesOf(17, 2);
+        EXPECT_EQ(clip(t.ADRPHO.BESCHREIBUNG.get()), "E171");
+        for (const auto& [owner, entries] : {std::pair{5, 2}, std::pair{9, 0}}) {
+            lists.list().engine().HandleScrollEvent(core::lists::ScrollRowDown);
+            lists.list().engine().RowSelected();
+            lists.RedisplayStep();
+            expectEntriesOf(owner, entries);
+        }
+    }
+    for (const core::TableId id : tables)
+        t.file(id).close();
+    EXPECT_TRUE(program.boxes().empty());
+}
+
 // Without an address in the main list, or with one another station deleted
 // meanwhile, a new entry would belong to no address.
 TEST_F(MasterWindows, AChildInsertNeedsAStoredSelectedAddress)

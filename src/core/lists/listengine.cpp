@@ -122,6 +122,11 @@ void ListEngine::attach(ui::Window& window, std::function<bool()> forceRefresh, 
     window_ = &window;
     forceRefresh_ = std::move(forceRefresh);
     redisplay_ = std::move(redisplay);
+    BindRangeVariable();
+}
+
+void ListEngine::BindRangeVariable()
+{
     if (!options_.rangeVariable.empty())
         st::BIND(options_.rangeVariable, runtime::VariableRef([this] { return rangeValue_; },
                                                               [this](const runtime::Value& v) { rangeValue_ = v; },

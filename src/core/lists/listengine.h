@@ -149,6 +149,9 @@ public:
     // reads the window's ForceRefresh; `redisplay` is the window's
     // RedisplayWindow (RowSelected runs it).
     void attach(runtime::ui::Window& window, std::function<bool()> forceRefresh, std::function<void()> redisplay);
+    // Binds the range variable under its name in the current bind scope;
+    // attach does it, a caller without a window calls it once.
+    void BindRangeVariable();
 
     // ---- The routines --------------------------------------------------
     // The row of the record just read (display and derived columns, mark).

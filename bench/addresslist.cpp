@@ -37,6 +37,7 @@
 #include "runtime/storage/navigation.h"
 #include "runtime/storage/table.h"
 #include "runtime/storage/view.h"
+#include "addresstables.h"
 
 namespace {
 using namespace runtime::storage;
@@ -46,83 +47,19 @@ using core::lists::ScrollRowDown;
 using core::lists::ScrollToBottom;
 using core::lists::ScrollToTop;
 namespace fs = std::filesystem;
+using benchtables::build;
+using benchtables::fillAddress;
+using benchtables::keepFolder;
+using benchtables::kSurnames;
+using benchtables::largeSize;
+
+fs::path folder() { return benchtables::folder("addresslist"); }
 
 constexpr int kPage = 25;
 
-const char* const kSurnames[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber",   "Meyer",    "Wagner",
-                                 "Becker", "Schulz",  "Hoffmann",  "Schäfer", "Koch",    "Bauer",    "Richter",
-                                 "Klein",  "Wolf",    "Schröder",  "Neumann", "Schwarz", "Zimmermann", "Braun",
-                                 "Krüger", "Hofmann", "Hartmann",  "Lange",   "Schmitt", "Werner",   "Krause",
-                                 "Meier",  "Lehmann", "Öztürk",    "über",    "Ängel",   "ßler"};
-const char* const kTowns[] = {"Kiel", "Hamburg", "Berlin", "München", "Köln", "Lübeck", "Düsseldorf", "Essen"};
-
-// Categories by share: 0.1%, 2% (the marks), 18%, the rest spread; "Leer" none.
+// The category table: the list's categories and "Leer", which no address has.
 const char* const kCategoryTable[] = {"Aus",     "Freund",    "Kunde",   "Leer",   "Lieferant",
                                       "Notfall", "Partner",   "Selten",  "Unbekannt", "Zwanzig"};
-const char* categoryOf(long i)
-{
-    const long r = i % 1000;
-    if (r == 0)
-        return "Selten";
-    if (r <= 20)
-        return "Zwanzig";
-    if (r <= 200)
-        return "Kunde";
-    static const char* const others[] = {"Freund", "Lieferant", "Partner", "Unbekannt"};
-    return others[r % 4];
-}
-
-long largeSize()
-{
-    if (const char* text = getenv("KORV_BENCH_RECORDS"))
-        return std::max(1000L, atol(text));
-    return 1000000;
-}
-
-bool keepFolder() { return getenv("KORV_BENCH_FOLDER") != nullptr; }
-
-fs::path folder()
-{
-    if (const char* kept = getenv("KORV_BENCH_FOLDER"))
-        return kept;
-    return fs::temp_directory_path() / ("korv-addresslist-" + std::to_string(getpid()));
-}
-
-// Fills `file` (open, empty) with `records` addresses; seconds taken.
-template <class Fill>
-double build(TableFile& file, long records, Fill fill)
-{
-    std::mt19937 random{4711};
-    const auto started = std::chrono::steady_clock::now();
-    // One transaction per slice: a commit per record would measure the disk.
-    for (long first = 1; first <= records; first += 20000) {
-        if (LOGOUT(2, {&file}) != NoError)
-            std::abort();
-        for (long i = first; i < first + 20000 && i <= records; ++i) {
-            file.record().clear();
-            fill(i, random);
-            if (file.add() != NoError)
-                std::abort();
-        }
-        if (COMMIT() != NoError)
-            std::abort();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-}
-
-void fillAddress(core::Adressen& adr, long i, std::mt19937& random)
-{
-    adr.ADRESSNR = std::int32_t(i);
-    adr.NAME = std::string(kSurnames[random() % std::size(kSurnames)]) + " " + std::to_string(random() % 100000);
-    adr.VORNAME = "Vorname" + std::to_string(random() % 500);
-    adr.ORT = kTowns[random() % std::size(kTowns)];
-    adr.PLZ = std::to_string(10000 + random() % 89999);
-    adr.TEL = "0" + std::to_string(random() % 1000000000);
-    adr.KATEGORIE = categoryOf(i);
-    adr.FIRMA = (i % 3 == 0) ? "Firma " + std::to_string(random() % 50000) : std::string();
-    adr.STRASSE = "Hafenstr. " + std::to_string(i % 200);
-    adr.LANDESID = "D";
-}
 
 // One address table with its list and a bare view, on a station of its own.
 struct Table {

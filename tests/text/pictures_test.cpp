@@ -65,6 +65,12 @@ TEST(Pictures, Format)
         {"@p###-##p", Value(std::int64_t{12345}), "123-45"},
         {"@P<<#P", Value(std::int64_t{5}), "  5"},
         {"@P<<#PB", Value(std::int64_t{0}), "   "},
+        // Eighteen digits: a whole number shows digit for digit, a double
+        // only as far as it holds every whole number.
+        {"@P###-###-###-#########P", Value(std::int64_t{922323720368547758}), "922-323-720-368547758"},
+        {"@P##################P", Value(std::int64_t{123456789012345678}), "123456789012345678"},
+        {"@P##################P", Value(1e15), "001000000000000000"},
+        {"@P##################P", Value(1.2345678901234568e17), "##################"},
         // Dates.
         {"@D6", Value(std::int64_t{kFirstOfFebruary2026}), "01/02/2026"},
         {"@D6.", Value(std::int64_t{kFirstOfFebruary2026}), "01.02.2026"},
@@ -147,6 +153,7 @@ TEST(Pictures, Parse)
         {"@P######P", "-12", rejected},
         {"@P###-##P", "123-45", number(12345)},
         {"@P###-##P", "12345", number(12345)},
+        {"@P##################P", "922323720368547758", number(922323720368547758)},
         {"@D6", "01/02/2026", number(kFirstOfFebruary2026)},
         {"@D6.", "1.2.2026", number(kFirstOfFebruary2026)},
         {"@D6.B", "01022026", number(kFirstOfFebruary2026)},

@@ -97,6 +97,17 @@ std::int64_t digitsValue(std::string_view digits)
     return value;
 }
 
+// Typed digits of a pattern as a number; more than a whole number holds is
+// refused, not read as 0.
+std::optional<Value> patternValue(std::string_view digits)
+{
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return Value(value);
+}
+
 int toInt(const std::string& digits) { return digits.size() > 6 ? -1 : static_cast<int>(digitsValue(digits)); }
 
 double numberOf(const Value& value) { return valueToNumber(value); }
@@ -265,7 +276,7 @@ std::string Picture::format(const Value& value) const
         return toUtf8(toCodePoints(original).substr(0, width));
     }
     case PictureKind::Number: return formatNumber(numberOf(value));
-    case PictureKind::Pattern: return formatPattern(numberOf(value));
+    case PictureKind::Pattern: return formatPattern(value);
     case PictureKind::Date: return formatDate(wholeOf(value));
     case PictureKind::Time: return formatTime(wholeOf(value));
     }
@@ -327,13 +338,25 @@ std::string Picture::formatNumber(double number) const
     return prefix + padding + body + suffix;
 }
 
-std::string Picture::formatPattern(double number) const
+std::string Picture::formatPattern(const Value& value) const
 {
-    if (blankZero_ && std::llround(number) == 0)
+    // A whole number is shown digit for digit: through a double, numbers of
+    // more than 15 digits would show other digits than the stored ones.
+    std::int64_t whole = 0;
+    if (const auto* stored = std::get_if<std::int64_t>(&value)) {
+        whole = *stored;
+    } else {
+        // Past 2^53 a double no longer holds every whole number.
+        const double number = numberOf(value);
+        if (!std::isfinite(number) || std::fabs(number) > 9007199254740992.0)
+            return overflow(width_);
+        whole = std::llround(number);
+    }
+    if (blankZero_ && whole == 0)
         return std::string(static_cast<std::size_t>(width_), ' ');
-    if (!std::isfinite(number) || number < 0 || number > 9e17)
+    if (whole < 0)
         return overflow(width_);
-    std::string digits = zeroPadded(std::llround(number), 1);
+    std::string digits = std::to_string(whole);
     std::size_t slots = 0;
     for (char c : pattern_)
         slots += (c == '#' || c == '<') ? 1 : 0;
@@ -494,7 +517,7 @@ std::optional<Value> Picture::parsePattern(std::string_view text) const
             }
         }
         if (matches && !digits.empty())
-            return Value(digitsValue(digits));
+            return patternValue(digits);
         digits.clear();
     }
     std::size_t slots = 0;
@@ -507,7 +530,7 @@ std::optional<Value> Picture::parsePattern(std::string_view text) const
     }
     if (digits.size() > slots)
         return std::nullopt;
-    return Value(digitsValue(digits));
+    return patternValue(digits);
 }
 
 std::optional<Value> Picture::parseDate(std::string_view text) const

@@ -52,7 +52,7 @@ public:
 
 private:
     std::string formatNumber(double number) const;
-    std::string formatPattern(double number) const;
+    std::string formatPattern(const Value& value) const;
     std::string formatDate(std::int64_t dayNumber) const;
     std::string formatTime(std::int64_t time) const;
     std::optional<Value> parseNumber(std::string_view text) const;

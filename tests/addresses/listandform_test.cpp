@@ -1,0 +1,338 @@
+// The address table and the address form together, wired as the program
+// wires them: the list's buttons, keys and double click open the real form,
+// and what the user does there comes back in the list and in the files.
+#include "addresses/adressmaster.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <map>
+
+#include "addressform_fixture.h"
+#include "addresslist_fixture.h"
+#include "addresses/entryforms.h"
+#include "runtime/text/dates.h"
+
+namespace addresstest {
+namespace {
+
+namespace af = addresses::AdressForm;
+
+const runtime::text::LocalDateTime kMoment{2026, 3, 5, 10, 30, 15, 0};
+
+class ListAndForm : public AddressWindows {
+public:
+    runtime::text::ScopedTestClock clock{kMoment};
+    const std::string today = std::to_string(runtime::text::date(3, 5, 2026));
+    const std::string now = std::to_string(runtime::text::timeOf(10, 30, 15));
+
+    ListAndForm()
+    {
+        core::makeShippedTables(shippedDataDir().string(), dir.path().string());
+        std::vector<std::function<void(core::Anrede&)>> salutations;
+        for (const char* anrede : {"Herr", "Frau"})
+            salutations.push_back([anrede](core::Anrede& r) { r.ANREDE = anrede; });
+        station.add<core::Anrede>(salutations);
+        core::RegisterAddressForm(addresses::UpdateAdressen);
+        fill();
+    }
+
+    // The open address form, nullptr when none is.
+    ui::Window* form() const
+    {
+        ui::Window* found = nullptr;
+        for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
+            for (ui::Window* open : thread->windows())
+                if (open->isOpen() && AddressForms::titleOf(*open).rfind("Adresse ", 0) == 0)
+                    found = open;
+        return found;
+    }
+    void type(ui::Window& into, int entry, const std::string& text)
+    {
+        driver.type(into, entry, text);
+        driver.settle();
+    }
+    // The user's keystrokes, one key press per character, ended with Enter.
+    void typeKeys(ui::Window& into, int entry, const std::string& text)
+    {
+        driver.typeKeys(into, entry, QString::fromStdString(text));
+        driver.pressKey(into, entry, keys::Enter);
+        driver.settle();
+    }
+    // Adds a telephone number through the open form's telephone list.
+    void addPhone(ui::Window& on, const std::string& number)
+    {
+        press(af::CommunicationTab, &on);
+        press(af::InsertButton(ChildKind::Phone), &on);
+        ui::Window* phone = driver.waitForWindow(core::QuickWindowLabel);
+        ASSERT_NE(phone, nullptr);
+        ASSERT_EQ(AddressForms::titleOf(*phone), "Telefonnummer erfassen");
+        type(*phone, addresses::EntryForm::Field(1), number);
+        press(addresses::EntryForm::Save, phone);
+        ASSERT_EQ(form(), &on);
+    }
+
+    // The stored address `number`, field by field; empty when there is none.
+    std::map<std::string, std::string> stored(int number)
+    {
+        std::map<std::string, std::string> fields;
+        station.find<core::Adressen>("ADRESSNR", std::to_string(number), [&](core::Adressen& r) {
+            for (const char* name : {"NAME", "VORNAME", "FIRMA", "ORT", "TEL", "KATEGORIE", "ERFASSTAM",
+                                     "ERFASSTUM", "GEÄNDERTAM", "GEÄNDERTUM"})
+                fields[name] = text(r.findField(name)->value());
+        });
+        return fields;
+    }
+    std::vector<std::string> storedNumbers() { return station.column<core::Adressen>("ADRESSNR"); }
+    std::vector<std::string> phoneOwners() { return station.column<core::AdressPhone>("ADRESSNR"); }
+};
+
+TEST_F(ListAndForm, AnInsertTypedIntoTheFormIsStoredAndSelectedInTheList)
+{
+    open();
+    const struct {
+        const char* how;
+        bool byKey; // the Insert key in the list, else "Einfügen"
+        const char* name;
+        const char* firstName;
+        const char* company;
+        int number; // the next free one
+    } cases[] = {
+        {"Einfügen", false, "Neumeier", "Nora", "Neu & Söhne", 61},
+        {"Insert key", true, "Aachen", "Ägidius", "", 62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.byKey)
+            driver.pressKey(*window, w::List, keys::Insert);
+        else
+            driver.press(*window, w::Insert);
+        driver.settle();
+        ui::Window* shownForm = form();
+        ASSERT_NE(shownForm, nullptr) << ::testing::PrintToString(program.boxes());
+        EXPECT_EQ(AddressForms::titleOf(*shownForm), "Adresse erfassen  (New)");
+        EXPECT_EQ(AddressForms::shown(*shownForm, af::Number), std::to_string(c.number));
+        typeKeys(*shownForm, af::Name, c.name);
+        type(*shownForm, af::Vorname, c.firstName);
+        type(*shownForm, af::Firma1, c.company);
+        press(af::Save, shownForm);
+        EXPECT_EQ(form(), nullptr) << "the form closes";
+        EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
+
+        EXPECT_EQ(selectedNumber(), c.number);
+        EXPECT_EQ(selectedName(), c.name);
+        EXPECT_EQ(shown(w::FullName), text(std::string(c.firstName) + " " + c.name + " " + c.company));
+        const std::map<std::string, std::string> expected = {
+            {"NAME", c.name},     {"VORNAME", c.firstName}, {"FIRMA", c.company}, {"ORT", ""},
+            {"TEL", ""},          {"KATEGORIE", "Freund"},  {"ERFASSTAM", today},  {"ERFASSTUM", now},
+            {"GEÄNDERTAM", "0"},  {"GEÄNDERTUM", "0"},
+        };
+        EXPECT_EQ(stored(c.number), expected);
+    }
+    EXPECT_EQ(storedNumbers().size(), fixtureAddresses().size() + 2);
+    // The list goes on from the new addresses like from any other.
+    typeLetters("zan");
+    EXPECT_EQ(selectedName(), "Zander");
+}
+
+TEST_F(ListAndForm, AChangeShowsInTheListRowAndStampsOnlyTheAddressChanged)
+{
+    open();
+    const struct {
+        const char* how;
+        const char* typed; // the locator's letters to reach the address
+        int number;
+        int field;         // the form's entry changed
+        const char* value;
+        const char* storedField;
+    } cases[] = {
+        {"Bearbeiten", "meie", 12, af::Name, "Meierhof", "NAME"},
+        {"double click", "hoff", 21, af::Vorname, "Henrike", "VORNAME"},
+    };
+    const auto untouched = stored(31);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        post(ui::EVENT::ScrollTop, w::List); // Home: typing starts afresh
+        typeLetters(c.typed);
+        ASSERT_EQ(selectedNumber(), c.number);
+        auto expected = stored(c.number);
+        if (std::string(c.how) == "double click") {
+            ui::EventDetails twice;
+            twice.keyCode = keys::MouseLeftDouble;
+            post(ui::EVENT::AlertKey, w::List, twice);
+        } else {
+            press(w::Change);
+        }
+        ui::Window* shownForm = form();
+        ASSERT_NE(shownForm, nullptr) << ::testing::PrintToString(program.boxes());
+        EXPECT_EQ(AddressForms::titleOf(*shownForm), "Adresse bearbeiten  (" + expected["NAME"] + ")");
+        EXPECT_EQ(AddressForms::shown(*shownForm, af::Vorname), expected["VORNAME"]);
+        type(*shownForm, c.field, c.value);
+        press(af::Save, shownForm);
+        EXPECT_EQ(form(), nullptr);
+        EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
+
+        expected[c.storedField] = c.value;
+        expected["GEÄNDERTAM"] = today;
+        expected["GEÄNDERTUM"] = now;
+        // Stored before stamps were kept: the change fills the creation stamp.
+        expected["ERFASSTAM"] = today;
+        expected["ERFASSTUM"] = now;
+        EXPECT_EQ(stored(c.number), expected);
+        EXPECT_EQ(selectedNumber(), c.number) << "the changed address stays selected";
+        EXPECT_EQ(cell(selected(), addresses::AddressRow::Name), expected["NAME"]);
+        EXPECT_EQ(shown(w::FullName), text(expected["VORNAME"] + " " + expected["NAME"] + " " + expected["FIRMA"]));
+    }
+    EXPECT_EQ(stored(31), untouched);
+}
+
+TEST_F(ListAndForm, AnInsertGivenUpAfterTypingLeavesNothingStoredAndTheListAsItWas)
+{
+    open();
+    typeLetters("kel");
+    ASSERT_EQ(selectedName(), "Keller");
+    const auto names = shownNames();
+    const auto numbers = storedNumbers();
+    press(w::Insert);
+    ui::Window* shownForm = form();
+    ASSERT_NE(shownForm, nullptr);
+    type(*shownForm, af::Name, "Vergessen");
+    type(*shownForm, af::Vorname, "Vera");
+    addPhone(*shownForm, "0211 12345");
+    ASSERT_EQ(phoneOwners(), std::vector<std::string>{"61"}) << "the entry is stored at once";
+    press(af::Cancel, shownForm);
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
+
+    EXPECT_EQ(storedNumbers(), numbers);
+    EXPECT_TRUE(phoneOwners().empty());
+    EXPECT_EQ(shownNames(), names);
+    EXPECT_EQ(selectedName(), "Keller");
+    // The given-up number is free again for the next address.
+    press(w::Insert);
+    shownForm = form();
+    ASSERT_NE(shownForm, nullptr);
+    EXPECT_EQ(AddressForms::shown(*shownForm, af::Number), "61");
+    press(af::Cancel, shownForm);
+}
+
+TEST_F(ListAndForm, ADeleteConfirmedInTheFormTakesTheAddressWithItsEntriesOutOfTheList)
+{
+    station.add<core::AdressPhone>({[](core::AdressPhone& r) {
+                                        r.ADRESSNR = 12;
+                                        r.NUMMER = "0431 7777";
+                                    },
+                                    [](core::AdressPhone& r) {
+                                        r.ADRESSNR = 13;
+                                        r.NUMMER = "0431 8888";
+                                    }});
+    open();
+    const struct {
+        const char* how;
+        bool confirm;
+    } cases[] = {{"Abbrechen", false}, {"Löschen", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        typeLetters("meie");
+        ASSERT_EQ(selectedName(), "Meier");
+        press(w::Delete);
+        ui::Window* shownForm = form();
+        ASSERT_NE(shownForm, nullptr) << ::testing::PrintToString(program.boxes());
+        EXPECT_EQ(AddressForms::titleOf(*shownForm), "Adresse löschen ?  (Meier)");
+        EXPECT_EQ(AddressForms::rows(*shownForm, af::List(ChildKind::Phone), 1), std::vector<std::string>{"0431 7777"});
+        press(c.confirm ? af::Save : af::Cancel, shownForm);
+        EXPECT_EQ(form(), nullptr);
+        EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
+    }
+    const auto names = shownNames();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Meier"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "meise"), names.end());
+    EXPECT_EQ(rowCount(), int(names.size()));
+    EXPECT_TRUE(stored(12).empty());
+    EXPECT_EQ(stored(13)["NAME"], "meise");
+    EXPECT_EQ(phoneOwners(), std::vector<std::string>{"13"});
+    EXPECT_EQ(storedNumbers().size(), fixtureAddresses().size() - 1);
+    EXPECT_EQ(selectedName(), "meise") << "the next address takes its place";
+}
+
+// The master-detail window's main list calls the same form.
+TEST_F(ListAndForm, AnInsertFromTheMasterDetailWindowIsStoredAndSelected)
+{
+    namespace m = addresses::MasterWindow;
+    ++running;
+    driver.start([this] {
+        addresses::AdressMaster();
+        --running;
+    });
+    ui::Window* master = driver.waitForWindow(core::QuickWindowLabel);
+    ASSERT_NE(master, nullptr) << ::testing::PrintToString(program.boxes());
+    driver.settle();
+    press(m::Insert, master);
+    ui::Window* shownForm = form();
+    ASSERT_NE(shownForm, nullptr) << ::testing::PrintToString(program.boxes());
+    type(*shownForm, af::Name, "Neumeier");
+    type(*shownForm, af::Vorname, "Nora");
+    press(af::Save, shownForm);
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
+    EXPECT_EQ(stored(61)["NAME"], "Neumeier");
+    EXPECT_EQ(stored(61)["ERFASSTAM"], today);
+
+    const ui::ListSource* source = nullptr;
+    for (const ui::ControlDecl& control : master->decl().controls)
+        if (control.number == m::List)
+            source = control.from;
+    ASSERT_NE(source, nullptr);
+    const int row = master->choice(m::List);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(text(source->field(row - 1, addresses::AddressRow::AdressNr)), "61");
+    EXPECT_EQ(text(source->field(row - 1, addresses::AddressRow::Name)), "Neumeier");
+}
+
+// Real key presses and clicks, with the keyboard focus where the user has it:
+// an entry's text reaches the address only when the focus leaves it.
+TEST_F(ListAndForm, KeysAndClicksAloneInsertAnAddressAndEscGivesItUp)
+{
+    open();
+    const auto numbers = storedNumbers();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto click = [&](ui::Window& on, int control) {
+        QTest::mouseClick(on.control(control)->widget(), Qt::LeftButton);
+        driver.settle();
+    };
+    const struct {
+        const char* how;
+        bool save; // a click on "Speichern", else Esc
+    } cases[] = {{"Esc", false}, {"Speichern", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(*window, w::List); }))
+            << "the list has the keyboard";
+        QTest::keyClick(focused(), Qt::Key_Insert);
+        driver.settle();
+        ui::Window* shownForm = form();
+        ASSERT_NE(shownForm, nullptr);
+        click(*shownForm, af::Name);
+        ASSERT_TRUE(testsupport::hasKeyboardFocus(*shownForm, af::Name));
+        driver.typeKeys(*shownForm, af::Name, QString::fromUtf8("Müller-Neu"));
+        click(*shownForm, af::Vorname);
+        QTest::keyClicks(focused(), "Nora");
+        if (c.save)
+            click(*shownForm, af::Save);
+        else
+            QTest::keyClick(focused(), Qt::Key_Escape);
+        driver.settle();
+        EXPECT_EQ(form(), nullptr);
+        EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
+        EXPECT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(*window, w::List); }))
+            << "the list has the keyboard again";
+    }
+    EXPECT_EQ(storedNumbers().size(), numbers.size() + 1);
+    EXPECT_EQ(stored(61)["NAME"], "Müller-Neu");
+    EXPECT_EQ(stored(61)["VORNAME"], "Nora");
+    EXPECT_EQ(selectedNumber(), 61);
+    EXPECT_EQ(selectedName(), "Müller-Neu");
+}
+
+} // namespace
+} // namespace addresstest

@@ -255,10 +255,19 @@ TEST_F(ListAndForm, ADeleteConfirmedInTheFormTakesTheAddressWithItsEntriesOutOfT
     EXPECT_EQ(selectedName(), "meise") << "the next address takes its place";
 }
 
-// The master-detail window's main list calls the same form.
-TEST_F(ListAndForm, AnInsertFromTheMasterDetailWindowIsStoredAndSelected)
+// The master-detail window's main list calls the same form; its child lists
+// follow the address the form leaves selected.
+TEST_F(ListAndForm, TheMasterDetailWindowInsertsChangesAndDeletesThroughTheForm)
 {
     namespace m = addresses::MasterWindow;
+    // Every address has a telephone entry that names it.
+    std::vector<std::function<void(core::AdressPhone&)>> entries;
+    for (const Address& a : fixtureAddresses())
+        entries.push_back([a](core::AdressPhone& r) {
+            r.ADRESSNR = a.number;
+            r.NUMMER = "Nr " + std::to_string(a.number);
+        });
+    station.add<core::AdressPhone>(entries);
     ++running;
     driver.start([this] {
         addresses::AdressMaster();
@@ -267,26 +276,59 @@ TEST_F(ListAndForm, AnInsertFromTheMasterDetailWindowIsStoredAndSelected)
     ui::Window* master = driver.waitForWindow(core::QuickWindowLabel);
     ASSERT_NE(master, nullptr) << ::testing::PrintToString(program.boxes());
     driver.settle();
-    press(m::Insert, master);
-    ui::Window* shownForm = form();
-    ASSERT_NE(shownForm, nullptr) << ::testing::PrintToString(program.boxes());
-    type(*shownForm, af::Name, "Neumeier");
-    type(*shownForm, af::Vorname, "Nora");
-    press(af::Save, shownForm);
-    EXPECT_EQ(form(), nullptr);
-    EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
-    EXPECT_EQ(stored(61)["NAME"], "Neumeier");
-    EXPECT_EQ(stored(61)["ERFASSTAM"], today);
-
     const ui::ListSource* source = nullptr;
     for (const ui::ControlDecl& control : master->decl().controls)
         if (control.number == m::List)
             source = control.from;
     ASSERT_NE(source, nullptr);
-    const int row = master->choice(m::List);
-    ASSERT_GT(row, 0);
-    EXPECT_EQ(text(source->field(row - 1, addresses::AddressRow::AdressNr)), "61");
-    EXPECT_EQ(text(source->field(row - 1, addresses::AddressRow::Name)), "Neumeier");
+    const auto selectedRow = [&] {
+        const int row = master->choice(m::List);
+        return row > 0 ? text(source->field(row - 1, addresses::AddressRow::AdressNr)) + " "
+                             + text(source->field(row - 1, addresses::AddressRow::Name))
+                       : std::string();
+    };
+    const auto phones = [&] { return AddressForms::rows(*master, m::PhoneList, 1); };
+
+    press(m::Insert, master);
+    ui::Window* shownForm = form();
+    ASSERT_NE(shownForm, nullptr) << ::testing::PrintToString(program.boxes());
+    type(*shownForm, af::Name, "Neumeier");
+    type(*shownForm, af::Vorname, "Nora");
+    addPhone(*shownForm, "0211 12345");
+    press(af::Save, shownForm);
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_EQ(stored(61)["NAME"], "Neumeier");
+    EXPECT_EQ(stored(61)["ERFASSTAM"], today);
+    EXPECT_EQ(selectedRow(), "61 Neumeier");
+    EXPECT_EQ(phones(), std::vector<std::string>{"0211 12345"});
+
+    press(m::Change, master);
+    shownForm = form();
+    ASSERT_NE(shownForm, nullptr);
+    EXPECT_EQ(AddressForms::titleOf(*shownForm), "Adresse bearbeiten  (Neumeier)");
+    type(*shownForm, af::Name, "Neumeier-Roth");
+    press(af::Save, shownForm);
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_EQ(stored(61)["NAME"], "Neumeier-Roth");
+    EXPECT_EQ(stored(61)["VORNAME"], "Nora");
+    EXPECT_EQ(stored(61)["GEÄNDERTAM"], today);
+    EXPECT_EQ(selectedRow(), "61 Neumeier-Roth");
+    EXPECT_EQ(phones(), std::vector<std::string>{"0211 12345"});
+
+    press(m::Delete, master);
+    shownForm = form();
+    ASSERT_NE(shownForm, nullptr);
+    EXPECT_EQ(AddressForms::titleOf(*shownForm), "Adresse löschen ?  (Neumeier-Roth)");
+    press(af::Save, shownForm);
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_TRUE(stored(61).empty());
+    EXPECT_EQ(phoneOwners().size(), fixtureAddresses().size());
+    const std::string after = selectedRow();
+    ASSERT_NE(after, "");
+    EXPECT_EQ(after.rfind("61 ", 0), std::string::npos) << after;
+    EXPECT_EQ(phones(), std::vector<std::string>{"Nr " + after.substr(0, after.find(' '))})
+        << "the lists follow the address now selected";
+    EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
 }
 
 // Real key presses and clicks, with the keyboard focus where the user has it:

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -335,6 +337,48 @@ TEST_F(RuntimeTest, ClosingTheFrameClosesOtherThreadsWindowsFirst)
     driver.closeBox(*driver.window("P1$APPFRAME"));
     ASSERT_TRUE(driver.runUntil([&] { return closed.size() == 3; }));
     EXPECT_EQ(closed, (std::vector<std::string>{"CHILD2", "CHILD1", "frame"}));
+}
+
+// A first start opens the frame smaller than the address windows: a window
+// of fixed size keeps its whole declared client area all the same (the frame
+// scrolls or clips it, never the window itself), and its sub-window fits
+// tightly around it instead of leaving bands above and below.
+TEST_F(RuntimeTest, AFixedSizeChildWindowInASmallerFrameKeepsItsDeclaredSize)
+{
+    bool ended = false;
+    Scheduler::instance().startFirst([&] {
+        Window frame(frameDecl());
+        frame.open();
+        while (frame.accept()) {
+        }
+        ended = true;
+    });
+    Window* frame = driver.waitForWindow("P1$APPFRAME");
+    ASSERT_NE(frame, nullptr);
+    WindowDecl decl = buttonWindow("LARGE", 1, WindowKind::MdiChild);
+    decl.at = {Default, Default, 432, 252};
+    decl.resizable = false;
+    const QSize declared = frame->toPixels(decl.at).size();
+    frame->topLevel()->resize(declared.width() * 2 / 3, declared.height() * 2 / 3);
+    driver.settle();
+    bool childEnded = false;
+    driver.start([&] {
+        Window child(decl);
+        child.open();
+        while (child.accept()) {
+        }
+        childEnded = true;
+    });
+    Window* child = driver.waitForWindow("LARGE");
+    ASSERT_NE(child, nullptr);
+    driver.settle();
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->topLevel());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_LT(sub->mdiArea()->viewport()->width(), declared.width()) << "the frame is smaller than the window";
+    EXPECT_EQ(child->widget()->size(), child->toPixels(decl.at).size());
+    EXPECT_EQ(sub->size(), sub->sizeHint());
+    driver.closeBox(*frame);
+    ASSERT_TRUE(driver.runUntil([&] { return ended && childEnded; }));
 }
 
 } // namespace

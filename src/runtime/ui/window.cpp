@@ -285,6 +285,9 @@ void Window::build()
     if (decl_.kind == WindowKind::Frame) {
         auto* main = new QMainWindow;
         mdi_ = new QMdiArea(main);
+        // A window larger than a small frame can still be scrolled into view.
+        mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         main->setCentralWidget(mdi_);
         top_ = main;
         content_ = main;
@@ -1039,9 +1042,16 @@ void Window::applySizeLimits()
     // still shrinks it to its title when it is minimised.
     auto* sub = qobject_cast<QMdiSubWindow*>(top_.data());
     if (!decl_.resizable && decl_.kind != WindowKind::Frame && (open_ || decl_.at.width > 0)) {
-        content_->setFixedSize(content_->size());
+        // Before it opens, a frame smaller than the window has already
+        // squeezed the content to the frame's size: held there, it would
+        // cut off its lower controls and stand off-centre in its
+        // sub-window. The declared size holds, and the sub-window is sized
+        // around it.
+        const auto* declared = dynamic_cast<const WindowContent*>(content_.data());
+        const bool atDeclared = !open_ && declared && declared->declared.isValid();
+        content_->setFixedSize(atDeclared ? declared->declared : content_->size());
         if (sub && !(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-            sub->setFixedSize(sub->size());
+            sub->setFixedSize(atDeclared ? sub->sizeHint() : sub->size());
         return;
     }
     content_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

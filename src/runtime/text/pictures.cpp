@@ -97,17 +97,6 @@ std::int64_t digitsValue(std::string_view digits)
     return value;
 }
 
-// Typed digits of a pattern as a number; more than a whole number holds is
-// refused, not read as 0.
-std::optional<Value> patternValue(std::string_view digits)
-{
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return Value(value);
-}
-
 int toInt(const std::string& digits) { return digits.size() > 6 ? -1 : static_cast<int>(digitsValue(digits)); }
 
 double numberOf(const Value& value) { return valueToNumber(value); }
@@ -517,7 +506,7 @@ std::optional<Value> Picture::parsePattern(std::string_view text) const
             }
         }
         if (matches && !digits.empty())
-            return patternValue(digits);
+            return Value(digitsValue(digits));
         digits.clear();
     }
     std::size_t slots = 0;
@@ -530,7 +519,7 @@ std::optional<Value> Picture::parsePattern(std::string_view text) const
     }
     if (digits.size() > slots)
         return std::nullopt;
-    return patternValue(digits);
+    return Value(digitsValue(digits));
 }
 
 std::optional<Value> Picture::parseDate(std::string_view text) const

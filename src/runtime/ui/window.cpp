@@ -1047,9 +1047,8 @@ void Window::applySizeLimits()
         // cut off its lower controls and stand off-centre in its
         // sub-window. The declared size holds, and the sub-window is sized
         // around it.
-        const auto* declared = dynamic_cast<const WindowContent*>(content_.data());
-        const bool atDeclared = !open_ && declared && declared->declared.isValid();
-        content_->setFixedSize(atDeclared ? declared->declared : content_->size());
+        const bool atDeclared = !open_ && decl_.at.width > 0 && decl_.at.height > 0;
+        content_->setFixedSize(atDeclared ? toPixels(decl_.at).size() : content_->size());
         if (sub && !(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
             sub->setFixedSize(atDeclared ? sub->sizeHint() : sub->size());
         return;

@@ -19,6 +19,7 @@
 #include "lookups/titel.h"
 #include "runtime/ui/controls/dragdrop.h"
 #include "runtime/ui/events.h"
+#include "runtime/ui/resources.h"
 
 namespace addresses {
 
@@ -476,5 +477,13 @@ void UpdateAdressen()
         }
     });
 }
+
+namespace {
+// The window as the form opens it, for whoever walks all windows.
+const ui::WindowResource resource("UpdateAdressen", [] {
+    return ui::DeclaredWindow{UpdateAdressenWindow(), {},
+                              {"Adresse erfassen  (New)", "Adresse bearbeiten", "Adresse löschen ?"}, true};
+});
+} // namespace
 
 } // namespace addresses

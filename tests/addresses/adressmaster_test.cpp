@@ -14,6 +14,7 @@
 
 #include "../lookups/lookups_fixture.h"
 #include "../support/lockingprocess.h"
+#include "resizing.h"
 #include "addresses/addresslist.h"
 #include "addresses/addresslistrules.h"
 #include "addresses/entryforms.h"
@@ -521,6 +522,14 @@ TEST_F(MasterWindows, AChildInsertNeedsAStoredSelectedAddress)
     EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Achtung: Die Adresse ist nicht mehr vorhanden !",
                                                          "Achtung: Keine Adresse ausgewählt !"}));
     EXPECT_EQ(station.column<core::AdressFax>("ADRESSNR"), faxes);
+}
+
+TEST_F(MasterWindows, AResizedOrMaximisedWindowGrowsItsLists)
+{
+    fill();
+    openMaster();
+    expectListsFollowTheWindowsSize(driver, *window, w::List, w::Insert, [&] { return source(w::List).rowCount(); },
+                                    false);
 }
 
 } // namespace

@@ -158,6 +158,13 @@ TEST_F(WindowLayout, ATitleTooLongForItsBarIsShownWhole)
     child->setProperty(0, Property::Title, std::string("Kurz"));
     driver.settle();
     EXPECT_EQ(sub->font().pointSizeF(), QApplication::font().pointSizeF());
+    // One too long even in the smallest size widens the child window.
+    const int narrow = child->widget()->width();
+    child->setProperty(0, Property::Title, std::string("Kategorie bearbeiten  (Adresskategorie) und noch mehr"));
+    driver.settle();
+    EXPECT_TRUE(titleFits(*child));
+    EXPECT_GT(child->widget()->width(), narrow);
+    EXPECT_EQ(sub->widget()->geometry().left(), sub->width() - sub->widget()->geometry().right() - 1);
 }
 
 } // namespace

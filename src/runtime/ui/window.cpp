@@ -411,17 +411,23 @@ int windowManagerTitleFurniture(const QFont& font)
     return 4 * (QFontMetrics(font).height() + 8);
 }
 
+// Where a sub-window's bar puts its title: the bar stands inside the
+// sub-window's border, and a title wider than its label is cut short.
 QRect subWindowTitleRoom(const QMdiSubWindow& sub)
 {
     QStyleOptionTitleBar option;
     option.initFrom(&sub);
-    option.rect = QRect(0, 0, sub.width(), sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub));
+    const int border = sub.windowFlags() & Qt::FramelessWindowHint ? 0 : 4;
+    option.rect = QRect(border, border, sub.width() - 2 * border,
+                        sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub));
     option.titleBarFlags = sub.windowFlags();
     option.titleBarState = int(sub.windowState());
     option.subControls = QStyle::SC_All;
     option.icon = sub.windowIcon();
-    // The bar cuts a title that reaches its label's last few pixels.
-    return sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub).adjusted(0, 0, -4, 0);
+    option.text = sub.windowTitle();
+    option.fontMetrics = QFontMetrics(sub.font());
+    // The style cuts its title a few pixels short of the label's end.
+    return sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub).adjusted(0, 0, -14, 0);
 }
 
 } // namespace
@@ -444,9 +450,13 @@ void Window::fitTitle()
         return;
     const QString title = top_->windowTitle();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(top_.data())) {
-        const QFont fitted = fittingFont(titleFont_, title, subWindowTitleRoom(*sub).width());
+        const int room = subWindowTitleRoom(*sub).width();
+        const QFont fitted = fittingFont(titleFont_, title, room);
         if (sub->font() != fitted)
             sub->setFont(fitted);
+        // Too long even in the smallest size: the window grows to its title.
+        if (const int missing = textWidth(fitted, title) - room; missing > 0 && decl_.at.width > 0)
+            widen(content_->width() + missing);
         return;
     }
     const QFont font = windowManagerTitleFont();
@@ -455,8 +465,8 @@ void Window::fitTitle()
         widen(content_->width() + needed - top_->width());
 }
 
-// A window of its own too narrow for its title grows, its dialog units wider
-// and its controls laid out over the new width.
+// A window too narrow for its title grows, its dialog units wider and its
+// controls laid out over the new width.
 void Window::widen(int contentWidth)
 {
     const double unstretched = content_->width() / stretch_;
@@ -466,17 +476,22 @@ void Window::widen(int contentWidth)
     const QSize size = toPixels(decl_.at).size();
     if (auto* content = dynamic_cast<WindowContent*>(content_.data()))
         content->declared = size;
+    applySizeLimits();
     if (!decl_.resizable)
         content_->setFixedSize(size);
     else
         content_->resize(size);
-    applySizeLimits();
     for (const auto& control : controls_)
         control->placeAsDeclared();
-    if (qobject_cast<QMainWindow*>(top_.data()))
+    // The frame around the content follows it.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top_.data())) {
+        if (!decl_.resizable)
+            sub->setFixedSize(sub->sizeHint());
+        else
+            sub->resize(sub->sizeHint());
+    } else if (qobject_cast<QMainWindow*>(top_.data())) {
         top_->resize(top_->sizeHint());
-    else if (top_ != content_)
-        top_->adjustSize();
+    }
 }
 
 void Window::applyDeclaredFont()

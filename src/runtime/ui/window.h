@@ -189,7 +189,9 @@ public:
     // The title as its title bar shows it: the font and the room the bar
     // leaves it. A child window's bar is the frame's own; a window of its
     // own is titled by the window manager, in the font and with the buttons
-    // window managers commonly use.
+    // window managers commonly use. A title does not fit its bar: a child
+    // window draws it in a smaller size of its font, and any window too
+    // narrow for it even so grows to its width.
     std::optional<ShownText> shownTitle() const;
 
 private:
@@ -198,7 +200,8 @@ private:
     void build();
     void applyDeclaredFont();
     // The title fits its bar: a child window's is drawn in a smaller size of
-    // its font, a window of its own grows as wide as its title needs.
+    // its font (and the window grows where even that is too wide), a window
+    // of its own grows as wide as its title needs.
     void fitTitle();
     void widen(int contentWidth);
     void buildFrame(QMainWindow* main);

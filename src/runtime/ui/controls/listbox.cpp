@@ -204,6 +204,8 @@ void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
         }
     }
     if (option->features & QStyleOptionViewItem::HasDisplay) {
+        // One line per row, whatever view shows it.
+        option->features &= ~QStyleOptionViewItem::WrapText;
         option->font = fittingFont(option->font, option->text, textRoom(*option).width(), 0, SmallestValueScale);
         option->fontMetrics = QFontMetrics(option->font);
     }
@@ -829,6 +831,7 @@ void ListControl::applyColumns()
             frozen_->setFocusPolicy(Qt::NoFocus);
             frozen_->verticalHeader()->hide();
             frozen_->setShowGrid(false);
+            frozen_->setWordWrap(false);
             frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
             frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
             frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -126,7 +126,7 @@ void Export(benchmark::State& state)
         output::ExportRun run(format, target(format, "export"), marks);
         run.start();
         while (run.state() == output::ExportRun::Running)
-            run.slice(output::ExportSliceRecords, output::ExportSliceTime);
+            run.slice(output::ExportSliceTime);
         if (run.state() != output::ExportRun::Done || run.written() != Addresses) {
             state.SkipWithError(("export failed: " + run.failure()).c_str());
             break;

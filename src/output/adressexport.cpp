@@ -231,6 +231,21 @@ ExportRun::State ExportRun::slice(std::chrono::steady_clock::duration budget)
     };
     st::TableFile& table = core::tables().file(core::TableId::Adressen);
     core::Adressen& adr = core::tables().ADR;
+    // The reads of a slice share one transaction of the address table: one
+    // lock of the file for the slice instead of one per address. The table
+    // is locked against other stations' writes for the whole export anyway,
+    // and their reads go on beside it. Without the transaction (the file
+    // busy) each read takes its own, as any read does.
+    struct SliceTransaction {
+        explicit SliceTransaction(st::TableFile& file) : file(file), open(file.stream() == st::NoError) {}
+        ~SliceTransaction()
+        {
+            if (open)
+                file.flush();
+        }
+        st::TableFile& file;
+        bool open;
+    } transaction(table);
     // The clock is asked every few marks only: it costs more than a row.
     constexpr int marksBetweenClockReads = 16;
     for (int done = 1; next_ < marks_.size(); ++done) {

@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QRadioButton>
 
 #include <sqlite3.h>
@@ -29,6 +28,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -43,6 +43,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window.h"
+#include "benchwindows.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ namespace st = runtime::storage;
 namespace ui = runtime::ui;
 namespace fs = std::filesystem;
 namespace ec = output::ExportControl;
+using benchwindows::application;
+using benchwindows::openWindow;
 
 // The table's size; KORV_BENCH_ADDRESSES makes it smaller for a quick look.
 const int Addresses = [] {
@@ -136,22 +139,6 @@ void keepBest(const std::string& path, std::uint8_t format, int count, double se
 // ---------------------------------------------------------------------------
 // The window's path
 
-// The application, made on first use and ended by main before it returns.
-std::unique_ptr<QApplication>& application()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        setenv("QT_LOGGING_RULES", "default.warning=false", 0);
-        auto made = std::make_unique<QApplication>(argc, argv);
-        ui::installStandardControls();
-        return made;
-    }();
-    return app;
-}
-
 // The program's event loop, until `done` holds: it sleeps until the next
 // event as the program's own loop does.
 bool turnUntil(const std::function<bool()>& done, double seconds = 600)
@@ -163,15 +150,6 @@ bool turnUntil(const std::function<bool()>& done, double seconds = 600)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
-}
-
-ui::Window* openWindow(const char* label)
-{
-    for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
-        for (ui::Window* window : thread->windows())
-            if (window->decl().label == label)
-                return window;
-    return nullptr;
 }
 
 // Runs the export window over `numbers` into `fileName`: the seconds from
@@ -418,21 +396,15 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     for (const int count : {Addresses / 10, Addresses})
-        for (const int format : {output::ExportDBase3, output::ExportDBase4, output::ExportCsv}) {
-            const int iterations = count >= 1000000 ? 1 : 3;
-            benchmark::RegisterBenchmark("WindowPath", WindowPath)
-                ->ArgNames({"format", "marks"})
-                ->Args({format, count})
-                ->Iterations(iterations)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("BareLoop", BareLoop)
-                ->ArgNames({"format", "marks"})
-                ->Args({format, count})
-                ->Iterations(iterations)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
+        for (const int format : {output::ExportDBase3, output::ExportDBase4, output::ExportCsv})
+            for (const auto& [name, path] : {std::pair<const char*, void (*)(benchmark::State&)>{"WindowPath", WindowPath},
+                                             std::pair<const char*, void (*)(benchmark::State&)>{"BareLoop", BareLoop}})
+                benchmark::RegisterBenchmark(name, path)
+                    ->ArgNames({"format", "marks"})
+                    ->Args({format, count})
+                    ->Iterations(count >= 1000000 ? 1 : 3)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
@@ -452,8 +424,7 @@ int main(int argc, char** argv)
             std::printf("%-10s %9d %14.0f %14.0f %7.2f%s\n", names[format], count, windowRate, bareRate, ratio,
                         ratio >= 0.8 ? "" : "  below 0.8 of the bare loop");
         }
-    ui::Scheduler::instance().shutdown();
-    application().reset();
+    benchwindows::endApplication();
     std::error_code ignored;
     fs::current_path(fs::temp_directory_path(), ignored);
     fs::remove_all(folder(), ignored);

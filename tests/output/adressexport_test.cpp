@@ -36,15 +36,7 @@ std::string readFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> filesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testsupport::fileNamesIn;
 
 // So many addresses that an export is still running after its first slice
 // of time, on any machine.
@@ -138,6 +130,20 @@ protected:
     {
         driver.press(window, ec::Close);
         waitForEnd();
+    }
+
+    // The folder the tests export into, holding nothing else at first.
+    std::filesystem::path targetFolder() const
+    {
+        std::filesystem::create_directories(dir.path() / "ziel");
+        return dir.path() / "ziel";
+    }
+    // A complete file of an earlier export in the target folder: its name.
+    std::string earlierExport(const std::string& name, const std::string& contents) const
+    {
+        const std::string file = (targetFolder() / name).string();
+        std::ofstream(file, std::ios::binary) << contents;
+        return file;
     }
 
     // ManyAddresses addresses, all marked.
@@ -546,9 +552,7 @@ TEST_F(ExportTest, TheFileDialogNamesTheFormatAndACancelLeavesTheNameBlank)
 TEST_F(ExportTest, AnExistingFileIsReplaced)
 {
     addAddresses(1, [](core::Adressen& adr, int) { adr.NAME = "Neu"; });
-    std::filesystem::create_directory(dir.path() / "ziel");
-    const std::string file = (dir.path() / "ziel" / "alt").string();
-    std::ofstream(file) << "alte Zeile 1\nalte Zeile 2\nalte Zeile 3\n";
+    const std::string file = earlierExport("alt", "alte Zeile 1\nalte Zeile 2\nalte Zeile 3\n");
     ui::Window& window = open({1});
     choose(window, output::ExportCsv, file);
     EXPECT_EQ(exportNow(window), "Export: 1 Datensätze exportiert");
@@ -556,7 +560,7 @@ TEST_F(ExportTest, AnExistingFileIsReplaced)
     const std::string written = readFile(file);
     EXPECT_EQ(written.find("alte"), std::string::npos);
     EXPECT_NE(written.find("\"Neu\""), std::string::npos);
-    EXPECT_EQ(filesIn(dir.path() / "ziel"), std::vector<std::string>{"alt"});
+    EXPECT_EQ(fileNamesIn(targetFolder()), std::vector<std::string>{"alt"});
 }
 
 // ---------------------------------------------------------------------------
@@ -586,7 +590,7 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSoAndLeavesNoFile)
         {output::ExportDBase4, "/dev/full", "Invalid argument (22)"}, // a device is never written or replaced
         {output::ExportCsv, "/dev/full", "Invalid argument (22)"},
     };
-    const std::vector<std::string> before = filesIn(dir.path());
+    const std::vector<std::string> before = fileNamesIn(dir.path());
     for (const Case& c : cases) {
         choose(window, c.format, c.file);
         EXPECT_EQ(exportNow(window), "Export: Die Exportdatei " + c.file + " konnte nicht angelegt werden.\nFehler: "
@@ -595,7 +599,7 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSoAndLeavesNoFile)
         EXPECT_EQ(bar(window), 0) << c.file;
         EXPECT_TRUE(window.control(ec::Export)->isEnabled());
     }
-    EXPECT_EQ(filesIn(dir.path()), before);
+    EXPECT_EQ(fileNamesIn(dir.path()), before);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "ordner.csv"));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     closeWindow(window);
@@ -610,15 +614,12 @@ TEST_F(ExportTest, AWriteThatFailsHalfWayKeepsTheEarlierFile)
     std::vector<std::int32_t> marks;
     for (int i = 1; i <= 40; ++i)
         marks.push_back(i);
-    std::filesystem::create_directory(dir.path() / "ziel");
     ui::Window& window = open(marks);
-    const std::string files[] = {"", (dir.path() / "ziel" / "voll.dbf").string(),
-                                 (dir.path() / "ziel" / "voll4.dbf").string(),
-                                 (dir.path() / "ziel" / "voll.csv").string()};
+    const char* names[] = {"", "voll.dbf", "voll4.dbf", "voll.csv"};
     for (std::uint8_t format = 1; format <= 3; ++format) {
         const std::string earlier = "vollständige Datei eines früheren Exports " + std::to_string(format);
-        std::ofstream(files[format]) << earlier;
-        choose(window, format, files[format]);
+        const std::string file = earlierExport(names[format], earlier);
+        choose(window, format, file);
         // 40 rows need about 40 KB (dBase) or 4 KB (CSV); the limit lets the
         // file be created and then runs out in the middle.
         rlimit saved{};
@@ -630,17 +631,17 @@ TEST_F(ExportTest, AWriteThatFailsHalfWayKeepsTheEarlierFile)
         const std::string message = exportNow(window);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
-        EXPECT_EQ(message, "Export: Die Exportdatei " + files[format]
+        EXPECT_EQ(message, "Export: Die Exportdatei " + file
                                + " konnte nicht geschrieben werden.\nFehler: File too large (27)\n"
                                  "Export abgebrochen, die unvollständige Datei wurde entfernt.\n"
                                  "Die vorhandene Datei ist unverändert.")
             << int(format);
         EXPECT_EQ(program.shown().back().icon, ui::MessageIcon::Exclamation);
-        EXPECT_EQ(readFile(files[format]), earlier) << int(format);
+        EXPECT_EQ(readFile(file), earlier) << int(format);
         EXPECT_EQ(bar(window), 0) << "the bar does not pretend the export got anywhere";
         EXPECT_TRUE(window.control(ec::Export)->isEnabled());
     }
-    EXPECT_EQ(filesIn(dir.path() / "ziel"), (std::vector<std::string>{"voll.csv", "voll.dbf", "voll4.dbf"}));
+    EXPECT_EQ(fileNamesIn(targetFolder()), (std::vector<std::string>{"voll.csv", "voll.dbf", "voll4.dbf"}));
     closeWindow(window);
 }
 
@@ -679,7 +680,7 @@ TEST_F(ExportTest, ALongExportMovesTheBarInSlicesAndKeepsTheButtonsStill)
     choose(window, output::ExportCsv, file);
 
     const std::size_t boxes = program.boxes().size();
-    const std::vector<std::string> before = filesIn(dir.path());
+    const std::vector<std::string> before = fileNamesIn(dir.path());
     clickExport(window);
     std::vector<int> seen{bar(window)};
     EXPECT_GT(seen.front(), 0);
@@ -700,7 +701,7 @@ TEST_F(ExportTest, ALongExportMovesTheBarInSlicesAndKeepsTheButtonsStill)
     std::vector<std::string> after = before;
     after.push_back("lang.csv");
     std::sort(after.begin(), after.end());
-    EXPECT_EQ(filesIn(dir.path()), after) << "nothing but the file itself is left";
+    EXPECT_EQ(fileNamesIn(dir.path()), after) << "nothing but the file itself is left";
     EXPECT_TRUE(window.control(ec::Export)->isEnabled());
     EXPECT_TRUE(testsupport::hasKeyboardFocus(window, ec::Export)) << "the keyboard is back where the run started";
     closeWindow(window);
@@ -712,8 +713,7 @@ TEST_F(ExportTest, EnterWhileTheBarRunsNeitherClosesNorStops)
 {
     const std::vector<std::int32_t> marks = addMany();
     ui::Window& window = open(marks);
-    const std::string file = (dir.path() / "ADREXP.CSV").string();
-    std::ofstream(file) << "fertige Datei des letzten Exports\r\n";
+    const std::string file = earlierExport("ADREXP.CSV", "fertige Datei des letzten Exports\r\n");
     choose(window, output::ExportCsv, file);
     const std::size_t boxes = program.boxes().size();
 
@@ -744,11 +744,8 @@ TEST_F(ExportTest, EnterWhileTheBarRunsNeitherClosesNorStops)
 TEST_F(ExportTest, ClosingDuringTheExportAsksAndAStopKeepsTheEarlierFile)
 {
     const std::vector<std::int32_t> marks = addMany();
-    const std::filesystem::path folder = dir.path() / "ziel";
-    std::filesystem::create_directory(folder);
-    const std::string file = (folder / "ADREXP.CSV").string();
     const std::string earlier = "1,\"fertige Datei des letzten Exports\"\r\n";
-    std::ofstream(file) << earlier;
+    const std::string file = earlierExport("ADREXP.CSV", earlier);
 
     struct Way {
         const char* name;
@@ -794,7 +791,7 @@ TEST_F(ExportTest, ClosingDuringTheExportAsksAndAStopKeepsTheEarlierFile)
                                           "Die vorhandene Datei ist unverändert.");
         EXPECT_EQ(program.shown().back().icon, ui::MessageIcon::Exclamation);
         EXPECT_EQ(readFile(file), earlier);
-        EXPECT_EQ(filesIn(folder), std::vector<std::string>{"ADREXP.CSV"});
+        EXPECT_EQ(fileNamesIn(targetFolder()), std::vector<std::string>{"ADREXP.CSV"});
         EXPECT_TRUE(anotherStationCanLock()) << "the window's caller let go of the table";
     }
 }
@@ -805,11 +802,8 @@ TEST_F(ExportTest, ClosingDuringTheExportAsksAndAStopKeepsTheEarlierFile)
 TEST_F(ExportTest, ClosingTheProgramDuringTheExportAsksFirst)
 {
     const std::vector<std::int32_t> marks = addMany();
-    const std::filesystem::path folder = dir.path() / "ziel";
-    std::filesystem::create_directory(folder);
-    const std::string file = (folder / "ADREXP.DBF").string();
     const std::string earlier = "fertige Datei des letzten Exports";
-    std::ofstream(file) << earlier;
+    const std::string file = earlierExport("ADREXP.DBF", earlier);
     core::RegisterFrameWindow("BrowseAdressen", [this, marks] { callingList(marks); });
     bool programEnded = false;
     driver.start([&] {
@@ -868,7 +862,7 @@ TEST_F(ExportTest, ClosingTheProgramDuringTheExportAsksFirst)
     EXPECT_EQ(program.boxes().back(), "Export: Export abgebrochen, die unvollständige Datei wurde entfernt.\n"
                                       "Die vorhandene Datei ist unverändert.");
     EXPECT_EQ(readFile(file), complete);
-    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"ADREXP.DBF"});
+    EXPECT_EQ(fileNamesIn(targetFolder()), std::vector<std::string>{"ADREXP.DBF"});
     EXPECT_TRUE(anotherStationCanLock());
     core::RegisterFrameWindow("BrowseAdressen", {});
 }

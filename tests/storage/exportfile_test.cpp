@@ -1,11 +1,11 @@
 #include "runtime/storage/exportfile.h"
 
-#include <algorithm>
 #include <functional>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "../support/tempdir.h"
 #include "exportfile_testing.h"
 #include "runtime/storage/csv.h"
 #include "runtime/storage/dbase.h"
@@ -132,14 +132,7 @@ TEST(ExportFiles, CreateReplacesAnOldFileButNotOneInUse)
 // ---------------------------------------------------------------------------
 // Replacing a file whole
 
-std::vector<std::string> folderContents(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testsupport::fileNamesIn;
 
 TEST(FileReplacement, TheTargetChangesOnlyAtCommitAndInOneStep)
 {
@@ -159,7 +152,7 @@ TEST(FileReplacement, TheTargetChangesOnlyAtCommitAndInOneStep)
         EXPECT_EQ(replacement.temporary(), "");
     }
     EXPECT_EQ(flatfiles::readAll(target), "neue Datei\r\n");
-    EXPECT_EQ(folderContents(folder.path()), std::vector<std::string>{"ADREXP.CSV"});
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ADREXP.CSV"});
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u) << "the replaced file's mode stays";
@@ -189,7 +182,7 @@ TEST(FileReplacement, DiscardOrAnEndWithoutCommitLeavesTheFolderAsItWas)
         EXPECT_FALSE(fresh.replacesAFile());
     }
     EXPECT_EQ(flatfiles::readAll(target), "vorher");
-    EXPECT_EQ(folderContents(folder.path()), std::vector<std::string>{"ADREXP.DBF"});
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ADREXP.DBF"});
 }
 
 TEST(FileReplacement, ALinkKeepsPointingAtTheReplacedFile)
@@ -229,7 +222,7 @@ TEST(FileReplacement, ATargetThatIsNoRegularFileIsRefused)
         EXPECT_EQ(FILEERROR(), c.text) << c.target;
         EXPECT_EQ(replacement.temporary(), "");
     }
-    EXPECT_EQ(folderContents(folder.path()), std::vector<std::string>{"ordner"});
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ordner"});
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
@@ -246,7 +239,7 @@ TEST(FileReplacement, AFailedRenameRemovesTheTemporaryFile)
     std::filesystem::create_directory(folder.path() / "ADREXP.CSV" / "inhalt");
     EXPECT_EQ(replacement.commit(), FileSystemError);
     EXPECT_EQ(replacement.temporary(), "");
-    EXPECT_EQ(folderContents(folder.path()), std::vector<std::string>{"ADREXP.CSV"});
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ADREXP.CSV"});
     EXPECT_TRUE(std::filesystem::is_directory(target));
 }
 

@@ -226,6 +226,34 @@ TEST(FileReplacement, ATargetThatIsNoRegularFileIsRefused)
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
+// A file the user may not write is not replaced behind its back, even in
+// a folder where new files may be made.
+TEST(FileReplacement, AWriteProtectedTargetIsRefused)
+{
+    TempFolder folder;
+    const std::string target = folder.file("ADREXP.CSV");
+    flatfiles::writeAll(target, "geschützt");
+    ::chmod(target.c_str(), 0444);
+    ::chmod(folder.path().c_str(), 0777);
+    // As another user than the file's owner when the test runs as root.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(255);
+        FileReplacement replacement;
+        const int code = replacement.begin(target);
+        const bool refused = code == FileSystemError && FILEERRORCODE() == "13" && replacement.temporary().empty();
+        ::_exit(refused ? 1 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(folder.path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(flatfiles::readAll(target), "geschützt");
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ADREXP.CSV"});
+}
+
 // The target turned into a folder while the file was written: the rename
 // fails, the temporary file goes and the folder stays.
 TEST(FileReplacement, AFailedRenameRemovesTheTemporaryFile)

@@ -207,6 +207,9 @@ int FileReplacement::begin(const std::string& target)
             return setSystemError(EISDIR);
         if (!S_ISREG(existing.st_mode))
             return setSystemError(EINVAL);
+        // The rename would replace a file the user may not write: it stays.
+        if (::access(path.c_str(), W_OK) != 0)
+            return setSystemError(errno);
         replacesAFile_ = true;
     } else if (errno != ENOENT) {
         return setSystemError(errno);

@@ -52,7 +52,7 @@ int createEmptyFile(const std::string& path);
 //
 // The target is followed through a symbolic link (the link stays, the file
 // it names is replaced). An existing target that is not a regular file (a
-// folder, a device) is refused. The new file gets the mode of the file it
+// folder, a device) or that the user may not write is refused. The new file gets the mode of the file it
 // replaces, or the usual mode for new files.
 class FileReplacement {
 public:
@@ -62,8 +62,8 @@ public:
     ~FileReplacement() { discard(); }
 
     // Creates the empty temporary file beside `target`: 0, or 90 with the
-    // system's error (missing folder, no permission, 21 for a folder and
-    // 22 for another kind of file as the target).
+    // system's error (missing folder, no permission for the folder or the
+    // target, 21 for a folder and 22 for another kind of file as the target).
     int begin(const std::string& target);
     // The temporary file to write; empty before begin() and after the end.
     const std::string& temporary() const { return temporary_; }

@@ -29,7 +29,7 @@ namespace of = core::OwnerForm;
 
 std::filesystem::path shippedDataDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return std::filesystem::path(KORV_SOURCE_DIR) / "data";
 }
 
 const std::string kCollision38 = "Record Was Not Updated: This record was changed by another station. Those changes "

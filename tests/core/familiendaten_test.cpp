@@ -99,9 +99,8 @@ struct OwnerForms : TableFixture {
         QTest::keyClick(QApplication::focusWidget(), key);
         driver.settle();
     }
-    void click(ui::Window& window, int button)
+    static void click(ui::Window& window, int button)
     {
-        window.topLevel()->activateWindow();
         QTest::mouseClick(window.control(button)->widget(), Qt::LeftButton);
     }
 
@@ -445,15 +444,16 @@ TEST_F(OwnerForms, TwoStationsLeavingUntouchedFormsWriteNothingAndMeetNoCollisio
         SCOPED_TRACE(c.what);
         ASSERT_NE(st::TableFile::remove("FAMILY.TPS"), st::FileIsAlreadyLocked);
         Started& first = start();
-        Started& second = start();
         ASSERT_NE(first.window, nullptr);
-        ASSERT_NE(second.window, nullptr);
-        EXPECT_EQ(shown(*first.window, of::Bundesland), "Baden-Württemberg");
-        EXPECT_EQ(shown(*second.window, of::Bundesland), "Baden-Württemberg");
         if (c.firstTypes) {
             clickInto(*first.window, of::Name);
             keys(c.firstTypes);
         }
+        // The second station opens its form while the first one's is open.
+        Started& second = start();
+        ASSERT_NE(second.window, nullptr);
+        EXPECT_EQ(shown(*first.window, of::Bundesland), "Baden-Württemberg");
+        EXPECT_EQ(shown(*second.window, of::Bundesland), "Baden-Württemberg");
         click(*first.window, c.firstButton);
         ASSERT_TRUE(finished(first));
         click(*second.window, c.secondButton);

@@ -478,7 +478,8 @@ void Window::destroy(int first, int last)
     }
     const std::size_t queuedBefore = thread_ ? thread_->events_.size() : 0;
     moveFocusFrom(leaving);
-    leaving.clear();
+    for (auto& c : leaving)
+        c.reset();
     // What the controls reported on their way out is dropped: their numbers
     // may soon name new controls.
     if (thread_ && thread_->events_.size() > queuedBefore) {

@@ -4,9 +4,12 @@
 // steps under the category filter with categories that 0.1%, 18% and none of
 // the addresses have, and "Alle Mark." under a category of 2% (20,000 marks
 // at the large size). Each step runs through the list and, in the same run,
-// as the bare storage reads it needs. Printed at the end:
+// as the bare storage reads it needs; the row step also as hand-written SQL,
+// in the name order and in the town order (long runs of equal keys), each
+// step at a fresh random place. Printed at the end:
 //  - list / storage reads per step and size (target: within 3, and growing
 //    from 1k to 1M no more than the storage reads grow);
+//  - the row step against the bare one-row query (target: within 2);
 //  - filtered / unfiltered list step per category (target: within 2);
 //  - marking per mark at both sizes (n log n: about the same per mark).
 //
@@ -17,6 +20,7 @@
 // in file size and insert time. Not run in CI.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -35,6 +39,7 @@
 #include "core/tables.h"
 #include "runtime/base/threaddata.h"
 #include "runtime/storage/navigation.h"
+#include "runtime/storage/schema.h"
 #include "runtime/storage/table.h"
 #include "runtime/storage/view.h"
 #include "addresstables.h"
@@ -199,22 +204,6 @@ void ListFirstFill(benchmark::State& state)
         benchmark::DoNotOptimize(t.newList());
 }
 
-void ListRowDownAtEdge(benchmark::State& state)
-{
-    ON_TABLE(state);
-    t.locateSomewhere();
-    long steps = 0;
-    for (auto _ : state) {
-        if (++steps % 1000 == 0) {
-            state.PauseTiming();
-            t.locateSomewhere();
-            state.ResumeTiming();
-        }
-        t.engine().SelectRow(kPage);
-        t.engine().StepOneRow(ScrollRowDown);
-    }
-}
-
 void ListPage(benchmark::State& state, int event)
 {
     ON_TABLE(state);
@@ -249,22 +238,6 @@ void StorageFirstFill(benchmark::State& state)
     for (auto _ : state) {
         t.readFromEnd(t.t->ADR.KEYNAME, kPage, true);
         t.readEnds(t.t->ADR.KEYNAME);
-    }
-}
-
-void StorageRowDownAtEdge(benchmark::State& state)
-{
-    ON_TABLE(state);
-    t.locateSomewhere();
-    t.reopen(t.t->ADR.KEYNAME);
-    long steps = 0;
-    for (auto _ : state) {
-        if (++steps % 1000 == 0) {
-            state.PauseTiming();
-            t.locateSomewhere();
-            state.ResumeTiming();
-        }
-        t.readFrom(t.engine().rowPosition(kPage), 2, true);
     }
 }
 
@@ -389,6 +362,200 @@ void FilteredThumbDrag(benchmark::State& state)
     for (auto _ : state)
         t.engine().ThumbDraggedTo(2 + int(t.random() % 97));
 }
+// ---- Row steps, each at a fresh random place ------------------------------------
+//
+// range(0): the size; range(1): the order, 0 by name (nearly every name
+// once), 1 by town (eight towns: runs of equal keys an eighth of the table
+// long). Every step starts at another random address, the same sequence of
+// addresses for every side: untimed, the list's page is placed there with
+// its last row selected, which leaves the same pages in the connection's
+// cache for every side. Then, timed:
+//  - List: the list's row down at the page's edge;
+//  - Storage: the reads it needs through a view of its own (RESET to the
+//    edge row, two NEXT);
+//  - Bare: the record after the edge row by hand-written SQL on the same
+//    connection: the rest of the run of equal keys by record number, then
+//    the keys above, one row each.
+
+const char* const kOrderTabs[] = {"KEYNAME", "KEYORT"};
+
+int tabOfKey(std::string_view key)
+{
+    for (int tab = 1; tab <= addresses::SortTabCount; ++tab)
+        if (addresses::sortTab(tab).key == key)
+            return tab;
+    std::abort();
+}
+
+const Key& keyNamed(const Record& record, std::string_view name)
+{
+    for (const Key* key : record.keys())
+        if (key->name() == name)
+            return *key;
+    std::abort();
+}
+
+struct Ordered {
+    Table& t;
+    Ordered(Table& table, int order) : t(table) { t.list->SelectTab(tabOfKey(kOrderTabs[order])); }
+    ~Ordered() { t.list->SelectTab(addresses::NameTab); }
+};
+
+// A random address of kCategories[category] (any address for "Aus"); the
+// tables are built with record number i for the i-th address.
+std::int64_t randomAddress(std::mt19937& random, long records, int category)
+{
+    for (;;) {
+        const long i = long(random() % std::uint32_t(records)) + 1;
+        if (category == 3 || std::string_view(benchtables::categoryOf(i)) == kCategories[category])
+            return i;
+    }
+}
+
+// Places the list's page at the next random address: the page starts at it
+// and its last row is selected. An address with fewer than a page of
+// records after it is passed over (the page would be completed upward and
+// the step stand at the end), unless the list holds less than a page.
+void placeAtRandom(Table& t, std::mt19937& places, int category)
+{
+    for (;;) {
+        if (t.file().get(randomAddress(places, t.records, category)) != NoError)
+            std::abort();
+        t.engine().PositionList(3);
+        if (t.engine().CurrentChoice() == 1)
+            break;
+    }
+    t.engine().SelectRow(kPage);
+}
+
+constexpr unsigned kPlaces = 815;
+
+void ListRowDown(benchmark::State& state)
+{
+    ON_TABLE(state);
+    Ordered ordered(t, int(state.range(1)));
+    std::mt19937 places{kPlaces};
+    for (auto _ : state) {
+        state.PauseTiming();
+        placeAtRandom(t, places, 3);
+        state.ResumeTiming();
+        t.engine().StepOneRow(ScrollRowDown);
+    }
+}
+
+void StorageRowDown(benchmark::State& state)
+{
+    ON_TABLE(state);
+    Ordered ordered(t, int(state.range(1)));
+    t.reopen(keyNamed(t.t->ADR, kOrderTabs[state.range(1)]));
+    std::mt19937 places{kPlaces};
+    for (auto _ : state) {
+        state.PauseTiming();
+        placeAtRandom(t, places, 3);
+        const std::string edge = t.engine().rowPosition(kPage);
+        state.ResumeTiming();
+        t.readFrom(edge, 2, true);
+    }
+}
+
+// The two statements of a hand-written one-row step in the order of `key`,
+// prepared once on the table's own connection.
+class BareStep {
+public:
+    BareStep(TableFile& file, const Key& key) : db_(file.ownDatabase()->handle())
+    {
+        std::string columns = std::string(kRecordNumber) + ", " + kVersion;
+        for (const FieldBase* field : file.record().fields())
+            columns += ", " + quoteName(field->name());
+        for (const FieldBase* memo : file.record().memos())
+            columns += ", " + quoteName(memo->name());
+        const std::string column = keyColumn(key, *key.fields().front());
+        const std::string optional = optionalCondition(key);
+        const std::string select = "SELECT " + columns + " FROM " + kRecordsTable + " WHERE "
+            + (optional.empty() ? "" : optional + " AND ");
+        const std::string order = " ORDER BY " + column + ", " + kRecordNumber + " LIMIT 1";
+        run_ = prepare(select + column + " = ?1 AND " + kRecordNumber + " > ?2" + order);
+        above_ = prepare(select + column + " > ?1" + order);
+    }
+    ~BareStep()
+    {
+        sqlite3_finalize(run_);
+        sqlite3_finalize(above_);
+    }
+    BareStep(const BareStep&) = delete;
+    BareStep& operator=(const BareStep&) = delete;
+
+    // Rows read: 1, or 0 at the end of the order.
+    int step(const std::string& text, std::int64_t record)
+    {
+        sqlite3_bind_text(run_, 1, text.data(), int(text.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(run_, 2, record);
+        if (const int rows = drain(run_))
+            return rows;
+        sqlite3_bind_text(above_, 1, text.data(), int(text.size()), SQLITE_STATIC);
+        return drain(above_);
+    }
+
+private:
+    sqlite3_stmt* prepare(const std::string& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            std::abort();
+        return statement;
+    }
+    // Copies every column as a program would into its buffer.
+    int drain(sqlite3_stmt* statement)
+    {
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
+            row_.resize(std::size_t(sqlite3_column_count(statement)));
+            for (int c = 0; c < int(row_.size()); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                row_[std::size_t(c)].assign(text ? text : "", std::size_t(sqlite3_column_bytes(statement, c)));
+            }
+        }
+        sqlite3_reset(statement);
+        return rows;
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* run_ = nullptr;
+    sqlite3_stmt* above_ = nullptr;
+    std::vector<std::string> row_;
+};
+
+void BareRowDown(benchmark::State& state)
+{
+    ON_TABLE(state);
+    Ordered ordered(t, int(state.range(1)));
+    BareStep bare(t.file(), keyNamed(t.t->ADR, kOrderTabs[state.range(1)]));
+    std::mt19937 places{kPlaces};
+    for (auto _ : state) {
+        state.PauseTiming();
+        placeAtRandom(t, places, 3);
+        const auto edge = parsePosition(t.engine().rowPosition(kPage));
+        const std::string key = runtime::valueToText(edge->values.front());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(bare.step(key, edge->record));
+    }
+}
+
+// The list's row down under the category filter, at random addresses of
+// the category (name order).
+void FilteredRowDown(benchmark::State& state)
+{
+    ON_FILTERED(state);
+    std::mt19937 places{kPlaces};
+    for (auto _ : state) {
+        state.PauseTiming();
+        placeAtRandom(t, places, int(state.range(1)));
+        state.ResumeTiming();
+        t.engine().StepOneRow(ScrollRowDown);
+    }
+}
+
 // ---- Marking all under a category of 2% ------------------------------------------
 
 void ListMarkAll(benchmark::State& state)
@@ -427,8 +594,8 @@ void StorageMarkAll(benchmark::State& state)
 
 // Steps measured against their storage reads; the list side of the last
 // four is the filtered step without a filter.
-const char* const kSteps[] = {"FirstFill", "RowDownAtEdge", "PageDown", "PageUp",   "TabChange",
-                              "MarkAll",   "Top",           "Bottom",   "Locate",  "ThumbDrag"};
+const char* const kSteps[] = {"FirstFill", "PageDown", "PageUp", "TabChange", "MarkAll",
+                              "Top",       "Bottom",   "Locate", "ThumbDrag"};
 std::string listSide(const std::string& step, const char* size)
 {
     for (const char* shared : {"Top", "Bottom", "Locate", "ThumbDrag"})
@@ -443,7 +610,6 @@ std::string listSide(const std::string& step, const char* size)
     KORV_SIZES(Storage##step)
 
 KORV_STEP(FirstFill);
-KORV_STEP(RowDownAtEdge);
 KORV_STEP(PageDown);
 KORV_STEP(PageUp);
 KORV_STEP(TabChange);
@@ -453,7 +619,13 @@ KORV_SIZES(StorageBottom);
 KORV_SIZES(StorageLocate);
 KORV_SIZES(StorageThumbDrag);
 
-const char* const kFilteredSteps[] = {"Fill", "PageDown", "PageUp", "Top", "Bottom", "Locate", "ThumbDrag"};
+#define KORV_ROW_STEP(bench) \
+    BENCHMARK(bench)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->MinTime(0.2)
+KORV_ROW_STEP(ListRowDown);
+KORV_ROW_STEP(StorageRowDown);
+KORV_ROW_STEP(BareRowDown);
+
+const char* const kFilteredSteps[] = {"Fill", "RowDown", "PageDown", "PageUp", "Top", "Bottom", "Locate", "ThumbDrag"};
 
 #define KORV_FILTERED(step) \
     BENCHMARK(Filtered##step)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond)->MinTime(0.2)
@@ -465,6 +637,8 @@ KORV_FILTERED(Top);
 KORV_FILTERED(Bottom);
 KORV_FILTERED(Locate);
 KORV_FILTERED(ThumbDrag);
+// No address has the third category: its list is empty and has no row to step from.
+BENCHMARK(FilteredRowDown)->ArgsProduct({{0, 1}, {0, 1, 3}})->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 // Keeps the processor time per iteration of every run for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -599,6 +773,23 @@ int main(int argc, char** argv)
         printRatio(list1, storage1);
         printRatio(list1, list0);
         printRatio(storage1, storage0);
+        std::printf("\n");
+    }
+    std::printf("\nrow down at a random place %26s %26s %26s %26s\n%-26s", "list / bare", "storage / bare",
+                "list / storage", "growth 1k to 1M: list, bare", "");
+    for (int i = 0; i < 3; ++i)
+        std::printf("   %10s   %10ld", "1,000", largeSize());
+    std::printf("   %10s   %10s\n", "list", "bare");
+    for (const char* order : {"0", "1"}) {
+        std::printf("%-26s", order[0] == '0' ? "by name" : "by town (long runs)");
+        const auto at = [&](const char* side, const char* size) {
+            return reporter.find(std::string(side) + "RowDown/" + size + "/" + order);
+        };
+        for (const auto& [top, bottom] : {std::pair{"List", "Bare"}, std::pair{"Storage", "Bare"}, std::pair{"List", "Storage"}})
+            for (const char* size : {"0", "1"})
+                printRatio(at(top, size), at(bottom, size));
+        printRatio(at("List", "1"), at("List", "0"));
+        printRatio(at("Bare", "1"), at("Bare", "0"));
         std::printf("\n");
     }
     std::printf("\nfiltered / unfiltered      size     0.1%%          18%%         none\n");

@@ -194,17 +194,8 @@ TEST_F(ReadingOn, AKeyOfThreeFieldsWidensOneFieldAtATime)
     Names n;
     TableFile names(n);
     createAndOpen(names);
-    struct Row {
-        const char* language;
-        int subject, number;
-    } rows[] = {{"German", 2, 1}, {"english", 1, 2}, {"German", 1, 2}, {"German", 1, 1},
-                {"English", 3, 1}, {"German", 2, 2}, {"French", 1, 1}, {"German", 3, 5}};
-    for (const Row& row : rows) {
-        n.LANGUAGE = row.language;
-        n.SUBJECT = std::uint8_t(row.subject);
-        n.NUMBER = std::uint8_t(row.number);
-        ASSERT_EQ(names.add(), NoError);
-    }
+    addNames(names, {{"German", 2, 1}, {"english", 1, 2}, {"German", 1, 2}, {"German", 1, 1},
+                     {"English", 3, 1}, {"German", 2, 2}, {"French", 1, 1}, {"German", 3, 5}});
     expectReadingOn(names, {&n.LANGUAGEKEY, "", false, {2, 5, 7, 4, 3, 1, 6, 8}});
     expectReadingOn(names, {&n.LANGUAGEKEY, "NAM:NUMBER = 1", false, {5, 7, 4, 1}});
     names.close();

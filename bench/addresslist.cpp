@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "core/marks.h"
 #include "core/tables.h"
 #include "runtime/base/threaddata.h"
+#include "runtime/storage/bind.h"
 #include "runtime/storage/navigation.h"
 #include "runtime/storage/schema.h"
 #include "runtime/storage/table.h"
@@ -364,18 +366,22 @@ void FilteredThumbDrag(benchmark::State& state)
 }
 // ---- Row steps, each at a fresh random place ------------------------------------
 //
-// range(0): the size; range(1): the order, 0 by name (nearly every name
-// once), 1 by town (eight towns: runs of equal keys an eighth of the table
-// long). Every step starts at another random address, the same sequence of
-// addresses for every side: untimed, the list's page is placed there with
-// its last row selected, which leaves the same pages in the connection's
-// cache for every side. Then, timed:
-//  - List: the list's row down at the page's edge;
-//  - Storage: the reads it needs through a view of its own (RESET to the
-//    edge row, two NEXT);
-//  - Bare: the record after the edge row by hand-written SQL on the same
-//    connection: the rest of the run of equal keys by record number, then
-//    the keys above, one row each.
+// A row down at the page's edge, from the page placed at a random address:
+// its last row selected, so that the step reads the next record. The sides
+// of a comparison take turns at the same address (which side goes first
+// rotates), each right after the page was placed there again, so that each
+// finds the same pages in the connection's cache and a machine busy with
+// other work slows all of them alike; each side's processor time is counted
+// apart and shown per step:
+//  - RowDown, range(1) the order, 0 by name (nearly every name once), 1 by
+//    town (eight towns: runs of equal keys an eighth of the table long):
+//    list, the list's row step; storage, the reads it needs through a view
+//    of its own (RESET to the edge row, two NEXT); bare, the record after the
+//    edge row by hand-written SQL on the same connection (the rest of the run
+//    of equal keys by record number, then the keys above, one row each);
+//  - FilteredRowDown, range(1) the category (0.1% or 18%), name order:
+//    filtered, the list under the category filter; unfiltered, the list
+//    without one, at the same addresses.
 
 const char* const kOrderTabs[] = {"KEYNAME", "KEYORT"};
 
@@ -412,50 +418,58 @@ std::int64_t randomAddress(std::mt19937& random, long records, int category)
     }
 }
 
-// Places the list's page at the next random address: the page starts at it
-// and its last row is selected. An address with fewer than a page of
-// records after it is passed over (the page would be completed upward and
-// the step stand at the end), unless the list holds less than a page.
-void placeAtRandom(Table& t, std::mt19937& places, int category)
-{
-    for (;;) {
-        if (t.file().get(randomAddress(places, t.records, category)) != NoError)
-            std::abort();
-        t.engine().PositionList(3);
-        if (t.engine().CurrentChoice() == 1)
-            break;
-    }
-    t.engine().SelectRow(kPage);
-}
-
+// The random addresses, the same sequence for every benchmark.
 constexpr unsigned kPlaces = 815;
 
-void ListRowDown(benchmark::State& state)
+// Places `list`'s page at `address`, its last row selected. False when
+// fewer than a page of records follow the address in the list (the page
+// was completed upward) and the list holds more than that.
+bool placeAt(Table& t, core::lists::ListEngine& list, std::int64_t address)
 {
-    ON_TABLE(state);
-    Ordered ordered(t, int(state.range(1)));
-    std::mt19937 places{kPlaces};
-    for (auto _ : state) {
-        state.PauseTiming();
-        placeAtRandom(t, places, 3);
-        state.ResumeTiming();
-        t.engine().StepOneRow(ScrollRowDown);
-    }
+    if (t.file().get(address) != NoError)
+        std::abort();
+    list.PositionList(3);
+    const bool startsThere = list.CurrentChoice() == 1;
+    list.SelectRow(kPage);
+    return startsThere;
 }
 
-void StorageRowDown(benchmark::State& state)
+// The next random address of the category at which `list`'s page starts.
+std::int64_t nextPlace(Table& t, core::lists::ListEngine& list, std::mt19937& places, int category)
 {
-    ON_TABLE(state);
-    Ordered ordered(t, int(state.range(1)));
-    t.reopen(keyNamed(t.t->ADR, kOrderTabs[state.range(1)]));
-    std::mt19937 places{kPlaces};
+    for (;;)
+        if (const std::int64_t address = randomAddress(places, t.records, category); placeAt(t, list, address))
+            return address;
+}
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Runs the sides in turn at each iteration's address, the first side
+// rotating; `place(side)` puts the page in place (untimed), `step(side)`
+// is timed. Sets one counter per side: processor seconds per step.
+template <class Next, class Place, class Step>
+void inTurns(benchmark::State& state, const std::vector<const char*>& sides, Next next, Place place, Step step)
+{
+    std::vector<double> seconds(sides.size());
+    std::size_t turn = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        placeAtRandom(t, places, 3);
-        const std::string edge = t.engine().rowPosition(kPage);
-        state.ResumeTiming();
-        t.readFrom(edge, 2, true);
+        next();
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const std::size_t side = (turn + k) % sides.size();
+            place(side);
+            const double started = threadSeconds();
+            step(side);
+            seconds[side] += threadSeconds() - started;
+        }
+        ++turn;
     }
+    for (std::size_t side = 0; side < sides.size(); ++side)
+        state.counters[sides[side]] = benchmark::Counter(seconds[side], benchmark::Counter::kAvgIterations);
 }
 
 // The two statements of a hand-written one-row step in the order of `key`,
@@ -526,34 +540,59 @@ private:
     std::vector<std::string> row_;
 };
 
-void BareRowDown(benchmark::State& state)
+enum RowDownSide { ListSide, StorageSide, BareSide };
+
+void RowDown(benchmark::State& state)
 {
     ON_TABLE(state);
     Ordered ordered(t, int(state.range(1)));
-    BareStep bare(t.file(), keyNamed(t.t->ADR, kOrderTabs[state.range(1)]));
+    const Key& key = keyNamed(t.t->ADR, kOrderTabs[state.range(1)]);
+    t.reopen(key);
+    BareStep bare(t.file(), key);
     std::mt19937 places{kPlaces};
-    for (auto _ : state) {
-        state.PauseTiming();
-        placeAtRandom(t, places, 3);
-        const auto edge = parsePosition(t.engine().rowPosition(kPage));
-        const std::string key = runtime::valueToText(edge->values.front());
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(bare.step(key, edge->record));
-    }
+    std::int64_t address = 0;
+    std::string edge, edgeKey;
+    std::int64_t edgeRecord = 0;
+    inTurns(
+        state, {"list", "storage", "bare"},
+        [&] {
+            address = nextPlace(t, t.engine(), places, 3);
+            edge = t.engine().rowPosition(kPage);
+            const auto place = parsePosition(edge);
+            edgeKey = runtime::valueToText(place->values.front());
+            edgeRecord = place->record;
+        },
+        [&](std::size_t) { placeAt(t, t.engine(), address); },
+        [&](std::size_t side) {
+            switch (side) {
+            case ListSide: t.engine().StepOneRow(ScrollRowDown); break;
+            case StorageSide: t.readFrom(edge, 2, true); break;
+            case BareSide: benchmark::DoNotOptimize(bare.step(edgeKey, edgeRecord)); break;
+            }
+        });
 }
 
-// The list's row down under the category filter, at random addresses of
-// the category (name order).
 void FilteredRowDown(benchmark::State& state)
 {
-    ON_FILTERED(state);
-    std::mt19937 places{kPlaces};
-    for (auto _ : state) {
-        state.PauseTiming();
-        placeAtRandom(t, places, int(state.range(1)));
-        state.ResumeTiming();
-        t.engine().StepOneRow(ScrollRowDown);
+    ON_TABLE(state);
+    const int category = int(state.range(1));
+    // A list of its own under the filter; the name it filters by is bound to
+    // its category in a scope of this benchmark only.
+    PushBindScope();
+    {
+        const auto filtered = t.newList();
+        filtered->BindNames();
+        filtered->ChooseCategory(kCategories[category]);
+        core::lists::ListEngine* const lists[] = {&filtered->engine(), &t.engine()};
+        std::mt19937 places{kPlaces};
+        std::int64_t address = 0;
+        inTurns(
+            state, {"filtered", "unfiltered"},
+            [&] { address = nextPlace(t, *lists[0], places, category); },
+            [&](std::size_t side) { placeAt(t, *lists[side], address); },
+            [&](std::size_t side) { lists[side]->StepOneRow(ScrollRowDown); });
     }
+    PopBindScope();
 }
 
 // ---- Marking all under a category of 2% ------------------------------------------
@@ -619,13 +658,13 @@ KORV_SIZES(StorageBottom);
 KORV_SIZES(StorageLocate);
 KORV_SIZES(StorageThumbDrag);
 
-#define KORV_ROW_STEP(bench) \
-    BENCHMARK(bench)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->MinTime(0.2)
-KORV_ROW_STEP(ListRowDown);
-KORV_ROW_STEP(StorageRowDown);
-KORV_ROW_STEP(BareRowDown);
+// A fixed number of turns: most of an iteration's time goes to placing the
+// pages, which the counters leave out.
+constexpr int kTurns = 3000;
+BENCHMARK(RowDown)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->Iterations(kTurns);
+BENCHMARK(FilteredRowDown)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->Iterations(kTurns);
 
-const char* const kFilteredSteps[] = {"Fill", "RowDown", "PageDown", "PageUp", "Top", "Bottom", "Locate", "ThumbDrag"};
+const char* const kFilteredSteps[] = {"Fill", "PageDown", "PageUp", "Top", "Bottom", "Locate", "ThumbDrag"};
 
 #define KORV_FILTERED(step) \
     BENCHMARK(Filtered##step)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond)->MinTime(0.2)
@@ -637,14 +676,14 @@ KORV_FILTERED(Top);
 KORV_FILTERED(Bottom);
 KORV_FILTERED(Locate);
 KORV_FILTERED(ThumbDrag);
-// No address has the third category: its list is empty and has no row to step from.
-BENCHMARK(FilteredRowDown)->ArgsProduct({{0, 1}, {0, 1, 3}})->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 // Keeps the processor time per iteration of every run for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> perIteration;
     std::map<std::string, double> marks;
+    // Per benchmark and arguments ("RowDown/1/0"), its counters.
+    std::map<std::string, std::map<std::string, double>> counters;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
@@ -652,8 +691,18 @@ public:
                 perIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();
                 if (auto m = run.counters.find("marks"); m != run.counters.end())
                     marks[run.benchmark_name()] = m->second;
+                for (const auto& [name, counter] : run.counters)
+                    counters[run.run_name.function_name + "/" + run.run_name.args][name] = counter.value;
             }
         ConsoleReporter::ReportRuns(runs);
+    }
+    double counter(const std::string& run, const std::string& name) const
+    {
+        const auto found = counters.find(run);
+        if (found == counters.end())
+            return 0;
+        const auto value = found->second.find(name);
+        return value == found->second.end() ? 0 : value->second;
     }
     double find(const std::string& name) const
     {
@@ -783,13 +832,22 @@ int main(int argc, char** argv)
     for (const char* order : {"0", "1"}) {
         std::printf("%-26s", order[0] == '0' ? "by name" : "by town (long runs)");
         const auto at = [&](const char* side, const char* size) {
-            return reporter.find(std::string(side) + "RowDown/" + size + "/" + order);
+            return reporter.counter(std::string("RowDown/") + size + "/" + order, side);
         };
-        for (const auto& [top, bottom] : {std::pair{"List", "Bare"}, std::pair{"Storage", "Bare"}, std::pair{"List", "Storage"}})
+        for (const auto& [top, bottom] : {std::pair{"list", "bare"}, std::pair{"storage", "bare"}, std::pair{"list", "storage"}})
             for (const char* size : {"0", "1"})
                 printRatio(at(top, size), at(bottom, size));
-        printRatio(at("List", "1"), at("List", "0"));
-        printRatio(at("Bare", "1"), at("Bare", "0"));
+        printRatio(at("list", "1"), at("list", "0"));
+        printRatio(at("bare", "1"), at("bare", "0"));
+        std::printf("\n");
+    }
+    std::printf("\n%-26s   %10s   %10s\n", "filtered / unfiltered row", "0.1%", "18%");
+    for (const char* size : {"0", "1"}) {
+        std::printf("%-26s", size[0] == '0' ? "1k" : "1M");
+        for (const char* category : {"0", "1"}) {
+            const std::string run = std::string("FilteredRowDown/") + size + "/" + category;
+            printRatio(reporter.counter(run, "filtered"), reporter.counter(run, "unfiltered"));
+        }
         std::printf("\n");
     }
     std::printf("\nfiltered / unfiltered      size     0.1%%          18%%         none\n");

@@ -364,6 +364,7 @@ void FilteredThumbDrag(benchmark::State& state)
     for (auto _ : state)
         t.engine().ThumbDraggedTo(2 + int(t.random() % 97));
 }
+
 // ---- Row steps, each at a fresh random place ------------------------------------
 //
 // A row down at the page's edge, from the page placed at a random address:
@@ -381,7 +382,8 @@ void FilteredThumbDrag(benchmark::State& state)
 //    of equal keys by record number, then the keys above, one row each);
 //  - FilteredRowDown, range(1) the category (0.1% or 18%), name order:
 //    filtered, the list under the category filter; unfiltered, the list
-//    without one, at the same addresses.
+//    without one, at the same addresses. At 1,000 addresses one has the
+//    rarer category: that list's step stands at its end.
 
 const char* const kOrderTabs[] = {"KEYNAME", "KEYORT"};
 
@@ -393,12 +395,12 @@ int tabOfKey(std::string_view key)
     std::abort();
 }
 
-const Key& keyNamed(const Record& record, std::string_view name)
+const Key& keyNamed(Record& record, std::string_view name)
 {
-    for (const Key* key : record.keys())
-        if (key->name() == name)
-            return *key;
-    std::abort();
+    const Key* key = record.findKey(name);
+    if (!key)
+        std::abort();
+    return *key;
 }
 
 struct Ordered {

@@ -390,7 +390,7 @@ int main(int argc, char** argv)
     // window loads the date names) and the address table.
     std::string pattern = (fs::temp_directory_path() / "korv-export-bench-XXXXXX").string();
     folder() = ::mkdtemp(pattern.data());
-    core::makeShippedTables((fs::path(__FILE__).parent_path().parent_path() / "data").string(), folder().string());
+    core::makeShippedTables((fs::path(KORV_SOURCE_DIR) / "data").string(), folder().string());
     fs::current_path(folder());
     makeAddresses();
 

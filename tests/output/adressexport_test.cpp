@@ -132,6 +132,20 @@ protected:
         waitForEnd();
     }
 
+    // Exports into a file of each format in the documents folder, each run
+    // ending with `message`; the files' names by format (1 to 3).
+    std::vector<std::string> exportEveryFormat(ui::Window& window, const std::string& message)
+    {
+        const std::vector<std::string> names = {"", (documents() / "drei.dbf").string(),
+                                                (documents() / "vier.dbf").string(),
+                                                (documents() / "komma.csv").string()};
+        for (std::uint8_t format = 1; format <= 3; ++format) {
+            choose(window, format, names[format]);
+            EXPECT_EQ(exportNow(window), message) << int(format);
+        }
+        return names;
+    }
+
     // The folder the tests export into, holding nothing else at first.
     std::filesystem::path targetFolder() const
     {
@@ -351,12 +365,7 @@ TEST_F(ExportTest, OneAddressInEachFormatByteForByte)
     const std::string before = dateBytes(std::time(nullptr));
     ui::Window& window = open({42});
     EXPECT_EQ(lockResult, 0);
-    const std::string names[] = {"", (documents() / "drei.dbf").string(), (documents() / "vier.dbf").string(),
-                                 (documents() / "komma.csv").string()};
-    for (std::uint8_t format = 1; format <= 3; ++format) {
-        choose(window, format, names[format]);
-        EXPECT_EQ(exportNow(window), "Export: 1 Datensätze exportiert") << int(format);
-    }
+    const std::vector<std::string> names = exportEveryFormat(window, "Export: 1 Datensätze exportiert");
     closeWindow(window);
     const std::string after = dateBytes(std::time(nullptr));
 
@@ -395,12 +404,7 @@ TEST_F(ExportTest, DecomposedUmlautsAreWrittenAsTheLettersTheyShow)
         adr.STRASSE = texts.strasse;
     });
     ui::Window& window = open({1, 2});
-    const std::string names[] = {"", (documents() / "drei.dbf").string(), (documents() / "vier.dbf").string(),
-                                 (documents() / "komma.csv").string()};
-    for (std::uint8_t format = 1; format <= 3; ++format) {
-        choose(window, format, names[format]);
-        EXPECT_EQ(exportNow(window), "Export: 2 Datensätze exportiert") << int(format);
-    }
+    const std::vector<std::string> names = exportEveryFormat(window, "Export: 2 Datensätze exportiert");
     closeWindow(window);
     const auto count = [](const std::string& bytes, const std::string& part) {
         int found = 0;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,6 +30,14 @@
 #include "runtime/ui/listformat.h"
 #include "runtime/ui/resources.h"
 #include "runtime/ui/window.h"
+
+namespace runtime::ui {
+// Test names and messages name a resource by its window.
+void PrintTo(const WindowResource* resource, std::ostream* out)
+{
+    *out << resource->name();
+}
+} // namespace runtime::ui
 
 namespace {
 

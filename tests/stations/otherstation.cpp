@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -55,40 +56,47 @@ int said(const char* what, int code)
     return code == 0 ? 0 : 1;
 }
 
-int renameLocked(long long address, const char* name, long long delay)
+// Opens `table` shared, lets `act` work on it and closes it again; when it
+// cannot be opened, says "open <code>".
+int withTable(core::TableId table, const std::function<int(st::TableFile&, core::Tables&)>& act)
 {
     core::Tables& t = core::tables();
-    st::TableFile& file = t.file(core::TableId::Adressen);
+    st::TableFile& file = t.file(table);
     if (const int code = file.open(core::SharedOpenMode); code != 0)
         return said("open", code);
-    if (const int code = file.lock(0); code != 0)
-        return said("lock", code);
-    std::printf("locked\n");
-    std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    t.ADR.ADRESSNR = std::int32_t(address);
-    int code = file.get(t.ADR.KEYADRESSNR);
-    if (code == 0) {
-        t.ADR.NAME = name;
-        code = file.put();
-    }
-    file.unlock();
+    const int result = act(file, t);
     file.close();
-    return said("put", code);
+    return result;
+}
+
+int renameLocked(long long address, const char* name, long long delay)
+{
+    return withTable(core::TableId::Adressen, [&](st::TableFile& file, core::Tables& t) {
+        if (const int code = file.lock(0); code != 0)
+            return said("lock", code);
+        std::printf("locked\n");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        t.ADR.ADRESSNR = std::int32_t(address);
+        int code = file.get(t.ADR.KEYADRESSNR);
+        if (code == 0) {
+            t.ADR.NAME = name;
+            code = file.put();
+        }
+        file.unlock();
+        return said("put", code);
+    });
 }
 
 int deleteAddress(long long address)
 {
-    core::Tables& t = core::tables();
-    st::TableFile& file = t.file(core::TableId::Adressen);
-    if (const int code = file.open(core::SharedOpenMode); code != 0)
-        return said("open", code);
-    t.ADR.ADRESSNR = std::int32_t(address);
-    int code = file.get(t.ADR.KEYADRESSNR);
-    if (code == 0)
-        code = core::DeleteRelatedAdressen() == core::ActionDone ? 0 : st::ERRORCODE();
-    file.close();
-    return said("deleted", code);
+    return withTable(core::TableId::Adressen, [&](st::TableFile& file, core::Tables& t) {
+        t.ADR.ADRESSNR = std::int32_t(address);
+        int code = file.get(t.ADR.KEYADRESSNR);
+        if (code == 0)
+            code = core::DeleteRelatedAdressen() == core::ActionDone ? 0 : st::ERRORCODE();
+        return said("deleted", code);
+    });
 }
 
 std::string clipped(std::string text)
@@ -99,21 +107,18 @@ std::string clipped(std::string text)
 
 int deletePhone(long long address, const std::string& number)
 {
-    core::Tables& t = core::tables();
-    st::TableFile& file = t.file(core::TableId::AdressPhone);
-    if (const int code = file.open(core::SharedOpenMode); code != 0)
-        return said("open", code);
-    t.ADRPHO.ADRESSNR = std::int32_t(address);
-    int code = file.setFrom(t.ADRPHO.KEYADRESSNR);
-    while (code == 0 && (code = file.next()) == 0 && t.ADRPHO.ADRESSNR.get() == address)
-        if (clipped(t.ADRPHO.NUMMER.get()) == number) {
-            code = file.del();
-            break;
-        }
-    if (code == 0 && t.ADRPHO.ADRESSNR.get() != address)
-        code = st::RecordNotAvailable;
-    file.close();
-    return said("deleted", code);
+    return withTable(core::TableId::AdressPhone, [&](st::TableFile& file, core::Tables& t) {
+        t.ADRPHO.ADRESSNR = std::int32_t(address);
+        int code = file.setFrom(t.ADRPHO.KEYADRESSNR);
+        while (code == 0 && (code = file.next()) == 0 && t.ADRPHO.ADRESSNR.get() == address)
+            if (clipped(t.ADRPHO.NUMMER.get()) == number) {
+                code = file.del();
+                break;
+            }
+        if (code == 0 && t.ADRPHO.ADRESSNR.get() != address)
+            code = st::RecordNotAvailable;
+        return said("deleted", code);
+    });
 }
 
 } // namespace

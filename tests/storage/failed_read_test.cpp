@@ -55,6 +55,16 @@ struct FailedReads : ::testing::Test {
 TEST_F(FailedReads, APutOrDeleteAfterAFailedReadChangesNoRecord)
 {
     View view(file);
+    // The three records in name order with `step`, then a step beyond them.
+    const auto stepPastTheEnd = [](const std::function<int()>& step) {
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(step(), NoError);
+        return step();
+    };
+    const auto openView = [&] {
+        file.set(p.KEYNAME);
+        EXPECT_EQ(view.open(), NoError);
+    };
     // Each case first reads a record successfully, so that one is current,
     // then fails a read the way it names and answers that read's code.
     const struct {
@@ -92,16 +102,12 @@ TEST_F(FailedReads, APutOrDeleteAfterAFailedReadChangesNoRecord)
         {"NEXT past the last record", RecordNotAvailable,
          [&] {
              file.set(p.KEYNAME);
-             for (int n = 0; n < 3; ++n)
-                 EXPECT_EQ(file.next(), NoError);
-             return file.next();
+             return stepPastTheEnd([&] { return file.next(); });
          }},
         {"PREVIOUS before the first record", RecordNotAvailable,
          [&] {
              file.set(p.KEYNAME);
-             for (int n = 0; n < 3; ++n)
-                 EXPECT_EQ(file.previous(), NoError);
-             return file.previous();
+             return stepPastTheEnd([&] { return file.previous(); });
          }},
         {"a held read of a record another station holds", RecordIsAlreadyHeld,
          [&] {
@@ -115,24 +121,17 @@ TEST_F(FailedReads, APutOrDeleteAfterAFailedReadChangesNoRecord)
          }},
         {"a view's NEXT past the last record", RecordNotAvailable,
          [&] {
-             file.set(p.KEYNAME);
-             EXPECT_EQ(view.open(), NoError);
-             for (int n = 0; n < 3; ++n)
-                 EXPECT_EQ(view.next(), NoError);
-             return view.next();
+             openView();
+             return stepPastTheEnd([&] { return view.next(); });
          }},
         {"a view's PREVIOUS before the first record", RecordNotAvailable,
          [&] {
-             file.set(p.KEYNAME);
-             EXPECT_EQ(view.open(), NoError);
-             for (int n = 0; n < 3; ++n)
-                 EXPECT_EQ(view.previous(), NoError);
-             return view.previous();
+             openView();
+             return stepPastTheEnd([&] { return view.previous(); });
          }},
         {"a view's REGET of a record another station deleted", RecordNotAvailable,
          [&] {
-             file.set(p.KEYNAME);
-             EXPECT_EQ(view.open(), NoError);
+             openView();
              EXPECT_EQ(view.next(), NoError);
              EXPECT_EQ(view.next(), NoError);
              const std::string berta = view.position();

@@ -46,8 +46,8 @@
 #include <vector>
 
 #include "core/lists/rowpage.h"
-#include "core/stockmessages.h"
 #include "core/lists/thumbscale.h"
+#include "core/stockmessages.h"
 #include "runtime/storage/record.h"
 #include "runtime/storage/table.h"
 #include "runtime/storage/view.h"

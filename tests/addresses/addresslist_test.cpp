@@ -262,19 +262,23 @@ TEST_F(AddressWindows, TheStringsUnderTheListShowTheSelectedAddress)
     EXPECT_EQ(shown(w::FullAddress), "Hafenstr. 1 D24001 München");
 }
 
+// Clicked with the right button, on a row or in a list without rows.
 TEST_F(AddressWindows, TheRightButtonMenuOffersTheSelectItemDisabledOutsideSelectMode)
 {
     fill();
     open();
     program.answer({0});
-    ui::EventDetails right;
-    right.keyCode = keys::MouseRight;
-    post(ui::EVENT::NewSelection, w::List, right);
+    driver.clickList(*window, w::List, 5, Qt::RightButton);
+    driver.settle();
     ASSERT_FALSE(program.shown().empty());
     EXPECT_EQ(program.shown().back().text, "Einfügen|&Bearbeiten|&Löschen|-|~&Uebernehmen");
     choose(w::CategoryChoice, "Leer");
+    ASSERT_TRUE(shownNames().empty());
+    const std::size_t before = program.shown().size();
     program.answer({0});
-    post(ui::EVENT::NewSelection, w::List, right);
+    driver.clickList(*window, w::List, -5, Qt::RightButton);
+    driver.settle();
+    ASSERT_EQ(program.shown().size(), before + 1) << "the empty list has its menu too";
     EXPECT_EQ(program.shown().back().text, "Einfügen|~&Bearbeiten|~&Löschen|-|~&Uebernehmen");
 }
 

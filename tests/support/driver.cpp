@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "runtime/ui/controls/factory.h"
 #include "runtime/ui/keycodes.h"
@@ -145,6 +146,14 @@ void WindowDriver::typeKeys(runtime::ui::Window& window, int control, const QStr
         const bool shifted = character.isLetter() && character == upper && character != character.toLower();
         sendKey(target, upper.unicode(), shifted ? Qt::ShiftModifier : Qt::NoModifier, QString(character));
     }
+}
+
+void WindowDriver::clickList(runtime::ui::Window& window, int control, int y, Qt::MouseButton button)
+{
+    QWidget* rows = inputWidget(window, control, true);
+    if (!rows)
+        return;
+    QTest::mouseClick(rows, button, Qt::NoModifier, QPoint(rows->width() / 2, y < 0 ? rows->height() + y : y));
 }
 
 void WindowDriver::releaseMouse(runtime::ui::Window& window, int control, QPoint at, Qt::MouseButton button)

@@ -5,7 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include <QApplication>
+#include <QMenu>
 #include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
 
 #include "output/previewreport.h"
 #include "runtime/ui/keycodes.h"
@@ -448,3 +452,109 @@ TEST_F(Preview, AWindowTooSmallForItsCellsStillShowsThem)
 }
 
 } // namespace
+
+namespace {
+
+// The toolbar button of a toolbar item, as the user clicks it.
+QWidget* toolButton(ui::Window& window, int item)
+{
+    QAction* action = window.control(item)->action();
+    for (QToolBar* bar : window.topLevel()->findChildren<QToolBar*>())
+        if (QWidget* button = bar->widgetForAction(action))
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+// The preview worked with the mouse and the keyboard, the focus where the
+// user has it: after zooming by the menu, and after Next on a zoomed page,
+// the arrow keys scroll the page. (Offscreen only: under a window manager a
+// popup menu that QTest clicks leaves no window active.)
+TEST_F(Preview, ArrowKeysScrollAPageZoomedByTheMenuOrPagedByNext)
+{
+    makePages(3);
+    ui::Window& window = open();
+    ui::setDialogHook({}); // the real menu
+    const auto click = [&](QWidget* widget, QPoint at = {}) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+        driver.settle();
+    };
+    click(toolButton(window, pc::Zoom));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (menu = testsupport::visibleTopLevel<QMenu>()) != nullptr; }));
+    QAction* percent200 = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "200%")
+            percent200 = action;
+    ASSERT_NE(percent200, nullptr);
+    click(menu, menu->actionGeometry(percent200).center());
+    ASSERT_EQ(zone(window, 2), "Zoom (200%)");
+    const int page = firstImage(window);
+    const auto scrolled = [&] { return runtime::valueToNumber(window.property(page, ui::Property::VScrollPos)); };
+    const struct {
+        const char* after;
+        const char* nextPage;
+    } steps[] = {{"the zoom menu", "Page 2 of 3"}, {"Next", "Page 3 of 3"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.after);
+        ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(window, page); }))
+            << "the page has the keyboard";
+        const double before = scrolled();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        driver.settle();
+        EXPECT_GT(scrolled(), before);
+        click(toolButton(window, pc::Next));
+        EXPECT_EQ(zone(window, 5), step.nextPage);
+    }
+}
+
+// The preview's hot keys and its small dialogs from the keyboard, as the
+// user works them: Alt+D moves to the "&Down:" spin; 12 typed into the
+// display dialog's Across spin and Enter give 10 across; in the jump
+// dialog a page typed and Enter jump there.
+TEST_F(Preview, HotKeysAndTheDialogsFromTheKeyboard)
+{
+    makePages(12);
+    ui::Window& window = open();
+    ui::setDialogHook({});
+    ASSERT_TRUE(driver.runUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(window, pc::Down); }))
+        << "Alt+D moves to the spin after \"&Down:\"";
+    // Its arrows step it, the grid following, and it keeps the keyboard.
+    for (int step = 0; step < 2; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        driver.settle();
+    }
+    EXPECT_EQ(zone(window, 5), "Pages 1-3 of 12");
+    EXPECT_TRUE(testsupport::hasKeyboardFocus(window, pc::Down));
+
+    const auto typeIntoSpin = [&](ui::Window& dialog, int spin, const char* text) {
+        auto* box = qobject_cast<QSpinBox*>(dialog.control(spin)->widget());
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(dialog, spin); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        driver.settle();
+    };
+    QTest::mouseClick(toolButton(window, pc::Display), Qt::LeftButton);
+    ui::Window& display = waitFor("P21$SELECTWINDOW");
+    typeIntoSpin(display, 2, "12");
+    ASSERT_TRUE(driver.runUntil([&] { return driver.window("P21$SELECTWINDOW") == nullptr; }))
+        << "Enter pressed OK";
+    auto* across = qobject_cast<QSpinBox*>(window.control(pc::Across)->widget());
+    ASSERT_NE(across, nullptr);
+    EXPECT_EQ(across->value(), 10);
+    EXPECT_EQ(zone(window, 5), "Pages 1-12 of 12");
+
+    QTest::mouseClick(toolButton(window, pc::Jump), Qt::LeftButton);
+    ui::Window& jump = waitFor("P20$JUMPWINDOW");
+    typeIntoSpin(jump, 2, "11");
+    ASSERT_TRUE(driver.runUntil([&] { return driver.window("P20$JUMPWINDOW") == nullptr; }))
+        << "Enter pressed OK";
+    EXPECT_EQ(zone(window, 5), "Pages 11-12 of 12");
+}

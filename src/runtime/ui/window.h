@@ -96,6 +96,8 @@ public:
     int event() const { return event_; }
     int field() const { return field_; }
     int accepted() const { return event_ == EVENT::Accepted ? field_ : 0; }
+    // FOCUS: the control the keyboard focus went to last, 0 none.
+    int focus() const { return focused_; }
     const EventDetails& details() const { return details_; }
 
     // POST to this window (from any runtime thread or from the main stack).

@@ -110,7 +110,7 @@ TEST_F(AddressLifecycle, AGivenUpInsertTakesItsNewEntriesAlong)
         EXPECT_EQ(column(TableId::AdressPhone, "ADRESSNR"), std::vector<std::string>{"3"});
         window = nullptr;
     }
-    EXPECT_EQ(boxes(), std::vector<std::string>(2, "Adresse erfassen  (New): Änderungen verwerfen?"));
+    EXPECT_EQ(boxes(), std::vector<std::string>(2, "Adresse erfassen: Änderungen verwerfen?"));
 }
 
 TEST_F(AddressLifecycle, AGivenUpInsertWhoseEntriesCannotGoSaysSo)

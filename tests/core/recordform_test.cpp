@@ -2,9 +2,11 @@
 // driven the way the runtime drives windows.
 #include "core/forms/recordform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -245,7 +247,7 @@ TEST_F(RecordForms, AnAutoNumberedInsertStoresTheNextNumberAtOnceAndDropsItWhenC
         EXPECT_EQ(response, c.response);
         EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), c.left);
     }
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Adresse erfassen  (New): Änderungen verwerfen?"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Adresse erfassen: Änderungen verwerfen?"});
 }
 
 // Esc or the close box never throws away what the user entered unasked:
@@ -286,13 +288,16 @@ TEST_F(RecordForms, ClosingAFormWithInputNotSavedAsksFirst)
         ASSERT_NE(window, nullptr);
         auto* name = qobject_cast<QLineEdit*>(window->control(kName)->widget());
         ASSERT_NE(name, nullptr);
+        // Keys go where the user has the focus: in the name, where the form put it.
+        ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(*window, kName); }));
+        driver.settle(); // the window's activation has been taken
         if (c.input == Input::Left)
             driver.type(*window, kName, "Neu");
         else if (c.input == Input::StillTyping)
-            driver.typeKeys(*window, kName, "Neu");
+            QTest::keyClicks(QApplication::focusWidget(), "Neu");
         const auto leave = [&] {
             switch (c.way) {
-            case Way::Esc: driver.pressKey(*window, kName, ui::KeyCodes::Escape); break;
+            case Way::Esc: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
             case Way::CloseBox: driver.closeBox(*window); break;
             case Way::Cancel: driver.press(*window, kCancel); break;
             case Way::Save: driver.press(*window, kSave); break;

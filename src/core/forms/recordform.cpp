@@ -394,9 +394,10 @@ bool RecordForm::InputWouldBeLost() const
 
 bool RecordForm::discardConfirmed()
 {
-    const std::string title = runtime::valueToText(window().property(0, ui::Property::Title));
-    return ui::MESSAGE("Änderungen verwerfen?", title, ui::MessageIcon::Question, ui::BUTTON::YES | ui::BUTTON::NO,
-                       ui::BUTTON::NO)
+    // Under the form's action, without the record's name: a short caption
+    // stays whole above the short question.
+    return ui::MESSAGE("Änderungen verwerfen?", actionMessage_, ui::MessageIcon::Question,
+                       ui::BUTTON::YES | ui::BUTTON::NO, ui::BUTTON::NO)
            == ui::BUTTON::YES;
 }
 

@@ -218,6 +218,7 @@ private:
     void activate();
     void activated();
     void awaitFrame();
+    void moveFocusFrom(const std::vector<std::unique_ptr<Control>>& leaving);
 
     WindowDecl decl_;
     RuntimeThread* thread_ = nullptr;

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -39,6 +38,31 @@ void writeAll(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+// The toolbar button of a toolbar item, as the user clicks it.
+QWidget* toolButton(ui::Window& window, int item)
+{
+    QAction* action = window.control(item)->action();
+    for (QToolBar* bar : window.topLevel()->findChildren<QToolBar*>())
+        if (QWidget* button = bar->widgetForAction(action))
+            return button;
+    return nullptr;
+}
+
+// Clicks into the spin box's text, replaces it by `text` and leaves it with
+// the key `leave` (Tab, or Enter).
+void typeIntoSpin(testsupport::WindowDriver& driver, QSpinBox* box, const QString& text, Qt::Key leave)
+{
+    ASSERT_NE(box, nullptr);
+    auto* edit = box->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    ASSERT_TRUE(driver.runUntil([&] { return box->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), leave);
+    driver.settle();
 }
 
 TEST(PageCount, TheTextIsCentredInTheNineteenCharactersItReplaces)
@@ -517,22 +541,10 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, {}, up.center());
     }
     // Clicks into the spin box's text, replaces it by `text` and leaves with Tab.
-    void typeIntoSpin(QSpinBox* box, const QString& text)
-    {
-        auto* edit = box->findChild<QLineEdit*>();
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
-        ASSERT_TRUE(driver.runUntil([&] { return box->hasFocus(); }));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(QApplication::focusWidget(), text);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        driver.settle();
-    }
+    void typeIntoSpin(QSpinBox* box, const QString& text) { ::typeIntoSpin(driver, box, text, Qt::Key_Tab); }
     void clickToolbarItem(ui::Window& window, int item)
     {
-        auto* main = qobject_cast<QMainWindow*>(window.topLevel());
-        ASSERT_NE(main, nullptr);
-        QWidget* button = main->findChild<QToolBar*>()->widgetForAction(window.control(item)->action());
+        QWidget* button = toolButton(window, item);
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -636,20 +648,6 @@ TEST_F(ReportPreview, ThePagesGoHoweverThePreviewEnds)
 
 } // namespace
 
-namespace {
-
-// The toolbar button of a toolbar item, as the user clicks it.
-QWidget* toolButton(ui::Window& window, int item)
-{
-    QAction* action = window.control(item)->action();
-    for (QToolBar* bar : window.topLevel()->findChildren<QToolBar*>())
-        if (QWidget* button = bar->widgetForAction(action))
-            return button;
-    return nullptr;
-}
-
-} // namespace
-
 // The preview worked with the mouse and the keyboard, the focus where the
 // user has it: after zooming by the menu, and after Next on a zoomed page,
 // the arrow keys scroll the page. (Offscreen only: under a window manager a
@@ -714,19 +712,10 @@ TEST_F(Preview, HotKeysAndTheDialogsFromTheKeyboard)
     EXPECT_EQ(zone(window, 5), "Pages 1-3 of 12");
     EXPECT_TRUE(testsupport::hasKeyboardFocus(window, pc::Down));
 
-    const auto typeIntoSpin = [&](ui::Window& dialog, int spin, const char* text) {
-        auto* box = qobject_cast<QSpinBox*>(dialog.control(spin)->widget());
-        ASSERT_NE(box, nullptr);
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-        ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(dialog, spin); }));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(QApplication::focusWidget(), text);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        driver.settle();
-    };
+    const auto spin = [](ui::Window& dialog) { return qobject_cast<QSpinBox*>(dialog.control(2)->widget()); };
     QTest::mouseClick(toolButton(window, pc::Display), Qt::LeftButton);
     ui::Window& display = waitFor("P21$SELECTWINDOW");
-    typeIntoSpin(display, 2, "12");
+    typeIntoSpin(driver, spin(display), "12", Qt::Key_Return);
     ASSERT_TRUE(driver.runUntil([&] { return driver.window("P21$SELECTWINDOW") == nullptr; }))
         << "Enter pressed OK";
     auto* across = qobject_cast<QSpinBox*>(window.control(pc::Across)->widget());
@@ -736,7 +725,7 @@ TEST_F(Preview, HotKeysAndTheDialogsFromTheKeyboard)
 
     QTest::mouseClick(toolButton(window, pc::Jump), Qt::LeftButton);
     ui::Window& jump = waitFor("P20$JUMPWINDOW");
-    typeIntoSpin(jump, 2, "11");
+    typeIntoSpin(driver, spin(jump), "11", Qt::Key_Return);
     ASSERT_TRUE(driver.runUntil([&] { return driver.window("P20$JUMPWINDOW") == nullptr; }))
         << "Enter pressed OK";
     EXPECT_EQ(zone(window, 5), "Pages 11-12 of 12");

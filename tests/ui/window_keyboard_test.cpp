@@ -81,12 +81,7 @@ protected:
         w.title = label;
         w.at = {Default, Default, 200, 120};
         auto add = [&](int number, ControlKind kind, DialogRect at, std::string text = {}) -> ControlDecl& {
-            ControlDecl c;
-            c.number = number;
-            c.kind = kind;
-            c.at = at;
-            c.text = std::move(text);
-            w.controls.push_back(c);
+            w.controls.push_back(controls_test::declare(number, kind, at, std::move(text)));
             return w.controls.back();
         };
         ControlDecl& list = add(ListNo, ControlKind::List, {4, 4, 90, 60});
@@ -321,13 +316,7 @@ TEST_F(Keyboard, APromptOrABoxLeadsToTheFieldDeclaredAfterItOnItsOwnPage)
         w.title = "Seiten";
         w.at = {Default, Default, 220, 120};
         auto add = [&](int number, ControlKind kind, DialogRect at, std::string text, int parent) -> ControlDecl& {
-            ControlDecl c;
-            c.number = number;
-            c.kind = kind;
-            c.at = at;
-            c.text = std::move(text);
-            c.parent = parent;
-            w.controls.push_back(c);
+            w.controls.push_back(controls_test::declare(number, kind, at, std::move(text), parent));
             return w.controls.back();
         };
         add(SearchPrompt, ControlKind::Prompt, {10, 6, 40, 10}, "&Suche:", 0);

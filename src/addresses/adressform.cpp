@@ -1,5 +1,6 @@
 #include "addresses/adressform.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -414,6 +415,11 @@ void UpdateAdressen()
     };
     // A new address given up goes with every entry added to it meanwhile.
     form.dropPrimed = [] { core::DeleteRelatedAdressen(); };
+    // Those entries are the user's input as much as the fields are.
+    form.holdsInput = [&lists, &self] {
+        return self->procedure().OpeningRequest == core::InsertRecord
+               && std::any_of(lists.begin(), lists.end(), [](const auto& list) { return list->source()->rowCount() > 0; });
+    };
 
     core::RecordForm recordForm(std::move(window), std::move(form));
     self = &recordForm;

@@ -151,6 +151,14 @@ void WindowDriver::typeKeys(runtime::ui::Window& window, int control, const QStr
     }
 }
 
+void WindowDriver::clickList(runtime::ui::Window& window, int control, int y, Qt::MouseButton button)
+{
+    QWidget* rows = inputWidget(window, control, true);
+    if (!rows)
+        return;
+    QTest::mouseClick(rows, button, Qt::NoModifier, QPoint(rows->width() / 2, y < 0 ? rows->height() + y : y));
+}
+
 void WindowDriver::releaseMouse(runtime::ui::Window& window, int control, QPoint at, Qt::MouseButton button)
 {
     QWidget* target = inputWidget(window, control, true);

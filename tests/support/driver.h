@@ -55,6 +55,9 @@ public:
     void pressKey(runtime::ui::Window& window, int control, int code);
     // Characters as typed, each its own key press ("ü" included).
     void typeKeys(runtime::ui::Window& window, int control, const QString& characters);
+    // A click (press and release) in the rows area of a list, half way across
+    // and `y` pixels from its top (negative: from its bottom).
+    void clickList(runtime::ui::Window& window, int control, int y, Qt::MouseButton button = Qt::LeftButton);
     // A mouse button let go at `at`, in pixels of the window's client area.
     void releaseMouse(runtime::ui::Window& window, int control, QPoint at, Qt::MouseButton button = Qt::LeftButton);
     // Drags control `from` with the left button and lets go over control `to`.

@@ -124,6 +124,12 @@ protected:
             window_.escapePressed();
             return;
         }
+        // Enter that no list, multi-line text or focused button took.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && window_.enterPressed()) {
+            event->accept();
+            return;
+        }
         if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::ControlModifier
             && window_.decl().kind == WindowKind::MdiChild && window_.topLevel()) {
             event->accept();
@@ -276,6 +282,18 @@ void Window::escapePressed()
         }
     if (top_)
         top_->close(); // the close box's own way: the procedure decides
+}
+
+bool Window::enterPressed()
+{
+    if (!open_ || blocked_ > 0)
+        return false;
+    for (const auto& c : controls_)
+        if (c->decl().has(DefaultButton) && c->kind() == ControlKind::Button && c->isEnabled() && !c->isHidden()) {
+            queueEvent(EVENT::Accepted, c->number());
+            return true;
+        }
+    return false;
 }
 
 void Window::build()
@@ -817,17 +835,46 @@ void Window::select(int number)
         return;
     }
     acceptAll_ = false;
-    // A prompt stands for the field after it: selecting a control that takes
-    // no keyboard input gives the focus to the next one that does.
-    auto it = std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c->number() == number; });
-    for (; it != controls_.end(); ++it) {
-        Control& c = **it;
-        if (!takesNoKeyboard(c.kind()) && c.isEnabled() && !c.isHidden() && c.widget()) {
-            c.setFocus();
-            focused_ = c.number();
+    Control* chosen = control(number);
+    if (!chosen)
+        return;
+    if (!takesNoKeyboard(chosen->kind()) && chosen->isEnabled() && !chosen->isHidden() && chosen->widget()) {
+        chosen->setFocus();
+        focused_ = chosen->number();
+        return;
+    }
+    // A prompt or a box stands for the field after it on the page it is
+    // on: the focus never turns the sheet to another tab.
+    for (Control* next = fieldAfter(number); next; next = fieldAfter(next->number())) {
+        QWidget* w = next->widget();
+        if (next->isEnabled() && !next->isHidden() && w && (!top_ || w->isVisibleTo(top_))) {
+            next->setFocus();
+            focused_ = next->number();
             return;
         }
     }
+    // Nothing on that page takes the keyboard: the sheet it stands on does,
+    // so the keys that turn its tabs work at once.
+    for (Control* owner = control(chosen->decl().parent); owner; owner = control(owner->decl().parent)) {
+        if (owner->kind() == ControlKind::Sheet && owner->isEnabled() && !owner->isHidden() && owner->widget()) {
+            owner->setFocus();
+            focused_ = owner->number();
+            return;
+        }
+        if (owner->decl().parent == owner->number())
+            break;
+    }
+}
+
+Control* Window::fieldAfter(int number)
+{
+    auto it = std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c->number() == number; });
+    if (it == controls_.end())
+        return nullptr;
+    for (++it; it != controls_.end(); ++it)
+        if (!takesNoKeyboard((*it)->kind()) && (*it)->kind() != ControlKind::Tab && (*it)->widget())
+            return it->get();
+    return nullptr;
 }
 
 void Window::forControls(int first, int last, const std::function<void(Control&)>& action)
@@ -912,6 +959,12 @@ void Window::hide(int first, int last)
 void Window::unhide(int first, int last)
 {
     forControls(first, last, [](Control& c) { c.setHidden(false); });
+}
+
+bool Window::inputPending() const
+{
+    return std::any_of(controls_.begin(), controls_.end(),
+                       [](const auto& c) { return c->isEnabled() && !c->isHidden() && c->inputPending(); });
 }
 
 int Window::choice(int number)

@@ -99,6 +99,8 @@ public:
     int event() const { return event_; }
     int field() const { return field_; }
     int accepted() const { return event_ == EVENT::Accepted ? field_ : 0; }
+    // FOCUS: the control the keyboard focus went to last, 0 none.
+    int focus() const { return focused_; }
     const EventDetails& details() const { return details_; }
 
     // POST to this window (from any runtime thread or from the main stack).
@@ -128,6 +130,9 @@ public:
 
     // CHOICE: the selected row of a list, counted from 1 (0: the control of the current event).
     int choice(int control = 0);
+    // Whether a control that can take input holds some its variable has not
+    // taken yet (typed, but the control not left).
+    bool inputPending() const;
     // ChangeControl: puts the value into the control's variable and redisplays it.
     void changeControl(int control, const runtime::Value& value);
 
@@ -163,6 +168,9 @@ public:
     DialogRect toDialogUnits(const QRect& pixels) const;
     void setStatusMessage(const QString& text) override;
     Control* control(int number) override;
+    // The first control declared after `number` that takes keyboard input
+    // (a tab is a page, not a field); nullptr when none does.
+    Control* fieldAfter(int number) override;
 
     QWidget* widget() const;          // the window's content widget
     QWidget* topLevel() const;        // the widget the window system shows (frame, sub-window, window)
@@ -186,6 +194,10 @@ public:
     // Esc typed in the window and used by none of its controls: the window's
     // cancel button when it declares one, else the close box.
     void escapePressed();
+    // Enter typed in the window and used by none of its controls (a list, a
+    // multi-line text and a focused button use it): the window's default
+    // button, when it declares one that can act now. False when none did.
+    bool enterPressed();
 
 private:
     class EventFilter;

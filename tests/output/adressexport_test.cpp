@@ -10,7 +10,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -452,10 +454,11 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSoAndLeavesNoFile)
     };
     const std::string missing = (dir.path() / "fehlt" / "ADREXP.DBF").string();
     const Case cases[] = {
-        {output::ExportDBase3, missing, "No such file or directory (2)"},
-        {output::ExportCsv, (dir.path() / "fehlt" / "ADREXP.CSV").string(), "No such file or directory (2)"},
-        {output::ExportDBase4, "/dev/full", "Invalid argument (22)"},
-        {output::ExportCsv, "/dev/full", "Invalid argument (22)"},
+        // The system's text in the user's language, as the C library gives it.
+        {output::ExportDBase3, missing, std::strerror(ENOENT) + std::string(" (2)")},
+        {output::ExportCsv, (dir.path() / "fehlt" / "ADREXP.CSV").string(), std::strerror(ENOENT) + std::string(" (2)")},
+        {output::ExportDBase4, "/dev/full", std::strerror(EINVAL) + std::string(" (22)")},
+        {output::ExportCsv, "/dev/full", std::strerror(EINVAL) + std::string(" (22)")},
     };
     for (const Case& c : cases) {
         choose(window, c.format, c.file);
@@ -494,8 +497,8 @@ TEST_F(ExportTest, AWriteThatFailsHalfWayRemovesTheIncompleteFile)
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
         EXPECT_EQ(message, "Export: Die Exportdatei " + files[format]
-                               + " konnte nicht geschrieben werden.\nFehler: File too large (27)\n"
-                                 "Die unvollständige Datei wurde entfernt.")
+                               + " konnte nicht geschrieben werden.\nFehler: " + std::strerror(EFBIG)
+                               + " (27)\nDie unvollständige Datei wurde entfernt.")
             << int(format);
         EXPECT_FALSE(std::filesystem::exists(files[format])) << int(format);
         EXPECT_TRUE(window.control(ec::Export)->isEnabled());

@@ -2,7 +2,10 @@
 // close box hand to the printer settings, and printing into a PDF file.
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 
 #include "../support/pdftext.h"
 #include "output_fixture.h"
@@ -14,7 +17,7 @@ namespace dc {
 constexpr int View = 3, Print = 4, PrinterName = 5, Ok = 6, Cancel = 7, Options = 8;
 }
 namespace oc {
-constexpr int Copies = 2, SelectFile = 3, Collate = 4, FileName = 5, PrintToFile = 7, Ok = 9, Cancel = 10;
+constexpr int Copies = 2, SelectFile = 3, Collate = 4, FileName = 5, PrintToFile = 7, Ok = 9, Cancel = 10, SelectPrinter = 11;
 }
 
 class Destination : public OutputTest {
@@ -148,6 +151,68 @@ TEST_F(Destination, TheFileButtonAsksForAPdfFileName)
     waitForEnd();
     EXPECT_TRUE(rp::printerSettings().printToFile);
     EXPECT_EQ(rp::printerSettings().outputFile, dir.file("chosen.pdf"));
+}
+
+// The real file dialog, a name typed there without an extension: the options
+// window shows the name with ".pdf" at once, before anything else happens,
+// and the report goes into that file.
+TEST_F(Destination, AFileChosenInTheDialogShowsAtOnceWithItsExtension)
+{
+    ui::setDialogHook({}); // the dialogs on screen
+    start();
+    ui::Window& window = waitFor("P22$PRINTOPTWIN");
+    driver.press(window, dc::Options);
+    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
+    QTest::mouseClick(options.control(oc::SelectFile)->widget(), Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (dialog = testsupport::visibleTopLevel<QFileDialog>()) != nullptr; }));
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, QString::fromStdString(dir.file("bericht")));
+    QTest::keyClick(name, Qt::Key_Return);
+    auto* entry = qobject_cast<QLineEdit*>(options.control(oc::FileName)->widget());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(driver.runUntil([&] { return entry->text() == QString::fromStdString(dir.file("bericht.pdf")); }))
+        << entry->text().toStdString();
+    check(options, oc::PrintToFile);
+    driver.press(options, oc::Ok);
+    driver.settle();
+    driver.press(window, dc::Ok);
+    waitForEnd();
+    EXPECT_TRUE(rp::printerSettings().printToFile);
+    EXPECT_EQ(rp::printerSettings().outputFile, dir.file("bericht.pdf"));
+}
+
+// The PDF "printer" chosen in "Select A Printer" is printing into its file:
+// the options show the box ticked and the file, and the report is written
+// there, never sent to the printer.
+TEST_F(Destination, ThePdfPrinterPrintsIntoItsFile)
+{
+    addAddresses(2, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
+    program.responder.script(1, dir.file("drucker"));
+    startReport(4);
+    ui::Window& window = waitFor("P22$PRINTOPTWIN");
+    clickRadio(window, dc::Print);
+    driver.press(window, dc::Options);
+    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
+    driver.press(options, oc::SelectPrinter);
+    driver.settle();
+    ASSERT_EQ(program.shown().size(), 1u);
+    EXPECT_EQ(program.shown()[0].caption, "Select A Printer");
+    EXPECT_TRUE(program.shown()[0].offerPdf);
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(options.control(oc::PrintToFile)->widget())->isChecked());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(options.control(oc::FileName)->widget())->text().toStdString(),
+              dir.file("drucker.pdf"));
+    driver.press(options, oc::Ok);
+    driver.settle();
+    driver.press(window, dc::Ok);
+    runProgress();
+    waitForEnd();
+    EXPECT_TRUE(jobs.empty()) << "nothing went to the printer";
+    const std::string text = testsupport::pdfText(dir.file("drucker.pdf"));
+    EXPECT_NE(text.find("Name1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Name2"), std::string::npos) << text;
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "runtime/storage/exportfile.h"
 
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "../support/germanlocale.h"
 #include "exportfile_testing.h"
 #include "runtime/storage/csv.h"
 #include "runtime/storage/dbase.h"
@@ -65,8 +70,41 @@ TEST(ExportFiles, CreateInAMissingFolderIsASystemError)
     for (const auto& [label, create] : kinds.creates) {
         EXPECT_EQ(create(), FileSystemError) << label;
         EXPECT_EQ(FILEERRORCODE(), "2") << label;
-        EXPECT_EQ(FILEERROR(), "No such file or directory") << label;
+        EXPECT_EQ(FILEERROR(), std::strerror(ENOENT)) << label;
     }
+}
+
+// A system error reads in the language the user's environment names for
+// messages, also while the process keeps the C library in the C locale (as
+// the program may, for its numbers), and in English where it names English.
+TEST(ExportFiles, SystemErrorsSpeakTheUsersLanguage)
+{
+    testsupport::GermanLocale german;
+    ASSERT_TRUE(german.active());
+    std::setlocale(LC_ALL, "C");
+    struct Case {
+        int error;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {ENOENT, "Datei oder Verzeichnis nicht gefunden", "No such file or directory"},
+        {EACCES, "Keine Berechtigung", "Permission denied"},
+        {EISDIR, "Ist ein Verzeichnis", "Is a directory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(systemErrorText(c.error), c.german)
+            << "the German texts of the C library come with scripts/install-deps.sh";
+
+    TempFolder folder;
+    Kinds kinds;
+    kinds.row.setFileName(folder.file("missing/EXPORT.DAT"));
+    EXPECT_EQ(kinds.creates.front().second(), FileSystemError);
+    EXPECT_EQ(FILEERROR(), "Datei oder Verzeichnis nicht gefunden");
+
+    ::setenv("LC_ALL", "C", 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(systemErrorText(c.error), c.english);
 }
 
 TEST(ExportFiles, CreateInAReadOnlyFolderIsASystemError)
@@ -78,7 +116,7 @@ TEST(ExportFiles, CreateInAReadOnlyFolderIsASystemError)
         const int result = flatfiles::inReadOnlyFolder(folder.path(), [&create = create] {
             const int code = create();
             // Only the refusal we expect counts: code 90 for "Permission denied".
-            return code == FileSystemError && FILEERRORCODE() == "13" && FILEERROR() == "Permission denied" ? 1 : 100 + code;
+            return code == FileSystemError && FILEERRORCODE() == "13" && FILEERROR() == std::strerror(EACCES) ? 1 : 100 + code;
         });
         EXPECT_EQ(result, 1) << label;
         EXPECT_FALSE(std::filesystem::exists(kinds.row.fileName())) << label;

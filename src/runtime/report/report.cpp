@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "runtime/storage/errors.h"
 #include "runtime/text/pictures.h"
 
 namespace runtime::report {
@@ -85,7 +85,7 @@ bool Report::open(PageQueue& pages)
         base = "/tmp";
     std::string pattern = (base / "korvindal-report-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
-        error_ = "cannot create a folder for the report's pages in " + base.string() + ": " + std::strerror(errno);
+        error_ = "cannot create a folder for the report's pages in " + base.string() + ": " + runtime::storage::systemErrorText(errno);
         return false;
     }
     folder_ = pattern;

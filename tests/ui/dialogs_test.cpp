@@ -291,6 +291,7 @@ TEST(HaltDeathTest, EndsTheProcessAtOnce)
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QTest>
@@ -468,12 +469,19 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     settleWindowSystem();
     int answer = -1;
     bool fileChosen = true;
+    int ownAnswer = -1;
     driver.start([&] {
         Window child(buttonWindow("CHILD", 1, WindowKind::MdiChild));
         child.open();
         answer = MESSAGE("Datensatz löschen?", "Frage", MessageIcon::Question, BUTTON::YES | BUTTON::NO, BUTTON::NO);
         std::string name = "ADREXP.DBF";
         fileChosen = fileDialog("Export", name, "dBase|*.dbf", true);
+        WindowDecl ownDecl = buttonWindow("OWN", 1);
+        ownDecl.at.width = 300;
+        ownDecl.at.height = 160;
+        Window own(ownDecl);
+        own.open();
+        ownAnswer = MESSAGE("3 Datensätze exportiert", "Export");
     });
     QMessageBox* box = nullptr;
     ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
@@ -506,6 +514,27 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     dialog->reject();
     ASSERT_TRUE(driver.runUntil([&] { return !fileChosen; }));
+
+    // Asked from a window of its own: centred over that window, still the
+    // frame's; a click on the waiting window leaves the box on top.
+    ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
+    settleWindowSystem();
+    QWidget* own = driver.window("OWN")->topLevel();
+    const QPoint offset = outer(box).center() - outer(own).center();
+    EXPECT_LE(std::abs(offset.x()), 2) << "box at " << outer(box).x() << ", its window at " << outer(own).x();
+    EXPECT_LE(std::abs(offset.y()), 2) << "box at " << outer(box).y() << ", its window at " << outer(own).y();
+    EXPECT_EQ(box->windowHandle()->transientParent(), frameWidget->windowHandle());
+    if (realWindowSystem) {
+        const QPoint uncovered = outer(own).topLeft() + QPoint(20, 8);
+        ASSERT_FALSE(outer(box).contains(uncovered));
+        QProcess::execute("xdotool", {"mousemove", QString::number(uncovered.x()), QString::number(uncovered.y()),
+                                      "click", "1"});
+        settleWindowSystem();
+        EXPECT_EQ(QGuiApplication::topLevelAt(outer(box).center()), box->windowHandle())
+            << "the box stays above the window that waits for it";
+    }
+    QTest::mouseClick(buttonWithText(*box, "OK"), Qt::LeftButton);
+    ASSERT_TRUE(driver.runUntil([&] { return ownAnswer != -1; }));
 }
 
 // The printer dialog offers printing into a PDF file only to a caller that

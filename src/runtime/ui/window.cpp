@@ -225,12 +225,15 @@ void Window::open()
     thread_->windows_.push_back(this);
     if (decl_.kind == WindowKind::Frame && !openFrame)
         openFrame = this;
-    if (decl_.kind == WindowKind::Normal && caller) {
+    if (decl_.kind == WindowKind::Normal) {
         // Every window of its own is the frame's, however deeply nested: the
         // window manager raises a window's own windows with it, but not their
         // windows in turn, and a click on the frame would leave the preview
         // behind the print choice that waits for it.
-        keepAbove(*top_, openFrame && openFrame->top_ ? openFrame->top_.data() : caller->top_.data());
+        if (openFrame && openFrame->top_)
+            keepAbove(*top_, openFrame->top_);
+        else if (caller)
+            keepAbove(*top_, caller->top_);
         placeOverOpener(caller);
     }
     // Shown before it counts as open, so the showing's own resize is no EVENT:Sized.
@@ -272,12 +275,13 @@ void Window::activated()
     // thread) comes to the front, so the window system never leaves it
     // hidden behind the window that waits for it.
     if (open_ && blocked_ > 0 && decl_.kind != WindowKind::Frame) {
-        QWidget* waitedFor = thread_->dialog && thread_->dialog->isVisible() ? thread_->dialog.data() : nullptr;
-        if (Window* newest = thread_->activeWindow(); !waitedFor && newest && newest != this && newest->top_)
-            waitedFor = newest->top_->window();
-        if (waitedFor && waitedFor != top_->window() && waitedFor->isVisible()) {
-            waitedFor->raise();
-            waitedFor->activateWindow();
+        if (QWidget* dialog = thread_->dialog; dialog && dialog->isVisible()) {
+            dialog->raise();
+            dialog->activateWindow();
+            return;
+        }
+        if (Window* newest = thread_->activeWindow(); newest && newest != this && newest->open_) {
+            newest->activate();
             return;
         }
     }

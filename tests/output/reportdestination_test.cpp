@@ -2,6 +2,8 @@
 // close box hand to the printer settings, and printing into a PDF file.
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -132,31 +134,10 @@ TEST_F(Destination, PrintToFileWritesAPdfAndIsSwitchedOffAgainByTheNextOk)
     EXPECT_FALSE(rp::printerSettings().printToFile);
 }
 
-TEST_F(Destination, TheFileButtonAsksForAPdfFileName)
-{
-    program.responder.script(1, dir.file("chosen.pdf"));
-    start();
-    ui::Window& window = waitFor("P22$PRINTOPTWIN");
-    driver.press(window, dc::Options);
-    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
-    driver.press(options, oc::SelectFile);
-    driver.settle();
-    ASSERT_EQ(program.shown().size(), 1u);
-    EXPECT_EQ(program.shown()[0].caption, "Select A File...");
-    EXPECT_EQ(program.shown()[0].filter, "PDF|*.pdf");
-    check(options, oc::PrintToFile);
-    driver.press(options, oc::Ok);
-    driver.settle();
-    driver.press(window, dc::Ok);
-    waitForEnd();
-    EXPECT_TRUE(rp::printerSettings().printToFile);
-    EXPECT_EQ(rp::printerSettings().outputFile, dir.file("chosen.pdf"));
-}
-
-// The real file dialog, a name typed there without an extension: the options
-// window shows the name with ".pdf" at once, before anything else happens,
-// and the report goes into that file.
-TEST_F(Destination, AFileChosenInTheDialogShowsAtOnceWithItsExtension)
+// The file button opens the real file dialog for a PDF; a name typed there
+// without an extension shows in the options window with ".pdf" at once,
+// before anything else happens, and the report goes into that file.
+TEST_F(Destination, TheFileButtonAsksForAPdfFileAndShowsItAtOnce)
 {
     ui::setDialogHook({}); // the dialogs on screen
     start();
@@ -166,11 +147,19 @@ TEST_F(Destination, AFileChosenInTheDialogShowsAtOnceWithItsExtension)
     QTest::mouseClick(options.control(oc::SelectFile)->widget(), Qt::LeftButton);
     QFileDialog* dialog = nullptr;
     ASSERT_TRUE(driver.runUntil([&] { return (dialog = testsupport::visibleTopLevel<QFileDialog>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)); // a window manager shows it a moment later
+    EXPECT_EQ(dialog->windowTitle(), "Select A File...");
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"PDF (*.pdf)"});
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
+    // The completion list the typing opens, a moment later when the folder is
+    // read, would take the click that closes it.
+    name->setCompleter(nullptr);
     name->selectAll();
     QTest::keyClicks(name, QString::fromStdString(dir.file("bericht")));
-    QTest::keyClick(name, Qt::Key_Return);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
     auto* entry = qobject_cast<QLineEdit*>(options.control(oc::FileName)->widget());
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(driver.runUntil([&] { return entry->text() == QString::fromStdString(dir.file("bericht.pdf")); }))

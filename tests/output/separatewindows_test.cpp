@@ -163,6 +163,15 @@ protected:
                && window.topLevel()->isAncestorOf(focus);
     }
 
+    // Waits, for the window system too, until `window` has the keyboard.
+    bool keyboardReaches(ui::Window& window)
+    {
+        return driver.runUntil([&] {
+            settleWindowSystem();
+            return hasKeyboard(window);
+        }, 50);
+    }
+
     void typeKey(Qt::Key key)
     {
         QWidget* focus = QApplication::focusWidget();
@@ -290,7 +299,7 @@ TEST_F(SeparateWindows, ClosingHandsTheKeyboardBackToTheCaller)
 {
     addAddresses(2, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
     ui::Window& caller = openCaller("ADRESSEN", {10, 10});
-    ui::Window& other = openCaller("MASTER", {200, 120});
+    openCaller("MASTER", {200, 120}); // the other address window that must not get the keyboard
     struct Case {
         const char* what;
         std::function<void()> work;
@@ -306,34 +315,37 @@ TEST_F(SeparateWindows, ClosingHandsTheKeyboardBackToTheCaller)
         callerWork = c.work;
         driver.press(caller, CallNo);
         ui::Window& window = waitFor(c.label);
-        ASSERT_TRUE(driver.runUntil([&] {
-            settleWindowSystem();
-            return hasKeyboard(window);
-        }, 50)) << "the window opened has the keyboard";
+        ASSERT_TRUE(keyboardReaches(window)) << "the window opened has the keyboard";
         if (std::string(c.what) == "print choice") {
             ui::Window& preview = openPreviewFrom(window);
-            ASSERT_TRUE(driver.runUntil([&] {
-                settleWindowSystem();
-                return hasKeyboard(preview);
-            }, 50));
+            ASSERT_TRUE(keyboardReaches(preview));
             typeKey(Qt::Key_Escape);
             ASSERT_TRUE(driver.runUntil([&] { return !isOpen("P1$PREVIEW:WINDOW"); }));
-            ASSERT_TRUE(driver.runUntil([&] {
-                settleWindowSystem();
-                return hasKeyboard(window);
-            }, 50)) << "the print choice has the keyboard after the preview";
+            ASSERT_TRUE(keyboardReaches(window)) << "the print choice has the keyboard after the preview";
         }
         typeKey(Qt::Key_Escape);
         ASSERT_TRUE(driver.runUntil([&] { return !isOpen(c.label); }));
-        EXPECT_TRUE(driver.runUntil([&] {
-            settleWindowSystem();
-            return hasKeyboard(caller);
-        }, 50)) << "the caller has the keyboard again";
+        EXPECT_TRUE(keyboardReaches(caller)) << "the caller has the keyboard again";
         EXPECT_EQ(frame->mdiArea()->activeSubWindow(), caller.topLevel());
         EXPECT_TRUE(isOpen("ADRESSEN"));
         EXPECT_TRUE(isOpen("MASTER"));
     }
-    (void)other;
+
+    // The download page runs on a thread of its own that the frame started:
+    // closed, it leaves the frame with the keyboard.
+    std::ofstream(dir.file("info.txt")) << "Zeile 1\r\n";
+    frameWork = [] { ui::START(output::Download); };
+    driver.post(*frame, ui::EVENT::Accepted);
+    runProgress();
+    ui::Window& page = waitFor("P1$WINDOW");
+    ASSERT_TRUE(keyboardReaches(page));
+    typeKey(Qt::Key_Escape);
+    ASSERT_TRUE(driver.runUntil([&] { return !isOpen("P1$WINDOW"); }));
+    EXPECT_TRUE(driver.runUntil([&] {
+        settleWindowSystem();
+        return QApplication::activeWindow() == frame->topLevel();
+    }, 50)) << "the frame has the keyboard again";
+    EXPECT_TRUE(isOpen("MASTER"));
 }
 
 // A window that makes its caller wait stays above it: a real click on the

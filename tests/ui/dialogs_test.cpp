@@ -554,6 +554,7 @@ TEST(ShownDialogs, ThePdfPrinterIsOfferedOnlyWhereItsFileIsUsed)
     });
     QPointer<QPrintDialog> dialog;
     ASSERT_TRUE(driver.runUntil([&] { return (dialog = visibleTopLevel<QPrintDialog>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)); // a window manager shows it a moment later
     EXPECT_EQ(dialog->windowTitle(), "Select A Printer");
     auto* printers = dialog->findChild<QComboBox*>("printers");
     ASSERT_NE(printers, nullptr);

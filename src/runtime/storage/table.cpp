@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
 
 #include "runtime/storage/collation.h"
+#include "runtime/storage/errors.h"
 #include "runtime/storage/fieldio.h"
 #include "runtime/storage/schema.h"
 #include "runtime/storage/tablefolder.h"
@@ -542,7 +542,7 @@ int TableFile::build()
     if (std::rename(copy.c_str(), path.c_str()) != 0) {
         const int error = errno;
         fs::remove(copy, ec);
-        failure = {error, std::strerror(error)};
+        failure = {error, systemErrorText(error)};
     } else {
         const int dir = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
@@ -610,7 +610,7 @@ int TableFile::remove(const std::string& fileName)
     }
     if (::unlink(path.c_str()) != 0) {
         const int error = errno;
-        return setError(FileSystemError, std::to_string(error), std::strerror(error));
+        return setError(FileSystemError, std::to_string(error), systemErrorText(error));
     }
     fs::remove(path + "-journal", ec);
     fs::remove(path + ".lock", ec);

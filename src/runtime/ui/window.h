@@ -199,6 +199,11 @@ public:
     // button, when it declares one that can act now. False when none did.
     bool enterPressed();
 
+    // The window this one was opened from: the window below it on its
+    // thread, else the window the thread that started it shows, else the
+    // frame; nullptr when there is none.
+    Window* opener() const;
+
 private:
     class EventFilter;
     friend class EventFilter;
@@ -222,6 +227,8 @@ private:
     void activate();
     void activated();
     void awaitFrame();
+    void placeOverOpener(Window* opener);
+    void takeFocusBack();
     void moveFocusFrom(const std::vector<std::unique_ptr<Control>>& leaving);
 
     WindowDecl decl_;
@@ -246,6 +253,19 @@ private:
     int blocked_ = 0;
     QPointer<QWidget> focusBeforeBlock_;
 };
+
+// Windows of their own (separate windows, message boxes, file dialogs)
+// belong to the frame and open over the window that opens them:
+// The window system keeps `window` above `over`'s outer window (under X it
+// is transient for it), so a click there never hides it.
+void keepAbove(QWidget& window, const QWidget* over);
+// Centres `window`'s outer frame on `over` (a child window of the frame
+// counts with its own rectangle), inside the free part of the screen:
+// never under a panel, never past an edge.
+void centreOver(QWidget& window, const QWidget* over);
+// The top left corner of an outer frame of size `outer` centred on `over`
+// and moved into `free` as far as it fits there (the top left edge wins).
+QPoint centredWithin(QSize outer, const QRect& over, const QRect& free);
 
 // The operations of the current runtime thread's active window, as the
 // program's code names them.

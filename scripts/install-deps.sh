@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation poppler-utils jwm x11-utils
   imagemagick xdotool
-  locales
+  locales libc-l10n
   clang libclang-rt-dev
 )
 missing=()
@@ -25,7 +25,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The suite runs a second time under a German locale, where the C library
-# writes and reads numbers with a decimal comma.
+# writes and reads numbers with a decimal comma; libc-l10n holds the C
+# library's German texts for system errors, which messages show.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   echo "Generating the locale de_DE.UTF-8"
   if grep -q '^# *de_DE\.UTF-8 UTF-8' /etc/locale.gen; then

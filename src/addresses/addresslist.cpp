@@ -45,11 +45,6 @@ inline constexpr const char* NoMarksCaption = "DatenExport";
 inline constexpr const char* ExportLockedMessage = "Datenexport zur Zeit nicht möglich.";
 inline constexpr const char* ExportLockedCaption = "Netzwerk-Nachricht";
 
-bool blank(const Value& value)
-{
-    return runtime::valueToText(value).find_first_not_of(' ') == std::string::npos;
-}
-
 RowColumn constant(std::int64_t value)
 {
     return {nullptr, [value] { return Value(value); }};
@@ -170,6 +165,10 @@ void AddressList::declare(ui::WindowDecl& window)
             control.picture = std::string(sort.picture);
             if (!sort.entryTip.empty())
                 control.tip = std::string(sort.entryTip);
+            // An entry that hands the focus straight on to the list is left
+            // out of the Tab order, or Tab could never get past it.
+            if (sort.passesFocus)
+                control.flags |= ui::Skip;
             if (entryTab == NumberTab) {
                 // No locator: the entry shows the selected address's number.
                 control.use = t.ADR.ADRESSNR;
@@ -357,8 +356,9 @@ void AddressList::rowLoaded(const ListRow* row)
 {
     const AddressListControls& c = options_.controls;
     if (windowed() && c.dialButton) {
-        // The row's own number, never what a locator typed.
-        if (row && !blank(row->columns[AddressRow::Tel]))
+        // The row's own number, never what a locator typed, and only one
+        // that dials: a button that would do nothing is not offered.
+        if (row && !runtime::platform::dialablePart(runtime::valueToText(row->columns[AddressRow::Tel])).empty())
             window().enable(c.dialButton);
         else
             window().disable(c.dialButton);
@@ -471,6 +471,13 @@ void AddressList::MarkCurrent()
 {
     if (engine_->RecordsInQueue() == 0)
         return;
+    // An address the frame could not read again gets no mark; one that
+    // another station deleted leaves the list.
+    if (engine_->LastFetchCode() != st::NoError) {
+        if (engine_->ReportFetchFailure())
+            refresh();
+        return;
+    }
     core::ThreadMarkQueue().add(core::tables().ADR.ADRESSNR);
     refresh();
 }

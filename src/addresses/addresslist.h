@@ -38,7 +38,7 @@
 //  - The record buffer holds the selected row's fields after every reload
 //    and selection; a locator's typed text never stands in it.
 //  - The dial button is enabled exactly while a row is selected whose own
-//    telephone number is not blank.
+//    telephone number has a part that dials (runtime/platform/telephony.h).
 //  - A button that calls another layer's window stays disabled while no
 //    such window is registered.
 

@@ -1,5 +1,6 @@
 #include "addresses/adressform.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -17,12 +18,14 @@
 #include "lookups/kategorie.h"
 #include "core/forms/controls.h"
 #include "lookups/titel.h"
+#include "runtime/storage/errors.h"
 #include "runtime/ui/controls/dragdrop.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/resources.h"
 
 namespace addresses {
 
+namespace st = runtime::storage;
 namespace ui = runtime::ui;
 namespace f = AdressForm;
 using core::TableId;
@@ -413,6 +416,11 @@ void UpdateAdressen()
     };
     // A new address given up goes with every entry added to it meanwhile.
     form.dropPrimed = [] { core::DeleteRelatedAdressen(); };
+    // Those entries are the user's input as much as the fields are.
+    form.holdsInput = [&lists, &self] {
+        return self->procedure().OpeningRequest == core::InsertRecord
+               && std::any_of(lists.begin(), lists.end(), [](const auto& list) { return list->source()->rowCount() > 0; });
+    };
 
     core::RecordForm recordForm(std::move(window), std::move(form));
     self = &recordForm;
@@ -457,6 +465,16 @@ void UpdateAdressen()
             }
             for (const ChildKind kind : kPrimaryKinds)
                 if (field == f::PrimaryButton(kind)) {
+                    // An entry that could not be read again is not taken; one
+                    // that another station deleted leaves its list.
+                    core::lists::ListEngine& entries = lists[std::size_t(kind)]->engine();
+                    if (entries.LastFetchCode() != st::NoError) {
+                        if (entries.ReportFetchFailure()) {
+                            form.procedure().ForceRefresh = true;
+                            form.procedure().RedisplayWindow();
+                        }
+                        return;
+                    }
                     TakeAsPrimary(kind, t);
                     w.display();
                     return;

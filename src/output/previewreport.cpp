@@ -100,6 +100,14 @@ ui::ControlDecl gridSpin(int number, std::int32_t& value, std::string picture, s
     return d;
 }
 
+// After EVENT:Rejected of a grid spin: a number typed beyond its range
+// stands for the nearest bound, so 12 across gives 10.
+void takeNearestGridBound(ui::Window& window)
+{
+    const int bound = window.details().rejectCode == ui::RejectAboveRange ? 10 : 1;
+    window.changeControl(window.field(), std::int64_t(bound));
+}
+
 const char* const MarkedIcon = "PageMarked.ico";
 const char* const UnmarkedIcon = "PageUnmarked.ico";
 
@@ -222,19 +230,18 @@ public:
             const int field = w.field();
             switch (w.event()) {
             case ui::EVENT::Sized:
-                showPages();
+                showPages(FocusStays);
                 break;
             case ui::EVENT::NewSelection:
                 if (field == pc::Across || field == pc::Down) {
                     zoom_ = ZoomMode::None;
-                    showPages();
+                    showPages(FocusStays);
                 }
                 break;
             case ui::EVENT::Rejected:
                 if (field == pc::Across || field == pc::Down) {
-                    const int bound = w.details().rejectCode == ui::RejectAboveRange ? 10 : 1;
-                    w.changeControl(field, std::int64_t(bound));
-                    showPages();
+                    takeNearestGridBound(w);
+                    showPages(FocusStays);
                 }
                 break;
             case ui::EVENT::AlertKey:
@@ -290,19 +297,28 @@ private:
     int clientWidth() { return int(runtime::valueToNumber(window_->property(0, ui::Property::ClientWidth))); }
     int clientHeight() { return int(runtime::valueToNumber(window_->property(0, ui::Property::ClientHeight))); }
 
+    // The views that go stay until the pages shown instead have taken the
+    // focus: a page image that goes never has it, and the new images never
+    // take the numbers of the old ones.
     void removeCells()
     {
-        for (auto [box, image] : cellControls_)
-            window_->destroy(box, image);
+        retired_.insert(retired_.end(), cellControls_.begin(), cellControls_.end());
         cellControls_.clear();
     }
 
     void removeZoom()
     {
         if (zoomImage_) {
-            window_->destroy(zoomBox_, zoomImage_);
+            retired_.push_back({zoomBox_, zoomImage_});
             zoomBox_ = zoomImage_ = 0;
         }
+    }
+
+    void destroyRetired()
+    {
+        for (auto [box, image] : retired_)
+            window_->destroy(box, image);
+        retired_.clear();
     }
 
     ui::ControlDecl pageImage(ui::DialogRect at, bool scrolled)
@@ -337,7 +353,12 @@ private:
             window_->disable(control);
     }
 
-    void showPages()
+    // Paging, zooming and the page dialogs hand the keyboard to the page
+    // shown, so the arrows scroll it; the grid spins and resizing leave it
+    // where it is, unless it was on a page that goes.
+    enum FocusRule { PageTakesFocus, FocusStays };
+
+    void showPages(FocusRule rule = PageTakesFocus)
     {
         ui::Window& w = *window_;
         total_ = pages_.RECORDS();
@@ -358,6 +379,7 @@ private:
             w.setProperty(0, ui::Property::StatusText, std::string("No Pages"), 5);
             w.setProperty(0, ui::Property::StatusText, std::string(), 4);
             w.setProperty(0, ui::Property::StatusText, std::string(zoomInfo(zoom_).status), 2);
+            destroyRetired();
             return;
         }
         current_ = std::clamp(current_, 1, total_);
@@ -365,14 +387,12 @@ private:
             showGrid();
         else
             showZoomed();
-        // The arrows that scroll go to the pages: the first page shown
-        // takes the focus whenever the view changes.
-        const int focus = zoom_ == ZoomMode::None ? (cellControls_.empty() ? 0 : cellControls_.front().second) : zoomImage_;
-        if (focus != focusedImage_) {
-            focusedImage_ = focus;
-            if (focus)
-                w.select(focus);
-        }
+        const int page = zoom_ == ZoomMode::None ? (cellControls_.empty() ? 0 : cellControls_.front().second) : zoomImage_;
+        const bool onRetired = std::any_of(retired_.begin(), retired_.end(),
+                                           [&](const auto& view) { return view.second == w.focus(); });
+        if (page && (rule == PageTakesFocus || onRetired))
+            w.select(page);
+        destroyRetired();
     }
 
     void showGrid()
@@ -566,7 +586,7 @@ private:
         case pc::Across:
         case pc::Down:
             zoom_ = ZoomMode::None;
-            showPages();
+            showPages(FocusStays);
             break;
         case pc::Mark:
             if (singlePage() && current_ >= 1 && current_ <= int(marks_.size())) {
@@ -671,11 +691,11 @@ private:
     int pageHeight_ = 0;
     double ratio_ = StandardPageRatio;
     std::vector<std::pair<int, int>> cellControls_; // box and image of each cell
+    std::vector<std::pair<int, int>> retired_;      // box and image of views that go
     int gridAcross_ = 0;
     int gridDown_ = 0;
     int zoomBox_ = 0;
     int zoomImage_ = 0;
-    int focusedImage_ = 0;
     std::int32_t firstPage_ = 1;
     std::int32_t lastPage_ = 1;
     bool printRequested_ = false;
@@ -894,6 +914,8 @@ void ChangePreviewDisplay(std::int32_t& across, std::int32_t& down)
     ui::Window window(std::move(w));
     window.open();
     while (window.accept()) {
+        if (window.event() == ui::EVENT::Rejected && (window.field() == 2 || window.field() == 3))
+            takeNearestGridBound(window);
     }
     across = ClampGridSize(across);
     down = ClampGridSize(down);

@@ -136,12 +136,22 @@ void runOptions(DestinationChoice& choice)
             window.post(ui::EVENT::CloseWindow);
             break;
         case oc::SelectFile:
-            // A PDF takes the place of the old metafile; the answer changes nothing else.
-            ui::fileDialog("Select A File...", choice.fileName, "PDF|*.pdf", true);
+            // A PDF takes the place of the old metafile; the name chosen shows at once.
+            if (ui::fileDialog("Select A File...", choice.fileName, "PDF|*.pdf", true))
+                window.display(oc::FileName);
             break;
-        case oc::SelectPrinter:
-            ui::printerSetup("Select A Printer");
+        case oc::SelectPrinter: {
+            // The PDF "printer" is printing into its file: the file box and
+            // the name show it, and OK prints into that file.
+            std::string pdfFile;
+            if (ui::printerSetup("Select A Printer", &pdfFile) && !pdfFile.empty()) {
+                choice.printToFile = 1;
+                choice.fileName = pdfFile;
+                window.display(oc::PrintToFile);
+                window.display(oc::FileName);
+            }
             break;
+        }
         default:
             break;
         }

@@ -344,3 +344,58 @@ TEST_F(MarkedAddresses, TheDialButtonFollowsTheSelectedAddresssOwnNumber)
 
 } // namespace
 } // namespace addresstest
+
+namespace addresstest {
+namespace {
+
+// The dial button is on only for a number that dials: a note after the
+// number, apart from it by a blank, stays behind and the switchboard is
+// dialled; a text with no number in front leaves the button off.
+TEST_F(MarkedAddresses, TheDialButtonIsOnOnlyForANumberItDials)
+{
+    std::vector<std::string> dialled;
+    runtime::platform::ScopedAddressOpener opener{[&dialled](const QUrl& url) {
+        dialled.push_back(url.toString().toStdString());
+        return true;
+    }};
+    fill(false);
+    const struct {
+        std::int32_t number;
+        const char* name;
+        const char* tel;
+        const char* dialled; // nullptr: the button is off
+    } cases[] = {
+        {1, "Anker", "0711 9999 App. 12", "tel:07119999"},
+        {2, "Berger", "0711 / 8888 (Zentrale)", "tel:07118888"},
+        {3, "Conrad", "siehe Notiz", nullptr},
+        {4, "Dorn", "12; 13", nullptr},
+    };
+    std::vector<std::function<void(core::Adressen&)>> records;
+    for (const auto& c : cases)
+        records.push_back([&c](core::Adressen& r) {
+            r.ADRESSNR = c.number;
+            r.NAME = c.name;
+            r.TEL = c.tel;
+        });
+    station.add<core::Adressen>(records);
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tel);
+        for (int typed = 0; typed < 3; ++typed)
+            key(keys::Backspace);
+        typeLetters(std::string(1, c.name[0]));
+        ASSERT_EQ(selectedName(), c.name);
+        EXPECT_EQ(enabled(w::Dial), c.dialled != nullptr);
+        const std::size_t before = dialled.size();
+        press(w::Dial);
+        if (c.dialled) {
+            ASSERT_EQ(dialled.size(), before + 1);
+            EXPECT_EQ(dialled.back(), c.dialled);
+        } else {
+            EXPECT_EQ(dialled.size(), before);
+        }
+    }
+}
+
+} // namespace
+} // namespace addresstest

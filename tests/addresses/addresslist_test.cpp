@@ -3,6 +3,9 @@
 #include "addresslist_fixture.h"
 #include "resizing.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include "addresses/addresslistrules.h"
 #include "core/lists/thumbscale.h"
 #include "runtime/storage/collation.h"
@@ -263,19 +266,63 @@ TEST_F(AddressWindows, TheStringsUnderTheListShowTheSelectedAddress)
     EXPECT_EQ(shown(w::FullAddress), "Hafenstr. 1 D24001 München");
 }
 
+// Tab with real key presses from the list: the entries that hand the focus
+// straight back to the list (tabs AdressNr, Name and Vorname) are passed
+// over, so the sort drop list is reached; an entry that takes a locator
+// text (tab Ort) is reached as well.
+TEST_F(AddressWindows, TabReachesTheSortDropListOnEveryTab)
+{
+    fill();
+    open();
+    // The innermost control the focus is in (an entry, not its tab or sheet).
+    const auto focusedControl = [&] {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            for (const auto& control : window->controls())
+                if (control->widget() == w)
+                    return control->number();
+        return 0;
+    };
+    const struct {
+        int tab;
+        bool entryReached;
+    } cases[] = {{addresses::NameTab, false}, {5, false}, {addresses::NumberTab, false}, {8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        clickTab(c.tab);
+        ASSERT_TRUE(driver.runUntil([&] { return focusedControl() == w::List; }));
+        std::vector<int> reached;
+        for (int presses = 0; presses < 40 && reached.size() < 2 * window->controls().size(); ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            driver.settle();
+            reached.push_back(focusedControl());
+            if (reached.back() == w::List)
+                break; // once round
+        }
+        const auto was = [&](int control) { return std::find(reached.begin(), reached.end(), control) != reached.end(); };
+        EXPECT_TRUE(was(w::SortChoice)) << ::testing::PrintToString(reached);
+        EXPECT_TRUE(was(w::CategoryChoice)) << ::testing::PrintToString(reached);
+        EXPECT_EQ(was(w::entry(c.tab)), c.entryReached) << ::testing::PrintToString(reached);
+        EXPECT_EQ(reached.back(), w::List) << "Tab comes round to the list";
+    }
+}
+
+// Clicked with the right button, on a row or in a list without rows.
 TEST_F(AddressWindows, TheRightButtonMenuOffersTheSelectItemDisabledOutsideSelectMode)
 {
     fill();
     open();
     program.answer({0});
-    ui::EventDetails right;
-    right.keyCode = keys::MouseRight;
-    post(ui::EVENT::NewSelection, w::List, right);
+    driver.clickList(*window, w::List, 5, Qt::RightButton);
+    driver.settle();
     ASSERT_FALSE(program.shown().empty());
     EXPECT_EQ(program.shown().back().text, "Einfügen|&Bearbeiten|&Löschen|-|~&Uebernehmen");
     choose(w::CategoryChoice, "Leer");
+    ASSERT_TRUE(shownNames().empty());
+    const std::size_t before = program.shown().size();
     program.answer({0});
-    post(ui::EVENT::NewSelection, w::List, right);
+    driver.clickList(*window, w::List, -5, Qt::RightButton);
+    driver.settle();
+    ASSERT_EQ(program.shown().size(), before + 1) << "the empty list has its menu too";
     EXPECT_EQ(program.shown().back().text, "Einfügen|~&Bearbeiten|~&Löschen|-|~&Uebernehmen");
 }
 

@@ -41,11 +41,19 @@ struct ChildLists : AddressForms {
         default: return 0;
         }
     }
+    // A real click of the right button below the list's last row, its tab
+    // (and the tabs around that) turned to the front first.
     void rightClick(int list)
     {
-        ui::EventDetails right;
-        right.keyCode = keys::MouseRight;
-        post(*window, ui::EVENT::NewSelection, list, right);
+        for (ui::Control* c = window->control(list); c && c->decl().parent;) {
+            ui::Control* parent = window->control(c->decl().parent);
+            if (parent && parent->kind() == ui::ControlKind::Tab)
+                window->setProperty(parent->decl().parent, ui::Property::Selected, std::int64_t(parent->number()));
+            c = parent;
+        }
+        driver.settle();
+        driver.clickList(*window, list, -3, Qt::RightButton);
+        driver.settle();
     }
 };
 

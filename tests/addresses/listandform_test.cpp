@@ -3,7 +3,10 @@
 // and what the user does there comes back in the list and in the files.
 #include "addresses/adressmaster.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 #include <map>
@@ -332,20 +335,37 @@ TEST_F(ListAndForm, TheMasterDetailWindowInsertsChangesAndDeletesThroughTheForm)
 }
 
 // Real key presses and clicks, with the keyboard focus where the user has it:
-// an entry's text reaches the address only when the focus leaves it.
+// an entry's text reaches the address only when the focus leaves it. Esc on
+// an untouched new address gives it up at once; with a name typed it asks
+// "Änderungen verwerfen?" in a real message box, where a click on "Nein"
+// keeps the form as it was and a click on "Ja" gives the address up.
 TEST_F(ListAndForm, KeysAndClicksAloneInsertAnAddressAndEscGivesItUp)
 {
     open();
+    // Message boxes show on the screen, as for the user.
+    ui::setDialogHook({});
     const auto numbers = storedNumbers();
     const auto focused = [] { return QApplication::focusWidget(); };
-    const auto click = [&](ui::Window& on, int control) {
-        QTest::mouseClick(on.control(control)->widget(), Qt::LeftButton);
+    const auto click = [&](QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton);
         driver.settle();
+    };
+    // The question's button `text`, once the box shows; nullptr when it never does.
+    const auto answerButton = [&](const char* text) -> QAbstractButton* {
+        QMessageBox* box = nullptr;
+        if (!driver.runUntil([&] { return (box = testsupport::visibleTopLevel<QMessageBox>()) != nullptr; }))
+            return nullptr;
+        EXPECT_EQ(box->text(), "Änderungen verwerfen?");
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QString::fromUtf8(text))
+                return button;
+        return nullptr;
     };
     const struct {
         const char* how;
+        bool typed;
         bool save; // a click on "Speichern", else Esc
-    } cases[] = {{"Esc", false}, {"Speichern", true}};
+    } cases[] = {{"Esc untouched", false, false}, {"Esc", true, false}, {"Speichern", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(*window, w::List); }))
@@ -354,23 +374,43 @@ TEST_F(ListAndForm, KeysAndClicksAloneInsertAnAddressAndEscGivesItUp)
         driver.settle();
         ui::Window* shownForm = form();
         ASSERT_NE(shownForm, nullptr);
-        click(*shownForm, af::Name);
-        ASSERT_TRUE(testsupport::hasKeyboardFocus(*shownForm, af::Name));
-        driver.typeKeys(*shownForm, af::Name, QString::fromUtf8("Müller-Neu"));
-        click(*shownForm, af::Vorname);
-        QTest::keyClicks(focused(), "Nora");
-        if (c.save)
-            click(*shownForm, af::Save);
-        else
+        if (c.typed) {
+            click(shownForm->control(af::Name)->widget());
+            ASSERT_TRUE(testsupport::hasKeyboardFocus(*shownForm, af::Name));
+            driver.typeKeys(*shownForm, af::Name, QString::fromUtf8("Müller-Neu"));
+            click(shownForm->control(af::Vorname)->widget());
+            QTest::keyClicks(focused(), "Nora");
+        }
+        if (c.save) {
+            click(shownForm->control(af::Save)->widget());
+        } else {
             QTest::keyClick(focused(), Qt::Key_Escape);
+            if (c.typed) {
+                QAbstractButton* no = answerButton("&Nein");
+                ASSERT_NE(no, nullptr);
+                click(no);
+                ASSERT_EQ(form(), shownForm) << "Nein keeps the form";
+                const auto text = [&](int entry) {
+                    return qobject_cast<QLineEdit*>(shownForm->control(entry)->widget())->text().toStdString();
+                };
+                EXPECT_EQ(text(af::Name), "Müller-Neu");
+                EXPECT_EQ(text(af::Vorname), "Nora");
+                ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(*shownForm, af::Vorname); }))
+                    << "the keyboard is back where it was";
+                QTest::keyClick(focused(), Qt::Key_Escape);
+                QAbstractButton* yes = answerButton("&Ja");
+                ASSERT_NE(yes, nullptr);
+                click(yes);
+            }
+        }
         driver.settle();
         EXPECT_EQ(form(), nullptr);
-        EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
         EXPECT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(*window, w::List); }))
             << "the list has the keyboard again";
     }
+    EXPECT_EQ(testsupport::visibleTopLevel<QMessageBox>(), nullptr);
     EXPECT_EQ(storedNumbers().size(), numbers.size() + 1);
-    EXPECT_EQ(stored(61)["NAME"], "Müller-Neu");
+    EXPECT_EQ(stored(61)["NAME"], "Müller-Neu") << "the given-up numbers are free again";
     EXPECT_EQ(stored(61)["VORNAME"], "Nora");
     EXPECT_EQ(selectedNumber(), 61);
     EXPECT_EQ(selectedName(), "Müller-Neu");

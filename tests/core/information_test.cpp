@@ -58,7 +58,12 @@ TEST_F(InformationWindowTest, TwoWindowsSideBySideOnTwoThreadsEachShowingTheVers
             captions.push_back(sheet->tabText(i).toStdString());
         EXPECT_EQ(captions, (std::vector<std::string>{"&Entwickler", "&Version", "&Professionell", "&Individual",
                                                       "Source", "Add ..."}));
+        // It opens on its first tab, whose static texts take no keyboard:
+        // the sheet has it, so the arrow keys turn the tabs at once.
+        EXPECT_EQ(sheet->currentIndex(), 0);
+        EXPECT_EQ(number(*w, ui::Property::Selected, ic::Sheet), ic::MakerTab);
     }
+    ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(*open[1], ic::Sheet); }));
 
     // Closing one leaves the other open.
     driver.closeBox(*open[0]);

@@ -2,9 +2,11 @@
 // driven the way the runtime drives windows.
 #include "core/forms/recordform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -234,15 +236,101 @@ TEST_F(RecordForms, AnAutoNumberedInsertStoresTheNextNumberAtOnceAndDropsItWhenC
         auto numbers = column(TableId::Adressen, "ADRESSNR");
         EXPECT_NE(std::find(numbers.begin(), numbers.end(), c.expectedNumber), numbers.end());
         driver.type(*window, kName, "Neu");
-        if (c.close)
+        if (c.close) {
             driver.press(*window, c.close);
-        else
+        } else {
+            // The name typed is asked about first; letting it go drops the record.
+            responder.script(ButtonYes);
             driver.closeBox(*window);
+        }
         ASSERT_TRUE(finished());
         EXPECT_EQ(response, c.response);
         EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), c.left);
     }
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Adresse erfassen: Änderungen verwerfen?"});
+}
+
+// Esc or the close box never throws away what the user entered unasked:
+// a changed field, or text typed into an entry that was not left yet,
+// brings "Änderungen verwerfen?"; "Nein" keeps the form with its input, and
+// asked again, "Ja" lets it go. An untouched form (a drop list taking its
+// first entry by itself is no input), the cancel button and a save close
+// at once.
+TEST_F(RecordForms, ClosingAFormWithInputNotSavedAsksFirst)
+{
+    enum class Input { None, Left, StillTyping, DropDefault };
+    enum class Way { Esc, CloseBox, Cancel, Save };
+    const struct {
+        const char* what;
+        int request;
+        Input input;
+        Way way;
+        bool asked;
+    } cases[] = {
+        {"insert untouched, Esc", InsertRecord, Input::None, Way::Esc, false},
+        {"insert untouched, its drop list on its first entry", InsertRecord, Input::DropDefault, Way::CloseBox, false},
+        {"insert with a name, close box", InsertRecord, Input::Left, Way::CloseBox, true},
+        {"insert with a name still being typed, Esc", InsertRecord, Input::StillTyping, Way::Esc, true},
+        {"insert with a name, cancel button", InsertRecord, Input::Left, Way::Cancel, false},
+        {"insert with a name, saved", InsertRecord, Input::Left, Way::Save, false},
+        {"change untouched, close box", ChangeRecord, Input::None, Way::CloseBox, false},
+        {"change with a name, Esc", ChangeRecord, Input::Left, Way::Esc, true},
+    };
+    add(TableId::AdressKategorie, {{"KATEGORIE", "Kunde"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(st::TableFile::remove("ADRESSEN.TPS"), st::FileIsAlreadyLocked);
+        add(TableId::Adressen, {{"ADRESSNR", std::int64_t(7)}, {"NAME", "Alt"}});
+        FormOptions options;
+        options.categoryList = options.categoryBlankTakesFirst = c.input == Input::DropDefault;
+        call(c.request, options, c.request == ChangeRecord ? readAddress(7) : std::function<void(Tables&)>{});
+        ui::Window* window = form();
+        ASSERT_NE(window, nullptr);
+        auto* name = qobject_cast<QLineEdit*>(window->control(kName)->widget());
+        ASSERT_NE(name, nullptr);
+        // Keys go where the user has the focus: in the name, where the form put it.
+        ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(*window, kName); }));
+        driver.settle(); // the window's activation has been taken
+        if (c.input == Input::Left)
+            driver.type(*window, kName, "Neu");
+        else if (c.input == Input::StillTyping)
+            QTest::keyClicks(QApplication::focusWidget(), "Neu");
+        const auto leave = [&] {
+            switch (c.way) {
+            case Way::Esc: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+            case Way::CloseBox: driver.closeBox(*window); break;
+            case Way::Cancel: driver.press(*window, kCancel); break;
+            case Way::Save: driver.press(*window, kSave); break;
+            }
+        };
+        const std::size_t askedBefore = responder.asked().size();
+        responder.hold(true);
+        leave();
+        if (c.asked) {
+            ASSERT_TRUE(driver.runUntil([&] { return !responder.pending().empty(); }));
+            const ui::DialogRequest& question = responder.pending().front()->request();
+            EXPECT_EQ(question.text, "Änderungen verwerfen?");
+            EXPECT_EQ(question.buttons, ButtonYes | ButtonNo);
+            EXPECT_EQ(question.defaultButton, ButtonNo) << "Enter keeps the input";
+            responder.answerPending(ButtonNo);
+            driver.settle();
+            EXPECT_FALSE(done) << "Nein keeps the form";
+            EXPECT_EQ(driver.window(kLabel), window);
+            EXPECT_EQ(name->text(), "Neu") << "with what was typed";
+            leave();
+            ASSERT_TRUE(driver.runUntil([&] { return !responder.pending().empty(); }));
+            responder.answerPending(ButtonYes);
+        }
+        responder.hold(false);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(responder.asked().size() - askedBefore, c.asked ? 2u : 0u);
+        const bool saved = c.way == Way::Save;
+        EXPECT_EQ(response, saved ? RequestCompleted : RequestCancelled);
+        const std::vector<std::string> numbers = saved && c.request == InsertRecord ? std::vector<std::string>{"7", "8"}
+                                                                                   : std::vector<std::string>{"7"};
+        EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), numbers);
+        EXPECT_EQ(column(TableId::Adressen, "NAME").front(), "Alt");
+    }
 }
 
 TEST_F(RecordForms, ThreeFailedNumbersAskAndCancelEndsTheFormWithoutAWindow)

@@ -1,12 +1,14 @@
 // The lookup lists worked from the keyboard with real key presses: Insert on
 // the list opens the form with the cursor in its field, typing lands there,
-// and Esc leaves the form the way its cancel button does.
+// and Esc leaves the form the way its cancel button does, once the user
+// has agreed to let the typed text go.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "core/stockmessages.h"
 #include "lookups/anrede.h"
 #include "lookups/benutzerfelder.h"
 #include "lookups/kategorie.h"
@@ -50,6 +52,8 @@ TEST_F(LookupWindows, InsertByKeyOpensTheFormWithTheCursorInItsFieldAndEscCancel
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text(), "Dr");
 
+        // Esc gives the typed text up only after asking.
+        program.answer({core::ButtonYes});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         formClosed();
         EXPECT_EQ(driver.window(lookups::QuickWindowLabel), list) << "Esc closed the form";
@@ -58,7 +62,9 @@ TEST_F(LookupWindows, InsertByKeyOpensTheFormWithTheCursorInItsFieldAndEscCancel
             << "the list has the keyboard again";
         closeAll();
     }
-    EXPECT_TRUE(program.shown().empty()) << ::testing::PrintToString(program.boxes());
+    ASSERT_EQ(program.shown().size(), std::size(cases)) << ::testing::PrintToString(program.boxes());
+    for (const auto& box : program.shown())
+        EXPECT_EQ(box.text, "Änderungen verwerfen?");
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -588,11 +590,12 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSoAndLeavesNoFile)
     };
     std::filesystem::create_directory(dir.path() / "ordner.csv");
     const Case cases[] = {
-        {output::ExportDBase3, (dir.path() / "fehlt" / "ADREXP.DBF").string(), "No such file or directory (2)"},
-        {output::ExportCsv, (dir.path() / "fehlt" / "ADREXP.CSV").string(), "No such file or directory (2)"},
-        {output::ExportCsv, (dir.path() / "ordner.csv").string(), "Is a directory (21)"},
-        {output::ExportDBase4, "/dev/full", "Invalid argument (22)"}, // a device is never written or replaced
-        {output::ExportCsv, "/dev/full", "Invalid argument (22)"},
+        // The system's text in the user's language, as the C library gives it.
+        {output::ExportDBase3, (dir.path() / "fehlt" / "ADREXP.DBF").string(), std::strerror(ENOENT) + std::string(" (2)")},
+        {output::ExportCsv, (dir.path() / "fehlt" / "ADREXP.CSV").string(), std::strerror(ENOENT) + std::string(" (2)")},
+        {output::ExportCsv, (dir.path() / "ordner.csv").string(), std::strerror(EISDIR) + std::string(" (21)")},
+        {output::ExportDBase4, "/dev/full", std::strerror(EINVAL) + std::string(" (22)")}, // a device is never written or replaced
+        {output::ExportCsv, "/dev/full", std::strerror(EINVAL) + std::string(" (22)")},
     };
     const std::vector<std::string> before = fileNamesIn(dir.path());
     for (const Case& c : cases) {
@@ -636,7 +639,7 @@ TEST_F(ExportTest, AWriteThatFailsHalfWayKeepsTheEarlierFile)
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
         EXPECT_EQ(message, "Export: Die Exportdatei " + file
-                               + " konnte nicht geschrieben werden.\nFehler: File too large (27)\n"
+                               + " konnte nicht geschrieben werden.\nFehler: " + std::strerror(EFBIG) + " (27)\n"
                                  "Export abgebrochen, die unvollständige Datei wurde entfernt.\n"
                                  "Die vorhandene Datei ist unverändert.")
             << int(format);

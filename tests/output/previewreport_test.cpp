@@ -9,7 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMainWindow>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
@@ -38,6 +38,31 @@ void writeAll(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+// The toolbar button of a toolbar item, as the user clicks it.
+QWidget* toolButton(ui::Window& window, int item)
+{
+    QAction* action = window.control(item)->action();
+    for (QToolBar* bar : window.topLevel()->findChildren<QToolBar*>())
+        if (QWidget* button = bar->widgetForAction(action))
+            return button;
+    return nullptr;
+}
+
+// Clicks into the spin box's text, replaces it by `text` and leaves it with
+// the key `leave` (Tab, or Enter).
+void typeIntoSpin(testsupport::WindowDriver& driver, QSpinBox* box, const QString& text, Qt::Key leave)
+{
+    ASSERT_NE(box, nullptr);
+    auto* edit = box->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    ASSERT_TRUE(driver.runUntil([&] { return box->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), leave);
+    driver.settle();
 }
 
 TEST(PageCount, TheTextIsCentredInTheNineteenCharactersItReplaces)
@@ -516,22 +541,10 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, {}, up.center());
     }
     // Clicks into the spin box's text, replaces it by `text` and leaves with Tab.
-    void typeIntoSpin(QSpinBox* box, const QString& text)
-    {
-        auto* edit = box->findChild<QLineEdit*>();
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
-        ASSERT_TRUE(driver.runUntil([&] { return box->hasFocus(); }));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(QApplication::focusWidget(), text);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        driver.settle();
-    }
+    void typeIntoSpin(QSpinBox* box, const QString& text) { ::typeIntoSpin(driver, box, text, Qt::Key_Tab); }
     void clickToolbarItem(ui::Window& window, int item)
     {
-        auto* main = qobject_cast<QMainWindow*>(window.topLevel());
-        ASSERT_NE(main, nullptr);
-        QWidget* button = main->findChild<QToolBar*>()->widgetForAction(window.control(item)->action());
+        QWidget* button = toolButton(window, item);
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -634,3 +647,86 @@ TEST_F(ReportPreview, ThePagesGoHoweverThePreviewEnds)
 }
 
 } // namespace
+
+// The preview worked with the mouse and the keyboard, the focus where the
+// user has it: after zooming by the menu, and after Next on a zoomed page,
+// the arrow keys scroll the page. (Offscreen only: under a window manager a
+// popup menu that QTest clicks leaves no window active.)
+TEST_F(Preview, ArrowKeysScrollAPageZoomedByTheMenuOrPagedByNext)
+{
+    makePages(3);
+    ui::Window& window = open();
+    ui::setDialogHook({}); // the real menu
+    const auto click = [&](QWidget* widget, QPoint at = {}) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+        driver.settle();
+    };
+    click(toolButton(window, pc::Zoom));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (menu = testsupport::visibleTopLevel<QMenu>()) != nullptr; }));
+    QAction* percent200 = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "200%")
+            percent200 = action;
+    ASSERT_NE(percent200, nullptr);
+    click(menu, menu->actionGeometry(percent200).center());
+    ASSERT_EQ(zone(window, 2), "Zoom (200%)");
+    const int page = firstImage(window);
+    const auto scrolled = [&] { return runtime::valueToNumber(window.property(page, ui::Property::VScrollPos)); };
+    const struct {
+        const char* after;
+        const char* nextPage;
+    } steps[] = {{"the zoom menu", "Page 2 of 3"}, {"Next", "Page 3 of 3"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.after);
+        ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(window, page); }))
+            << "the page has the keyboard";
+        const double before = scrolled();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        driver.settle();
+        EXPECT_GT(scrolled(), before);
+        click(toolButton(window, pc::Next));
+        EXPECT_EQ(zone(window, 5), step.nextPage);
+    }
+}
+
+// The preview's hot keys and its small dialogs from the keyboard, as the
+// user works them: Alt+D moves to the "&Down:" spin; 12 typed into the
+// display dialog's Across spin and Enter give 10 across; in the jump
+// dialog a page typed and Enter jump there.
+TEST_F(Preview, HotKeysAndTheDialogsFromTheKeyboard)
+{
+    makePages(12);
+    ui::Window& window = open();
+    ui::setDialogHook({});
+    ASSERT_TRUE(driver.runUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(window, pc::Down); }))
+        << "Alt+D moves to the spin after \"&Down:\"";
+    // Its arrows step it, the grid following, and it keeps the keyboard.
+    for (int step = 0; step < 2; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        driver.settle();
+    }
+    EXPECT_EQ(zone(window, 5), "Pages 1-3 of 12");
+    EXPECT_TRUE(testsupport::hasKeyboardFocus(window, pc::Down));
+
+    const auto spin = [](ui::Window& dialog) { return qobject_cast<QSpinBox*>(dialog.control(2)->widget()); };
+    QTest::mouseClick(toolButton(window, pc::Display), Qt::LeftButton);
+    ui::Window& display = waitFor("P21$SELECTWINDOW");
+    typeIntoSpin(driver, spin(display), "12", Qt::Key_Return);
+    ASSERT_TRUE(driver.runUntil([&] { return driver.window("P21$SELECTWINDOW") == nullptr; }))
+        << "Enter pressed OK";
+    auto* across = qobject_cast<QSpinBox*>(window.control(pc::Across)->widget());
+    ASSERT_NE(across, nullptr);
+    EXPECT_EQ(across->value(), 10);
+    EXPECT_EQ(zone(window, 5), "Pages 1-12 of 12");
+
+    QTest::mouseClick(toolButton(window, pc::Jump), Qt::LeftButton);
+    ui::Window& jump = waitFor("P20$JUMPWINDOW");
+    typeIntoSpin(driver, spin(jump), "11", Qt::Key_Return);
+    ASSERT_TRUE(driver.runUntil([&] { return driver.window("P20$JUMPWINDOW") == nullptr; }))
+        << "Enter pressed OK";
+    EXPECT_EQ(zone(window, 5), "Pages 11-12 of 12");
+}

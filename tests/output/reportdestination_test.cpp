@@ -2,7 +2,12 @@
 // close box hand to the printer settings, and printing into a PDF file.
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 
 #include "../support/pdftext.h"
 #include "output_fixture.h"
@@ -14,7 +19,7 @@ namespace dc {
 constexpr int View = 3, Print = 4, PrinterName = 5, Ok = 6, Cancel = 7, Options = 8;
 }
 namespace oc {
-constexpr int Copies = 2, SelectFile = 3, Collate = 4, FileName = 5, PrintToFile = 7, Ok = 9, Cancel = 10;
+constexpr int Copies = 2, SelectFile = 3, Collate = 4, FileName = 5, PrintToFile = 7, Ok = 9, Cancel = 10, SelectPrinter = 11;
 }
 
 class Destination : public OutputTest {
@@ -129,25 +134,74 @@ TEST_F(Destination, PrintToFileWritesAPdfAndIsSwitchedOffAgainByTheNextOk)
     EXPECT_FALSE(rp::printerSettings().printToFile);
 }
 
-TEST_F(Destination, TheFileButtonAsksForAPdfFileName)
+// The file button opens the real file dialog for a PDF; a name typed there
+// without an extension shows in the options window with ".pdf" at once,
+// before anything else happens, and the report goes into that file.
+TEST_F(Destination, TheFileButtonAsksForAPdfFileAndShowsItAtOnce)
 {
-    program.responder.script(1, dir.file("chosen.pdf"));
+    ui::setDialogHook({}); // the dialogs on screen
     start();
     ui::Window& window = waitFor("P22$PRINTOPTWIN");
     driver.press(window, dc::Options);
     ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
-    driver.press(options, oc::SelectFile);
-    driver.settle();
-    ASSERT_EQ(program.shown().size(), 1u);
-    EXPECT_EQ(program.shown()[0].caption, "Select A File...");
-    EXPECT_EQ(program.shown()[0].filter, "PDF|*.pdf");
+    QTest::mouseClick(options.control(oc::SelectFile)->widget(), Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (dialog = testsupport::visibleTopLevel<QFileDialog>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)); // a window manager shows it a moment later
+    EXPECT_EQ(dialog->windowTitle(), "Select A File...");
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"PDF (*.pdf)"});
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    // The completion list the typing opens, a moment later when the folder is
+    // read, would take the click that closes it.
+    name->setCompleter(nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, QString::fromStdString(dir.file("bericht")));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+    auto* entry = qobject_cast<QLineEdit*>(options.control(oc::FileName)->widget());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(driver.runUntil([&] { return entry->text() == QString::fromStdString(dir.file("bericht.pdf")); }))
+        << entry->text().toStdString();
     check(options, oc::PrintToFile);
     driver.press(options, oc::Ok);
     driver.settle();
     driver.press(window, dc::Ok);
     waitForEnd();
     EXPECT_TRUE(rp::printerSettings().printToFile);
-    EXPECT_EQ(rp::printerSettings().outputFile, dir.file("chosen.pdf"));
+    EXPECT_EQ(rp::printerSettings().outputFile, dir.file("bericht.pdf"));
+}
+
+// The PDF "printer" chosen in "Select A Printer" is printing into its file:
+// the options show the box ticked and the file, and the report is written
+// there, never sent to the printer.
+TEST_F(Destination, ThePdfPrinterPrintsIntoItsFile)
+{
+    addAddresses(2, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
+    program.responder.script(1, dir.file("drucker"));
+    startReport(4);
+    ui::Window& window = waitFor("P22$PRINTOPTWIN");
+    clickRadio(window, dc::Print);
+    driver.press(window, dc::Options);
+    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
+    driver.press(options, oc::SelectPrinter);
+    driver.settle();
+    ASSERT_EQ(program.shown().size(), 1u);
+    EXPECT_EQ(program.shown()[0].caption, "Select A Printer");
+    EXPECT_TRUE(program.shown()[0].offerPdf);
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(options.control(oc::PrintToFile)->widget())->isChecked());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(options.control(oc::FileName)->widget())->text().toStdString(),
+              dir.file("drucker.pdf"));
+    driver.press(options, oc::Ok);
+    driver.settle();
+    driver.press(window, dc::Ok);
+    runProgress();
+    waitForEnd();
+    EXPECT_TRUE(jobs.empty()) << "nothing went to the printer";
+    const std::string text = testsupport::pdfText(dir.file("drucker.pdf"));
+    EXPECT_NE(text.find("Name1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Name2"), std::string::npos) << text;
 }
 
 } // namespace

@@ -62,6 +62,28 @@ TEST(Telephony, RequestTextsAreClippedAndCut)
     EXPECT_EQ(makeCallRequest("1", "", "\t\x7f Meier \x02", "").calledParty, "Meier");
 }
 
+TEST(Telephony, TheDialablePartIsTheNumberWithoutANoteAfterIt)
+{
+    const struct {
+        const char* written;
+        const char* dialled;
+    } cases[] = {
+        {"0711 9999 App. 12", "0711 9999"},
+        {"  +49 (711) 9999-12  ", "+49 (711) 9999-12"},
+        {"0711 9999 (privat)", "0711 9999"},
+        {"0711 9999 oder 0711 8888", "0711 9999"},
+        {"0800 KORVINDAL", "0800"},
+        {"*31#0621 1", "*31#0621 1"},
+        {"123; reboot", ""},
+        {"0711-", "0711"},
+        {"App. 12", ""},
+        {"-e 123", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dialablePart(c.written), c.dialled) << c.written;
+}
+
 TEST(Telephony, DialCommandGetsTheTextsAsArgumentsWithoutAShell)
 {
     DialCommand command("\"/opt/my dialer/dial\" --line 1");
@@ -104,6 +126,12 @@ TEST(Telephony, WithoutADialCommandTheTelHandlerGetsTheNumber)
         {"http://example.de", CallResult::Refused, nullptr},
         {"keine", CallResult::Refused, nullptr},
         {"+-/", CallResult::Refused, nullptr},
+        // A note after the number stays behind; the switchboard is dialled.
+        {"0711 9999 App. 12", CallResult::Handed, "tel:07119999"},
+        {"0711/9999 (Zentrale)", CallResult::Handed, "tel:07119999"},
+        {"0711 9999-12", CallResult::Handed, "tel:0711999912"},
+        {"0711 9999; 0711 8888", CallResult::Refused, nullptr},
+        {"Tel. 0711 9999", CallResult::Refused, nullptr},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.number);

@@ -1,10 +1,15 @@
 #include "runtime/storage/exportfile.h"
 
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "../support/germanlocale.h"
 #include "../support/tempdir.h"
 #include "exportfile_testing.h"
 #include "runtime/storage/csv.h"
@@ -91,8 +96,41 @@ TEST(ExportFiles, CreateInAMissingFolderIsASystemError)
     for (const auto& [label, create] : kinds.creates) {
         EXPECT_EQ(create(), FileSystemError) << label;
         EXPECT_EQ(FILEERRORCODE(), "2") << label;
-        EXPECT_EQ(FILEERROR(), "No such file or directory") << label;
+        EXPECT_EQ(FILEERROR(), std::strerror(ENOENT)) << label;
     }
+}
+
+// A system error reads in the language the user's environment names for
+// messages, also while the process keeps the C library in the C locale (as
+// the program may, for its numbers), and in English where it names English.
+TEST(ExportFiles, SystemErrorsSpeakTheUsersLanguage)
+{
+    testsupport::GermanLocale german;
+    ASSERT_TRUE(german.active());
+    std::setlocale(LC_ALL, "C");
+    struct Case {
+        int error;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {ENOENT, "Datei oder Verzeichnis nicht gefunden", "No such file or directory"},
+        {EACCES, "Keine Berechtigung", "Permission denied"},
+        {EISDIR, "Ist ein Verzeichnis", "Is a directory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(systemErrorText(c.error), c.german)
+            << "the German texts of the C library come with scripts/install-deps.sh";
+
+    TempFolder folder;
+    Kinds kinds;
+    kinds.row.setFileName(folder.file("missing/EXPORT.DAT"));
+    EXPECT_EQ(kinds.creates.front().second(), FileSystemError);
+    EXPECT_EQ(FILEERROR(), "Datei oder Verzeichnis nicht gefunden");
+
+    ::setenv("LC_ALL", "C", 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(systemErrorText(c.error), c.english);
 }
 
 TEST(ExportFiles, CreateInAReadOnlyFolderIsASystemError)
@@ -104,7 +142,7 @@ TEST(ExportFiles, CreateInAReadOnlyFolderIsASystemError)
         const int result = flatfiles::inReadOnlyFolder(folder.path(), [&create = create] {
             const int code = create();
             // Only the refusal we expect counts: code 90 for "Permission denied".
-            return code == FileSystemError && FILEERRORCODE() == "13" && FILEERROR() == "Permission denied" ? 1 : 100 + code;
+            return code == FileSystemError && FILEERRORCODE() == "13" && FILEERROR() == std::strerror(EACCES) ? 1 : 100 + code;
         });
         EXPECT_EQ(result, 1) << label;
         EXPECT_FALSE(std::filesystem::exists(kinds.row.fileName())) << label;
@@ -208,18 +246,17 @@ TEST(FileReplacement, ATargetThatIsNoRegularFileIsRefused)
     std::filesystem::create_directory(folder.path() / "ordner");
     struct Case {
         std::string target;
-        const char* code;
-        const char* text;
+        int error;
     } cases[] = {
-        {folder.file("ordner"), "21", "Is a directory"},
-        {"/dev/full", "22", "Invalid argument"},
-        {folder.file("fehlt/ADREXP.CSV"), "2", "No such file or directory"},
+        {folder.file("ordner"), EISDIR},
+        {"/dev/full", EINVAL},
+        {folder.file("fehlt/ADREXP.CSV"), ENOENT},
     };
     for (const Case& c : cases) {
         FileReplacement replacement;
         EXPECT_EQ(replacement.begin(c.target), FileSystemError) << c.target;
-        EXPECT_EQ(FILEERRORCODE(), c.code) << c.target;
-        EXPECT_EQ(FILEERROR(), c.text) << c.target;
+        EXPECT_EQ(FILEERRORCODE(), std::to_string(c.error)) << c.target;
+        EXPECT_EQ(FILEERROR(), std::strerror(c.error)) << c.target;
         EXPECT_EQ(replacement.temporary(), "");
     }
     EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ordner"});

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "exportfile_testing.h"
 #include "runtime/base/threaddata.h"
 #include "runtime/storage/errors.h"
@@ -141,7 +144,7 @@ TEST(TextFile, MissingFileAndWrongDeclaration)
     std::filesystem::create_directory(folder.file("folder.txt"));
     record.setFileName(folder.file("folder.txt"));
     EXPECT_EQ(file.open(), FileSystemError); // a folder is no text file
-    EXPECT_EQ(FILEERROR(), "Is a directory");
+    EXPECT_EQ(FILEERROR(), std::strerror(EISDIR));
 
     struct TwoFields : Record {
         TwoFields() : Record("T", "T", "") {}

@@ -55,10 +55,19 @@ public:
     void pressKey(runtime::ui::Window& window, int control, int code);
     // Characters as typed, each its own key press ("ü" included).
     void typeKeys(runtime::ui::Window& window, int control, const QString& characters);
+    // A click (press and release) in the rows area of a list, half way across
+    // and `y` pixels from its top (negative: from its bottom).
+    void clickList(runtime::ui::Window& window, int control, int y, Qt::MouseButton button = Qt::LeftButton);
     // A mouse button let go at `at`, in pixels of the window's client area.
     void releaseMouse(runtime::ui::Window& window, int control, QPoint at, Qt::MouseButton button = Qt::LeftButton);
     // Drags control `from` with the left button and lets go over control `to`.
     void drag(runtime::ui::Window& window, int from, int to);
+    // A click of the left button, as the user makes it: on a control (a
+    // button), on row `row` (from 1) of a list, on the tab `tab` of a sheet.
+    // False when there is nothing visible and enabled to click there.
+    bool click(runtime::ui::Window& window, int control);
+    bool clickRow(runtime::ui::Window& window, int list, int row);
+    bool clickTab(runtime::ui::Window& window, int sheet, int tab);
 };
 
 // The shown top-level widget of type T (a message box, a popup menu), nullptr when none is.

@@ -93,6 +93,19 @@ public:
     std::vector<std::vector<runtime::Value>> rows;
 };
 
+// A control declared at `at`, with its text and the control it stands in.
+inline runtime::ui::ControlDecl declare(int number, runtime::ui::ControlKind kind, runtime::ui::DialogRect at,
+                                        std::string text = {}, int parent = 0)
+{
+    runtime::ui::ControlDecl decl;
+    decl.number = number;
+    decl.kind = kind;
+    decl.at = at;
+    decl.text = std::move(text);
+    decl.parent = parent;
+    return decl;
+}
+
 // Event numbers of the recorded events, in order.
 inline std::vector<int> eventNumbers(const std::vector<RecordedEvent>& events)
 {

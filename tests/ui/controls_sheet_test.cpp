@@ -26,16 +26,7 @@ using controls_test::TableSource;
 
 namespace {
 
-ControlDecl declare(int number, ControlKind kind, DialogRect at, std::string text = {}, int parent = 0)
-{
-    ControlDecl decl;
-    decl.number = number;
-    decl.kind = kind;
-    decl.at = at;
-    decl.text = std::move(text);
-    decl.parent = parent;
-    return decl;
-}
+using controls_test::declare;
 
 // A sheet with three tabs; an entry and a button on the second.
 struct SheetWindow {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/tempdir.h"
+#include "runtime/report/printer.h"
 #include "runtime/ui/application.h"
 #include "runtime/ui/dialogs.h"
 
@@ -146,6 +148,35 @@ TEST_F(RuntimeTest, FileAndPrinterDialogsReportTheAnswer)
     EXPECT_TRUE(printer);
     EXPECT_EQ(responder.asked()[0].fileName, "ADREXP.DBF");
     EXPECT_EQ(responder.asked()[2].kind, DialogRequest::Kind::PrinterSetup);
+    EXPECT_FALSE(responder.asked()[2].offerPdf) << "no PDF file where none can be used";
+}
+
+// A name saved without an extension gets the filter's; a name with one, a
+// folder, or a filter without a plain "*.ext" pattern leave it as it is.
+TEST(FileDialogName, WithoutAnExtensionItGetsTheFiltersOne)
+{
+    struct Case {
+        const char* name;
+        const char* filter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/home/anna/bericht", "PDF|*.pdf", "/home/anna/bericht.pdf"},
+        {"bericht", "PDF|*.pdf", "bericht.pdf"},
+        {"/home/anna/bericht.pdf", "PDF|*.pdf", "/home/anna/bericht.pdf"},
+        {"/home/anna/bericht.PDF", "PDF|*.pdf", "/home/anna/bericht.PDF"},
+        {"/home/anna/bericht.txt", "PDF|*.pdf", "/home/anna/bericht.txt"},
+        {"/home/anna.d/bericht", "PDF|*.pdf", "/home/anna.d/bericht.pdf"},
+        {"/home/anna/.bericht", "PDF|*.pdf", "/home/anna/.bericht.pdf"},
+        {"/home/anna/", "PDF|*.pdf", "/home/anna/"},
+        {"", "PDF|*.pdf", ""},
+        {"/tmp/export", "dBase|*.dbf|CSV|*.csv", "/tmp/export.dbf"},
+        {"/tmp/export", "CSV|C:\\Eigene Dateien\\ADREXP.CSV", "/tmp/export"},
+        {"/tmp/export", "Alle|*.*", "/tmp/export"},
+        {"/tmp/export", "", "/tmp/export"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withDefaultExtension(c.name, c.filter), c.expected) << c.name << " with " << c.filter;
 }
 
 TEST(SystemIcon, FourBytesNameTheSystemIcon)
@@ -253,8 +284,14 @@ TEST(HaltDeathTest, EndsTheProcessAtOnce)
 } // namespace runtime_test
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QTest>
@@ -432,12 +469,19 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     settleWindowSystem();
     int answer = -1;
     bool fileChosen = true;
+    int ownAnswer = -1;
     driver.start([&] {
         Window child(buttonWindow("CHILD", 1, WindowKind::MdiChild));
         child.open();
         answer = MESSAGE("Datensatz löschen?", "Frage", MessageIcon::Question, BUTTON::YES | BUTTON::NO, BUTTON::NO);
         std::string name = "ADREXP.DBF";
         fileChosen = fileDialog("Export", name, "dBase|*.dbf", true);
+        WindowDecl ownDecl = buttonWindow("OWN", 1);
+        ownDecl.at.width = 300;
+        ownDecl.at.height = 160;
+        Window own(ownDecl);
+        own.open();
+        ownAnswer = MESSAGE("3 Datensätze exportiert", "Export");
     });
     QMessageBox* box = nullptr;
     ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
@@ -470,6 +514,78 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     dialog->reject();
     ASSERT_TRUE(driver.runUntil([&] { return !fileChosen; }));
+
+    // Asked from a window of its own: centred over that window, still the
+    // frame's; a click on the waiting window leaves the box on top.
+    ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
+    settleWindowSystem();
+    QWidget* own = driver.window("OWN")->topLevel();
+    const QPoint offset = outer(box).center() - outer(own).center();
+    EXPECT_LE(std::abs(offset.x()), 2) << "box at " << outer(box).x() << ", its window at " << outer(own).x();
+    EXPECT_LE(std::abs(offset.y()), 2) << "box at " << outer(box).y() << ", its window at " << outer(own).y();
+    EXPECT_EQ(box->windowHandle()->transientParent(), frameWidget->windowHandle());
+    if (realWindowSystem) {
+        const QPoint uncovered = outer(own).topLeft() + QPoint(20, 8);
+        ASSERT_FALSE(outer(box).contains(uncovered));
+        QProcess::execute("xdotool", {"mousemove", QString::number(uncovered.x()), QString::number(uncovered.y()),
+                                      "click", "1"});
+        settleWindowSystem();
+        EXPECT_EQ(QGuiApplication::topLevelAt(outer(box).center()), box->windowHandle())
+            << "the box stays above the window that waits for it";
+    }
+    QTest::mouseClick(buttonWithText(*box, "OK"), Qt::LeftButton);
+    ASSERT_TRUE(driver.runUntil([&] { return ownAnswer != -1; }));
+}
+
+// The printer dialog offers printing into a PDF file only to a caller that
+// uses the file. Chosen there with the keyboard and a typed name, it answers
+// with the file, ".pdf" added, and leaves the printer as it was; the
+// frame's printer setup does not list it.
+TEST(ShownDialogs, ThePdfPrinterIsOfferedOnlyWhereItsFileIsUsed)
+{
+    testsupport::WindowDriver driver;
+    testsupport::TempDir dir;
+    runtime::report::printerSettings().printerName = "Büro";
+    std::string pdfFile;
+    int offered = -1, plain = -1;
+    driver.start([&] {
+        offered = printerSetup("Select A Printer", &pdfFile);
+        plain = printerSetup();
+    });
+    QPointer<QPrintDialog> dialog;
+    ASSERT_TRUE(driver.runUntil([&] { return (dialog = visibleTopLevel<QPrintDialog>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)); // a window manager shows it a moment later
+    EXPECT_EQ(dialog->windowTitle(), "Select A Printer");
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    ASSERT_GE(printers->findText("PDF", Qt::MatchContains), 0) << "offered where the file is used";
+    printers->setFocus();
+    QTest::keyClick(printers, Qt::Key_End); // the PDF "printer" stands last
+    ASSERT_NE(printers->currentText().indexOf("PDF"), -1) << printers->currentText().toStdString();
+    auto* file = dialog->findChild<QLineEdit*>("filename");
+    ASSERT_NE(file, nullptr);
+    file->selectAll();
+    QTest::keyClicks(file, QString::fromStdString(dir.file("bericht")));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(driver.runUntil([&] { return offered != -1; }));
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(pdfFile, dir.file("bericht.pdf"));
+    EXPECT_EQ(runtime::report::printerSettings().printerName, "Büro") << "the printer stays as it was";
+
+    QPrintDialog* second = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] {
+        second = visibleTopLevel<QPrintDialog>();
+        return second && second != dialog;
+    }));
+    printers = second->findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    EXPECT_EQ(printers->findText("PDF", Qt::MatchContains), -1) << "not offered where no file is used";
+    second->reject();
+    ASSERT_TRUE(driver.runUntil([&] { return plain != -1; }));
+    EXPECT_EQ(plain, 0);
+    runtime::report::printerSettings().printerName.clear();
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "controls_fixture.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/keycodes.h"
@@ -26,7 +28,7 @@ namespace {
 
 using controls_test::TableSource;
 
-enum : int { ListNo = 1, PromptNo, NameNo, CheckNo, OkNo, OtherNo, CancelNo };
+enum : int { ListNo = 1, PromptNo, NameNo, CheckNo, OkNo, OtherNo, CancelNo, MemoNo };
 constexpr int HelpMenuNo = -1;
 constexpr int HelpItemNo = -2;
 
@@ -70,7 +72,8 @@ protected:
         frame = driver.waitForWindow("FRAME");
     }
 
-    static WindowDecl childDecl(const std::string& label, TableSource& rows, std::string& name, bool cancelButton)
+    static WindowDecl childDecl(const std::string& label, TableSource& rows, std::string& name, bool cancelButton,
+                                bool defaultButton = false)
     {
         WindowDecl w;
         w.label = label;
@@ -78,12 +81,7 @@ protected:
         w.title = label;
         w.at = {Default, Default, 200, 120};
         auto add = [&](int number, ControlKind kind, DialogRect at, std::string text = {}) -> ControlDecl& {
-            ControlDecl c;
-            c.number = number;
-            c.kind = kind;
-            c.at = at;
-            c.text = std::move(text);
-            w.controls.push_back(c);
+            w.controls.push_back(controls_test::declare(number, kind, at, std::move(text)));
             return w.controls.back();
         };
         ControlDecl& list = add(ListNo, ControlKind::List, {4, 4, 90, 60});
@@ -96,19 +94,22 @@ protected:
         entry.picture = "@s20";
         entry.use = name;
         add(CheckNo, ControlKind::Check, {100, 20, 90, 12}, "Aktiv");
-        add(OkNo, ControlKind::Button, {100, 100, 40, 14}, "OK");
+        add(OkNo, ControlKind::Button, {100, 100, 40, 14}, "OK").flags = defaultButton ? DefaultButton : 0;
         add(OtherNo, ControlKind::Button, {150, 100, 40, 14}, "Weiter");
         if (cancelButton)
             add(CancelNo, ControlKind::Button, {4, 100, 40, 14}, "Abbrechen").flags = CancelButton;
+        if (defaultButton)
+            add(MemoNo, ControlKind::Text, {100, 36, 90, 30}).use = name;
         return w;
     }
 
     // A child window on a thread of its own, as the frame starts one; its
     // procedure selects `first` when the window has opened.
-    Window* openChild(const std::string& label, Child& child, int first, bool cancelButton = false)
+    Window* openChild(const std::string& label, Child& child, int first, bool cancelButton = false,
+                      bool defaultButton = false)
     {
-        driver.start([this, label, &child, first, cancelButton] {
-            Window window(childDecl(label, rows, child.name, cancelButton));
+        driver.start([this, label, &child, first, cancelButton, defaultButton] {
+            Window window(childDecl(label, rows, child.name, cancelButton, defaultButton));
             window.open();
             while (window.accept()) {
                 child.seen.push_back({EVENT(), FIELD()});
@@ -241,6 +242,129 @@ TEST_F(Keyboard, EnterPressesTheFocusedButton)
         driver.closeBox(*window);
         ASSERT_TRUE(driver.runUntil([&] { return child.ended; }));
     }
+}
+
+// A window that declares a default button has it pressed by Enter wherever
+// the focus is, after the focused entry has taken what was typed; a list,
+// a multi-line text and another focused button keep Enter for themselves,
+// and a disabled default button is not pressed.
+TEST_F(Keyboard, EnterPressesTheDefaultButtonWhereverTheFocusIs)
+{
+    ASSERT_NE(frame, nullptr);
+    const struct {
+        const char* what;
+        int focused;
+        bool okDisabled;
+        std::vector<SeenEvent> accepted; // the Accepted events Enter causes, in order
+    } cases[] = {
+        {"entry", NameNo, false, {{EVENT::Accepted, NameNo}, {EVENT::Accepted, OkNo}}},
+        {"check box", CheckNo, false, {{EVENT::Accepted, OkNo}}},
+        {"the default button", OkNo, false, {{EVENT::Accepted, OkNo}}},
+        {"another button", OtherNo, false, {{EVENT::Accepted, OtherNo}}},
+        {"list", ListNo, false, {{EVENT::Accepted, ListNo}}},
+        {"multi-line text", MemoNo, false, {}},
+        {"entry, default button disabled", NameNo, true, {{EVENT::Accepted, NameNo}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child child;
+        const std::string label = std::string("DEFAULT ") + c.what;
+        Window* window = openChild(label, child, c.focused, false, true);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(holdsFocus(*window, c.focused));
+        if (c.okDisabled)
+            window->disable(OkNo);
+        if (c.focused == NameNo)
+            QTest::keyClicks(QApplication::focusWidget(), "Anna");
+        child.seen.clear();
+        key(Qt::Key_Return);
+        const auto accepted = [&] {
+            std::vector<SeenEvent> seen;
+            for (const SeenEvent& e : child.seen)
+                if (e.event == EVENT::Accepted)
+                    seen.push_back(e);
+            return seen;
+        };
+        driver.runUntil([&] { return accepted().size() >= c.accepted.size(); });
+        driver.settle();
+        EXPECT_EQ(accepted(), c.accepted);
+        if (c.focused == NameNo)
+            EXPECT_EQ(child.name.substr(0, 4), "Anna") << "the entry took its text before the button acted";
+        if (c.focused == MemoNo)
+            EXPECT_TRUE(holdsFocus(*window, MemoNo)) << "Enter stays in the text as a new line";
+        driver.closeBox(*window);
+        ASSERT_TRUE(driver.runUntil([&] { return child.ended; }));
+    }
+}
+
+// A prompt or a box stands for the field declared after it, whatever its
+// number: SELECT of it and the prompt's hot key reach that field, but only
+// on the page the sheet shows. A page with nothing that takes the keyboard
+// leaves it to the sheet, which stays on that page.
+TEST_F(Keyboard, APromptOrABoxLeadsToTheFieldDeclaredAfterItOnItsOwnPage)
+{
+    ASSERT_NE(frame, nullptr);
+    enum : int { SheetNo = 1, FirstTab, Note, SecondTab, NamePrompt, Name, SearchPrompt = 90, Search = 30 };
+    std::string name, search;
+    std::vector<SeenEvent> seen;
+    int selectNow = 0;
+    bool ended = false;
+    driver.start([&] {
+        WindowDecl w;
+        w.label = "PAGES";
+        w.kind = WindowKind::MdiChild;
+        w.title = "Seiten";
+        w.at = {Default, Default, 220, 120};
+        auto add = [&](int number, ControlKind kind, DialogRect at, std::string text, int parent) -> ControlDecl& {
+            w.controls.push_back(controls_test::declare(number, kind, at, std::move(text), parent));
+            return w.controls.back();
+        };
+        add(SearchPrompt, ControlKind::Prompt, {10, 6, 40, 10}, "&Suche:", 0);
+        add(Search, ControlKind::Entry, {52, 4, 90, 12}, {}, 0).use = search;
+        add(SheetNo, ControlKind::Sheet, {4, 20, 212, 80}, {}, 0);
+        add(FirstTab, ControlKind::Tab, {}, "&Hinweis", SheetNo);
+        add(Note, ControlKind::Group, {10, 36, 190, 40}, "Nur zum Lesen", FirstTab);
+        add(SecondTab, ControlKind::Tab, {}, "&Daten", SheetNo);
+        add(NamePrompt, ControlKind::Prompt, {10, 40, 40, 10}, "&Name:", SecondTab);
+        add(Name, ControlKind::Entry, {52, 38, 90, 12}, {}, SecondTab).use = name;
+        Window window(w);
+        window.open();
+        while (window.accept()) {
+            seen.push_back({EVENT(), FIELD()});
+            if (EVENT() == EVENT::OpenWindow)
+                window.select(Note);
+            if (EVENT() == EVENT::Accepted && FIELD() == Search && selectNow)
+                window.select(std::exchange(selectNow, 0));
+        }
+        ended = true;
+    });
+    Window* window = driver.waitForWindow("PAGES");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(driver.runUntil([&] { return holdsFocus(*window, SheetNo); }))
+        << "the first page has nothing for the keyboard: the sheet has it";
+    EXPECT_EQ(window->property(SheetNo, Property::Selected), runtime::Value(std::int64_t(FirstTab)))
+        << "and shows that page still";
+
+    key(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(driver.runUntil([&] { return holdsFocus(*window, Search); }))
+        << "the hot key of a prompt numbered apart from its field";
+
+    // The program selects the prompt of a field on the page not shown: the
+    // sheet keeps its page, and has the keyboard.
+    selectNow = NamePrompt;
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(driver.runUntil([&] { return selectNow == 0; }));
+    driver.settle();
+    EXPECT_EQ(window->property(SheetNo, Property::Selected), runtime::Value(std::int64_t(FirstTab)));
+    EXPECT_TRUE(holdsFocus(*window, SheetNo));
+
+    window->setProperty(SheetNo, Property::Selected, std::int64_t(SecondTab));
+    driver.settle();
+    window->select(NamePrompt);
+    EXPECT_TRUE(holdsFocus(*window, Name)) << "on its own page the prompt leads to its field";
+    driver.closeBox(*window);
+    ASSERT_TRUE(driver.runUntil([&] { return ended; }));
 }
 
 // A button that disables itself when pressed (a run that starts) leaves the

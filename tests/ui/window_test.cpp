@@ -201,6 +201,30 @@ TEST_F(RuntimeTest, TimerEventsBelongToTheirWindow)
     EXPECT_EQ(timerProperty, (std::vector<int>{0, 0}));
 }
 
+// A window of its own opens centred on its caller and is moved, as far as
+// it fits, onto the free part of the screen (here above a panel at the
+// bottom): never past an edge; larger than the free part, its top left wins.
+TEST(WindowOfItsOwn, CentredOnItsCallerWithinTheFreeScreen)
+{
+    const QRect free(0, 0, 1280, 992);
+    struct Case {
+        const char* what;
+        QSize outer;
+        QRect over;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"inside", {200, 100}, {100, 100, 400, 300}, {200, 200}},
+        {"over the frame's client area", {300, 200}, {640, 400, 400, 300}, {690, 450}},
+        {"past the right edge and onto the panel", {300, 200}, {1100, 900, 160, 80}, {980, 792}},
+        {"past the left and top edges", {300, 200}, {-50, -40, 100, 60}, {0, 0}},
+        {"larger than the free screen", {1400, 1100}, {100, 100, 400, 300}, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(centredWithin(c.outer, c.over, free), c.expected) << c.what;
+    EXPECT_EQ(centredWithin({200, 100}, {100, 100, 400, 300}, QRect()), QPoint(200, 200)) << "no screen known";
+}
+
 TEST(Tooltip, TipOrMessageText)
 {
     struct Case {

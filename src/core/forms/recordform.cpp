@@ -243,7 +243,7 @@ void RecordForm::run(const std::function<void(RecordForm&)>& formEvent)
     if (decl_.afterOpen)
         decl_.afterOpen();
     if (closeAtOpen_)
-        window().post(ui::EVENT::CloseWindow);
+        closeForm();
 
     while (p.accept())
         handle(formEvent);
@@ -304,6 +304,11 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
         break;
     case ui::EVENT::CloseWindow:
     case ui::EVENT::CloseDown:
+        // Esc or the close box; the form's own ways out have decided already.
+        if (event == ui::EVENT::CloseWindow && !closedByForm_ && InputWouldBeLost() && !discardConfirmed()) {
+            procedure_->cycle();
+            return;
+        }
         DropPrimedRecord();
         if (decl_.closing && !closingDone_) {
             closingDone_ = true;
@@ -315,6 +320,9 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
             LoadDropQueue(i);
         // The frame gave the first redisplay before the lists were loaded.
         procedure_->RedisplayWindow();
+        // What the user sees now is what the form was opened with.
+        shownRecord_ = fieldValues(record().fields());
+        shownMemo_ = fieldValues(record().memos());
         return;
     case ui::EVENT::Completed:
         savePath();
@@ -329,7 +337,7 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
         }
         if (field != 0 && field == decl_.cancelButton) {
             procedure_->LocalResponse = RequestCancelled;
-            w.post(ui::EVENT::CloseWindow);
+            closeForm();
             return;
         }
         if (field == HistoryButton) {
@@ -352,6 +360,34 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
     if (event == ui::EVENT::Accepted || event == ui::EVENT::NewSelection || event == ui::EVENT::TabChanging
         || event == ui::EVENT::Selected)
         procedure_->RedisplayWindow();
+}
+
+void RecordForm::closeForm()
+{
+    closedByForm_ = true;
+    window().post(ui::EVENT::CloseWindow);
+}
+
+bool RecordForm::InputWouldBeLost() const
+{
+    // A form that stores what it holds when it closes loses nothing.
+    const ui::Window& w = procedure_->window();
+    if (decl_.closing || !w.isOpen())
+        return false;
+    const std::int32_t request = procedure_->OpeningRequest;
+    if (request != InsertRecord && request != ChangeRecord)
+        return false;
+    const bool changed = fieldValues(record().fields()) != shownRecord_ || fieldValues(record().memos()) != shownMemo_;
+    return changed || w.inputPending() || (decl_.holdsInput && decl_.holdsInput());
+}
+
+bool RecordForm::discardConfirmed()
+{
+    // Under the form's action, without the record's name: a short caption
+    // stays whole above the short question.
+    return ui::MESSAGE("Änderungen verwerfen?", actionMessage_, ui::MessageIcon::Question,
+                       ui::BUTTON::YES | ui::BUTTON::NO, ui::BUTTON::NO)
+           == ui::BUTTON::YES;
 }
 
 int RecordForm::focusedControl()
@@ -429,7 +465,7 @@ void RecordForm::saveInsert()
     if (code == st::NoError) {
         takeStoredRecord();
         procedure_->LocalResponse = RequestCompleted;
-        window().post(ui::EVENT::CloseWindow);
+        closeForm();
         return;
     }
     if (code == st::CreatesDuplicateKey && !decl_.uniqueKeys.empty()) {
@@ -479,7 +515,7 @@ void RecordForm::writeUntilDone(const std::function<std::int32_t()>& write, int 
         setWaitCursor(false);
         if (result == UpdateWritten) {
             procedure_->LocalResponse = RequestCompleted;
-            window().post(ui::EVENT::CloseWindow);
+            closeForm();
             return;
         }
         if (result == UpdateChangedElsewhere) {
@@ -492,7 +528,7 @@ void RecordForm::writeUntilDone(const std::function<std::int32_t()>& write, int 
         if (answer == ButtonYes)
             continue;
         if (answer == ButtonNo)
-            window().post(ui::EVENT::CloseWindow);
+            closeForm();
         else
             stayInForm();
         return;
@@ -625,7 +661,7 @@ void RecordForm::LoadDropQueue(std::size_t index)
                 break;
             if (code != st::NoError) {
                 ShowStockMessage1(35, tableLabel(drop.lookup));
-                window().post(ui::EVENT::CloseWindow);
+                closeForm();
                 return;
             }
             std::vector<std::string> entry;

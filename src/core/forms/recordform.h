@@ -125,8 +125,14 @@ struct RecordFormDecl {
     // the saved copy and the old key are taken afterwards.
     std::function<void(RecordForm&)> opening;
     // Runs once when the form is asked to close, after a primed record was
-    // dropped, while its window and tables are still open.
+    // dropped, while its window and tables are still open. A form with a
+    // closing step keeps what the user entered itself: Esc and the close
+    // box close it without a question.
     std::function<void(RecordForm&)> closing;
+    // Input the form holds besides its record (entries already added to a
+    // new record's child lists, which go with it when the insert is given
+    // up); empty: none.
+    std::function<bool()> holdsInput;
     // The window keeps its declared title; the action message is not shown.
     bool keepWindowTitle = false;
     // Right after the window has opened, its title set, before the first
@@ -178,6 +184,12 @@ public:
     // stored, or a value it lacks goes to the list's lookup form.
     void DropListAccepted(std::size_t dropList);
 
+    // Whether Esc or the close box would throw away what the user entered:
+    // an insert or change form whose record differs from what its window
+    // opened with, a control holding typed input not yet taken, or input
+    // the form holds besides its record. Closing then asks first.
+    bool InputWouldBeLost() const;
+
     // Whether the record or its memo differ from what the form last read
     // from its table or wrote to it (the opening read, a write of the save
     // path, the re-read after a collision).
@@ -218,6 +230,10 @@ private:
     void writeUntilDone(const std::function<std::int32_t()>& write, int retryMessage);
     void deleteAtOpen();
     void stayInForm();
+    // The form's own ways out (saved, cancelled, given up) close without a question.
+    void closeForm();
+    // "Änderungen verwerfen?": true when the user lets the input go.
+    bool discardConfirmed();
     int focusedControl();
     void releaseTables();
 
@@ -232,6 +248,10 @@ private:
     std::vector<runtime::Value> storedRecord_;
     std::vector<runtime::Value> storedMemo_;
     bool closingDone_ = false;
+    bool closedByForm_ = false;
+    // The record and memo as the window showed them when it opened.
+    std::vector<runtime::Value> shownRecord_;
+    std::vector<runtime::Value> shownMemo_;
     std::int64_t primedPointer_ = 0; // the record PrimeAutoNumber added; 0 none
     bool closeAtOpen_ = false;
     bool givenUp_ = false;

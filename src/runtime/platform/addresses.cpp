@@ -97,16 +97,20 @@ std::optional<QUrl> webAddress(const QString& text)
 
 } // namespace
 
+bool isTelephoneCharacter(char c)
+{
+    return isAsciiDigit(c) || std::string_view("+*#()-/. ").find(c) != std::string_view::npos;
+}
+
 bool isTelephoneNumber(std::string_view number)
 {
     if (number.empty() || number.front() == '-')
         return false;
     bool digit = false;
     for (char c : number) {
-        if (isAsciiDigit(c))
-            digit = true;
-        else if (std::string_view("+*#()-/. ").find(c) == std::string_view::npos)
+        if (!isTelephoneCharacter(c))
             return false;
+        digit = digit || isAsciiDigit(c);
     }
     return digit;
 }

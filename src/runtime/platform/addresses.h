@@ -39,6 +39,8 @@ std::optional<QUrl> checkedAddress(std::string_view text);
 // A telephone number as people write it: digits with "+", "*", "#", "(",
 // ")", "-", "/", "." and blanks, at least one digit, not starting with "-".
 bool isTelephoneNumber(std::string_view number);
+// One of the characters such a number is written with.
+bool isTelephoneCharacter(char c);
 
 // Checks the address and hands it to the opener. Never throws.
 OpenResult openAddress(std::string_view text);

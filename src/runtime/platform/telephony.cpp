@@ -72,6 +72,23 @@ std::string telAddress(std::string_view number)
 
 } // namespace
 
+std::string dialablePart(std::string_view number)
+{
+    const std::string_view text = text::clipLeft(text::clip(number));
+    std::size_t run = 0;
+    while (run < text.size() && isTelephoneCharacter(text[run]))
+        ++run;
+    const std::size_t lastDigit = text.substr(0, run).find_last_of("0123456789");
+    if (lastDigit == std::string_view::npos)
+        return {};
+    const std::string_view part = text.substr(0, lastDigit + 1);
+    // A note after the number stands apart from it by a blank; text run on
+    // into the number ("123;...") makes it no number at all.
+    if (run < text.size() && text.substr(part.size(), run - part.size()).find(' ') == std::string_view::npos)
+        return {};
+    return isTelephoneNumber(part) ? std::string(part) : std::string();
+}
+
 CallRequest makeCallRequest(std::string_view number, std::string_view caller, std::string_view calledParty,
                             std::string_view comment)
 {
@@ -108,10 +125,11 @@ std::vector<std::string> splitCommand(std::string_view command)
 CallResult requestCall(const CallRequest& raw)
 {
     // Whoever built the request, it goes out cleaned and within its lengths.
-    const CallRequest request = makeCallRequest(raw.number, raw.caller, raw.calledParty, raw.comment);
+    CallRequest request = makeCallRequest(raw.number, raw.caller, raw.calledParty, raw.comment);
     if (request.number.empty())
         return CallResult::NoNumber;
-    if (!isTelephoneNumber(request.number))
+    request.number = dialablePart(request.number);
+    if (request.number.empty())
         return CallResult::Refused;
 
     const char* configured = std::getenv("KORVINDAL_DIAL_COMMAND");

@@ -16,8 +16,10 @@
 //    address has no place for the names; they go only to a dial command).
 //
 // The number comes from shared table files: only what people write as a
-// telephone number passes (digits, "+", "*", "#", "(", ")", "-", "/", ".",
-// blanks, at least one digit, not starting with "-"). Control characters are
+// telephone number is dialled (digits, "+", "*", "#", "(", ")", "-", "/",
+// ".", blanks, at least one digit, not starting with "-"). A note written
+// after the number, apart from it by a blank, stays behind: "0711 9999
+// App. 12" dials "0711 9999", the switchboard. Control characters are
 // dropped from the names.
 
 #include <functional>
@@ -44,6 +46,11 @@ struct CallRequest {
 // longest length (a 30-character name keeps its first 29).
 CallRequest makeCallRequest(std::string_view number, std::string_view caller, std::string_view calledParty,
                             std::string_view comment);
+
+// The part of a written number that is dialled: the number up to its last
+// digit, when any text after it stands apart by a blank; empty when there
+// is none ("0711 9999 App. 12" gives "0711 9999", "123; reboot" nothing).
+std::string dialablePart(std::string_view number);
 
 enum class CallResult {
     Handed,   // the dial command started, or the tel: handler took the number

@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "runtime/storage/errors.h"
 
 namespace runtime::report {
 
@@ -212,7 +213,7 @@ bool writePageFile(const std::string& path, const Page& page, std::string* error
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         if (error)
-            *error = std::strerror(errno);
+            *error = runtime::storage::systemErrorText(errno);
         return false;
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -220,7 +221,7 @@ bool writePageFile(const std::string& path, const Page& page, std::string* error
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         if (error)
-            *error = std::strerror(written ? errno : saved);
+            *error = runtime::storage::systemErrorText(written ? errno : saved);
         std::remove(path.c_str());
         return false;
     }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "runtime/storage/errors.h"
 #include "runtime/text/pictures.h"
 
 namespace runtime::report {
@@ -125,7 +125,7 @@ bool Report::open(PageQueue& pages)
     removeLeftFolders(base);
     std::string pattern = (base / folderName).string();
     if (!mkdtemp(pattern.data())) {
-        error_ = "cannot create a folder for the report's pages in " + base.string() + ": " + std::strerror(errno);
+        error_ = "cannot create a folder for the report's pages in " + base.string() + ": " + runtime::storage::systemErrorText(errno);
         return false;
     }
     folder_ = pattern;

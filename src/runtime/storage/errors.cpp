@@ -1,5 +1,11 @@
 #include "runtime/storage/errors.h"
 
+#include <libintl.h>
+#include <locale.h>
+
+#include <cstring>
+#include <mutex>
+
 #include "runtime/base/threaddata.h"
 
 namespace runtime::storage {
@@ -38,6 +44,23 @@ std::string errorTextFor(int code)
     case FileSystemError: return "File System Error";
     default: return "Unknown Error " + std::to_string(code);
     }
+}
+
+std::string systemErrorText(int errnoValue)
+{
+    // The translations come in the program's own encoding, whatever the
+    // user's locale is written in.
+    static std::once_flag utf8;
+    std::call_once(utf8, [] { ::bind_textdomain_codeset("libc", "UTF-8"); });
+    // The user's language for messages as the environment names it, not the
+    // process's current locale: the program may keep other categories (the
+    // C library's number formats) in the C locale.
+    locale_t user = ::newlocale(LC_MESSAGES_MASK, "", locale_t(nullptr));
+    if (user == locale_t(nullptr))
+        return std::strerror(errnoValue);
+    std::string text = ::strerror_l(errnoValue, user);
+    ::freelocale(user);
+    return text;
 }
 
 int ERRORCODE() { return state().code; }

@@ -28,6 +28,12 @@ enum ErrorCode : int {
 // "File Not Found" and so on; an unknown code gives "Unknown Error <n>".
 std::string errorTextFor(int code);
 
+// The C library's text for a system error number (errno) in the language
+// the user's environment names for messages ("Datei oder Verzeichnis nicht
+// gefunden" under de_DE.UTF-8), whatever locale the process runs in, as
+// UTF-8. The system's English text when that language has no translation.
+std::string systemErrorText(int errnoValue);
+
 // The calling runtime thread's last error.
 int ERRORCODE();
 std::string ERROR();

@@ -164,11 +164,7 @@ std::string decodeTextBytes(std::string_view bytes)
 
 int setSystemError(int errnoValue)
 {
-    // The system's English text, whatever language the process runs in: the
-    // messages that show it are English too.
-    const char* text = ::strerrordesc_np(errnoValue);
-    return setError(FileSystemError, std::to_string(errnoValue),
-                    text ? text : "Unknown error " + std::to_string(errnoValue));
+    return setError(FileSystemError, std::to_string(errnoValue), systemErrorText(errnoValue));
 }
 
 int removeFile(const std::string& path)

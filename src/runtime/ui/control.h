@@ -215,6 +215,9 @@ public:
     virtual void setStatusMessage(const QString& text) = 0;
     // Another control of the same window, nullptr when there is none.
     virtual Control* control(int number) = 0;
+    // The control a prompt stands for: the one declared after it that takes
+    // the keyboard. A host without a declaration order takes the next number.
+    virtual Control* fieldAfter(int number) { return control(number + 1); }
 };
 
 class Control {
@@ -241,6 +244,10 @@ public:
 
     virtual runtime::Value property(Property id, int index = 0) const;
     virtual void setProperty(Property id, const runtime::Value& value, int index = 0);
+
+    // True while the widget holds input the variable has not taken yet
+    // (text typed into an entry that has not been left).
+    virtual bool inputPending() const { return false; }
 
     // CHOICE: the selected row counted from 1, 0 none (lists, drop lists, option boxes).
     virtual int choice() const { return 0; }

@@ -10,11 +10,10 @@
 #include <QPrinter>
 #include <QAbstractButton>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,77 +63,77 @@ std::string withLineBreaks(std::string text)
 }
 
 // A dialog belongs to the program's frame: the window system keeps it above
-// the frame, centres it there and gives it no minimise or maximise button.
-// The asking window is no parent: it is disabled while its thread waits, and
-// a disabled parent would disable the dialog with it. The frame itself only
-// loses its menu and toolbar then, never the dialogs it carries.
+// the frame and gives it no minimise or maximise button, and it opens
+// centred over the window that asks. The asking window is no parent: it is
+// disabled while its thread waits, and a disabled parent would disable the
+// dialog with it. The frame itself only loses its menu and toolbar then,
+// never the dialogs it carries.
 QWidget* dialogOwner()
 {
     Window* frame = Window::frame();
     return frame ? frame->topLevel() : nullptr;
 }
 
+// The outer window of the window that asks (for a child window of the frame: the frame).
+QWidget* askingWindow()
+{
+    if (Window* w = Window::active(); w && w->topLevel())
+        return w->topLevel()->window();
+    return dialogOwner();
+}
+
 void setDialogFlags(QWidget* dialog)
 {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint);
+    if (QWidget* owner = dialogOwner())
+        keepAbove(*dialog, owner);
 }
 
-// Centres the dialog's outer frame on the outer frame of the window below
-// it, within the screen. The window manager frames the dialog as it frames
-// that window, so its title bar is counted on both; Qt's own centring, done
-// before the dialog has a frame, leaves it higher and further left by the
-// frame's width.
-void centreOverProgramWindow(QWidget& dialog)
+// A dialog is centred on the asking window as it shows, when its layout has
+// given it its size and before the window system puts it on the screen; a
+// message box settles its size only in its own show handling, after that,
+// and is centred again. Qt's own centring, done before the dialog has a
+// frame, leaves it higher and further left by the frame's width.
+void centreOnShown(QWidget& dialog, const QWidget* over)
 {
-    QWidget* over = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-    if (!over)
-        if (Window* w = Window::active(); w && w->topLevel())
-            over = w->topLevel()->window();
-    if (!over || !over->isVisible())
-        return;
-    const QMargins frame = over->windowHandle() ? over->windowHandle()->frameMargins() : QMargins();
-    const QRect below = over->geometry().marginsAdded(frame);
-    const QSize outer = dialog.size().grownBy(frame);
-    QPoint at = below.topLeft() + QPoint((below.width() - outer.width()) / 2, (below.height() - outer.height()) / 2);
-    if (const QScreen* screen = over->screen()) {
-        const QRect free = screen->availableGeometry();
-        at.setX(std::max(free.left(), std::min(at.x(), free.right() + 1 - outer.width())));
-        at.setY(std::max(free.top(), std::min(at.y(), free.bottom() + 1 - outer.height())));
-    }
-    dialog.setGeometry(QRect(at + QPoint(frame.left(), frame.top()), dialog.size()));
+    if (over && over->isVisible())
+        centreOver(dialog, over);
 }
 
-// A dialog is centred as it shows, when its layout has given it its size
-// and before the window system puts it on the screen; a message box settles
-// its size only in its own show handling, after that, and is centred again.
 class CentreOnShow : public QObject {
 public:
-    using QObject::QObject;
+    CentreOnShow(QWidget* dialog, QWidget* over) : QObject(dialog), over_(over) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show && watched->isWidgetType())
-            centreOverProgramWindow(*static_cast<QWidget*>(watched));
+            centreOnShown(*static_cast<QWidget*>(watched), over_);
         return false;
     }
+
+private:
+    QPointer<QWidget> over_;
 };
 
 class ProgramMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
+    QPointer<QWidget> over = askingWindow();
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        centreOverProgramWindow(*this);
+        centreOnShown(*this, over);
     }
 };
 
 void showOverProgramWindow(QWidget* dialog)
 {
+    if (RuntimeThread* thread = Scheduler::instance().current())
+        thread->dialog = dialog;
     dialog->adjustSize();
-    dialog->installEventFilter(new CentreOnShow(dialog));
+    dialog->installEventFilter(new CentreOnShow(dialog, askingWindow()));
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -265,6 +264,29 @@ void showPopup(const std::shared_ptr<PendingDialog>& pending)
     menu->popup(QCursor::pos());
 }
 
+// The extension of the declared filter's first pattern when it is "*.ext", else "".
+std::string defaultExtension(const std::string& filter)
+{
+    const std::size_t bar = filter.find('|');
+    if (bar == std::string::npos)
+        return {};
+    std::string pattern = filter.substr(bar + 1, filter.find('|', bar + 1) - bar - 1);
+    pattern = pattern.substr(0, pattern.find(';'));
+    if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0)
+        return {};
+    std::string extension = pattern.substr(2);
+    if (extension.find_first_of("*?[]./\\ ") != std::string::npos)
+        return {};
+    return extension;
+}
+
+// A file that is there keeps its name: the user chose that very file.
+std::string nameToSave(const std::string& chosen, const std::string& filter)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(chosen, ignored) ? chosen : withDefaultExtension(chosen, filter);
+}
+
 QString qtFilter(const std::string& declared)
 {
     // Declared as "Description|*.ext|Description|*.ext"; Qt wants "Description (*.ext);;..."
@@ -308,16 +330,29 @@ void showPrinterSetup(const std::shared_ptr<PendingDialog>& pending)
     const std::string chosen = runtime::report::printerName();
     if (!chosen.empty())
         printer.setPrinterName(QString::fromStdString(chosen));
+    const bool offerPdf = pending->request().offerPdf;
+    if (!offerPdf && printer.outputFormat() == QPrinter::PdfFormat)
+        printer.setOutputFormat(QPrinter::NativeFormat);
     auto* dialog = new QPrintDialog(&printer, dialogOwner());
     setDialogFlags(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
+    // Where no file can be shown or used, the PDF "printer" would be a
+    // choice that prints nothing: it is not offered.
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, offerPdf);
     if (!pending->request().caption.empty())
         dialog->setWindowTitle(QString::fromStdString(pending->request().caption));
-    QObject::connect(dialog, &QDialog::finished, [pending](int result) {
+    QObject::connect(dialog, &QDialog::finished, [pending, offerPdf](int result) {
+        QPrinter& chosen = sharedPrinter();
+        if (result == QDialog::Accepted && offerPdf && chosen.outputFormat() == QPrinter::PdfFormat
+            && !chosen.outputFileName().isEmpty()) {
+            if (!pending->answered())
+                pending->answer(1, chosen.outputFileName().toStdString());
+            return;
+        }
         // The chosen printer is the one every later report prints on.
-        if (result == QDialog::Accepted && !sharedPrinter().printerName().isEmpty())
-            runtime::report::printerSettings().printerName = sharedPrinter().printerName().toStdString();
+        if (result == QDialog::Accepted && !chosen.printerName().isEmpty())
+            runtime::report::printerSettings().printerName = chosen.printerName().toStdString();
         if (!pending->answered())
             pending->answer(result == QDialog::Accepted ? 1 : 0);
     });
@@ -490,12 +525,27 @@ void BEEP()
     QApplication::beep();
 }
 
-bool printerSetup(const std::string& title)
+bool printerSetup(const std::string& title, std::string* pdfFile)
 {
     DialogRequest request;
     request.kind = DialogRequest::Kind::PrinterSetup;
     request.caption = title;
-    return ask(std::move(request))->result() == 1;
+    request.offerPdf = pdfFile != nullptr;
+    auto pending = ask(std::move(request));
+    if (pending->result() != 1)
+        return false;
+    if (pdfFile && !pending->fileName().empty())
+        *pdfFile = nameToSave(pending->fileName(), "PDF|*.pdf");
+    return true;
+}
+
+std::string withDefaultExtension(const std::string& fileName, const std::string& filter)
+{
+    const std::string extension = defaultExtension(filter);
+    const std::size_t lastPart = fileName.find_last_of('/') == std::string::npos ? 0 : fileName.find_last_of('/') + 1;
+    if (extension.empty() || lastPart >= fileName.size() || fileName.find('.', lastPart + 1) != std::string::npos)
+        return fileName;
+    return fileName + "." + extension;
 }
 
 bool fileDialog(const std::string& title, std::string& fileName, const std::string& filter, bool save)
@@ -508,7 +558,7 @@ bool fileDialog(const std::string& title, std::string& fileName, const std::stri
     auto pending = ask(std::move(request));
     if (pending->result() != 1 || pending->fileName().empty())
         return false;
-    fileName = pending->fileName();
+    fileName = save ? nameToSave(pending->fileName(), filter) : pending->fileName();
     return true;
 }
 

@@ -56,6 +56,7 @@ struct DialogRequest {
     std::vector<PopupItem> items; // popup items
     std::string filter;        // file dialog: "dBase (*.dbf)|*.dbf|..." as declared
     std::string fileName;      // file dialog: the proposed name
+    bool offerPdf = false;     // printer dialog: printing into a PDF file is offered
     int thread = 0;            // the asking runtime thread
 };
 
@@ -65,7 +66,8 @@ public:
     const DialogRequest& request() const { return request_; }
     bool answered() const { return answered_; }
     // The pressed button, the chosen popup item (0 none), 1 for a completed
-    // file or printer dialog and 0 for a cancelled one.
+    // file or printer dialog and 0 for a cancelled one. A printer dialog
+    // answered with printing into a PDF file names the file in fileName().
     int result() const { return result_; }
     const std::string& fileName() const { return fileName_; }
     // Answers the request; the waiting thread resumes from the dispatcher.
@@ -103,8 +105,17 @@ int POPUP(const std::string& text);
 void BEEP();
 // The printer setup dialog: true when the user confirmed it. The printer
 // chosen there is the one reports print on (runtime/report/printer.h).
-bool printerSetup(const std::string& title = "Drucker einrichten");
-// FILEDIALOG: true with the chosen name in `fileName` (which also proposes the name).
+// Printing into a PDF file is offered only to a caller that can use it
+// (`pdfFile` given): chosen, the printer stays as it was and the file's
+// name, with ".pdf" as a new file without an extension, is put into `pdfFile`.
+bool printerSetup(const std::string& title = "Drucker einrichten", std::string* pdfFile = nullptr);
+// FILEDIALOG: true with the chosen name in `fileName` (which also proposes
+// the name). A new file saved without an extension gets that of the
+// filter's first pattern when it is one ("*.pdf"); a file that is there
+// keeps its name.
 bool fileDialog(const std::string& title, std::string& fileName, const std::string& filter, bool save);
+// `fileName` with the extension of the declared filter's first pattern
+// ("PDF|*.pdf": ".pdf") when its last part has none; otherwise unchanged.
+std::string withDefaultExtension(const std::string& fileName, const std::string& filter);
 
 } // namespace runtime::ui

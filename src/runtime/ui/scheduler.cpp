@@ -111,6 +111,7 @@ int Scheduler::create(std::function<void()> procedure, std::size_t stackSize, bo
     auto thread = std::unique_ptr<RuntimeThread>(new RuntimeThread);
     RuntimeThread* raw = thread.get();
     raw->number_ = nextNumber_++;
+    raw->startedBy_ = current_ ? current_->number_ : 0;
     if (first) {
         // The first thread runs on the data the program's initialisers filled.
         ThreadData::setCurrent(nullptr);

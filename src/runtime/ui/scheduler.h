@@ -22,6 +22,9 @@
 // shutdown() unwinds the suspended fibers newest first (destructors run, the
 // first thread last) and must be called before QApplication dies.
 
+#include <QPointer>
+#include <QWidget>
+
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -50,6 +53,8 @@ public:
 
     // 1 for the program's first thread, then counting up; never reused.
     int number() const { return number_; }
+    // The thread whose START made this one, 0 when started from outside any.
+    int startedBy() const { return startedBy_; }
     runtime::ThreadData& data() { return *data_; }
     bool finished() const { return finished_; }
     // True while the thread is being unwound at shutdown: it must not wait.
@@ -65,6 +70,8 @@ public:
 
     // The key code of the thread's last event, as KeyCode() reports it.
     int keyCode = 0;
+    // The dialog shown for the thread while it waits for its answer.
+    QPointer<QWidget> dialog;
 
 private:
     friend class Scheduler;
@@ -74,6 +81,7 @@ private:
     struct Fiber;
     std::unique_ptr<Fiber> fiber_;
     int number_ = 0;
+    int startedBy_ = 0;
     std::unique_ptr<runtime::ThreadData> ownedData_;
     runtime::ThreadData* data_ = nullptr;
     std::function<void()> procedure_;

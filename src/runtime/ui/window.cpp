@@ -128,6 +128,12 @@ protected:
             window_.escapePressed();
             return;
         }
+        // Enter that no list, multi-line text or focused button took.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && window_.enterPressed()) {
+            event->accept();
+            return;
+        }
         if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::ControlModifier
             && window_.decl().kind == WindowKind::MdiChild && window_.topLevel()) {
             event->accept();
@@ -221,6 +227,7 @@ void Window::open()
     assert(thread_ && "windows are opened by runtime threads");
     if (!thread_)
         return;
+    Window* caller = opener();
     if (Window* previous = thread_->activeWindow())
         previous->setInputBlocked(true);
     build();
@@ -228,6 +235,17 @@ void Window::open()
     thread_->windows_.push_back(this);
     if (decl_.kind == WindowKind::Frame && !openFrame)
         openFrame = this;
+    if (decl_.kind == WindowKind::Normal) {
+        // Every window of its own is the frame's, however deeply nested: the
+        // window manager raises a window's own windows with it, but not their
+        // windows in turn, and a click on the frame would leave the preview
+        // behind the print choice that waits for it.
+        if (openFrame && openFrame->top_)
+            keepAbove(*top_, openFrame->top_);
+        else if (caller)
+            keepAbove(*top_, caller->top_);
+        placeOverOpener(caller);
+    }
     // Shown before it counts as open, so the showing's own resize is no EVENT:Sized.
     if (decl_.maximised)
         top_->showMaximized();
@@ -262,6 +280,21 @@ void Window::activated()
 {
     if (!thread_)
         return;
+    // A window that waits hands a click on it on, as the owner of a modal
+    // dialog does: what it waits for (the dialog, or the newer window of its
+    // thread) comes to the front, so the window system never leaves it
+    // hidden behind the window that waits for it.
+    if (open_ && blocked_ > 0 && decl_.kind != WindowKind::Frame) {
+        if (QWidget* dialog = thread_->dialog; dialog && dialog->isVisible()) {
+            dialog->raise();
+            dialog->activateWindow();
+            return;
+        }
+        if (Window* newest = thread_->activeWindow(); newest && newest != this && newest->open_) {
+            newest->activate();
+            return;
+        }
+    }
     const bool fromOtherThread = lastActivatedThread != thread_->number();
     lastActivatedThread = thread_->number();
     // While it opens, EVENT:OpenWindow stands for it.
@@ -280,6 +313,18 @@ void Window::escapePressed()
         }
     if (top_)
         top_->close(); // the close box's own way: the procedure decides
+}
+
+bool Window::enterPressed()
+{
+    if (!open_ || blocked_ > 0)
+        return false;
+    for (const auto& c : controls_)
+        if (c->decl().has(DefaultButton) && c->kind() == ControlKind::Button && c->isEnabled() && !c->isHidden()) {
+            queueEvent(EVENT::Accepted, c->number());
+            return true;
+        }
+    return false;
 }
 
 void Window::build()
@@ -316,20 +361,29 @@ void Window::build()
                 own.setFamily(own.family());
                 content->setFont(own);
             }
-        } else if (hasToolbar() || !decl_.statusZones.empty()) {
-            // A window of its own with a toolbar or a status bar: the content
-            // is the main window's centre, the declared size its size.
-            auto* main = new QMainWindow(openFrame && openFrame->top_ ? openFrame->top_.data() : nullptr);
-            main->setWindowFlag(Qt::Window);
-            main->setCentralWidget(content);
-            content->setProperty("korvWindowContent", true);
-            top_ = main;
         } else {
-            // A window of its own stays above the frame it belongs to.
-            if (openFrame && openFrame->top_)
-                content->setParent(openFrame->top_);
-            content->setWindowFlag(Qt::Window);
-            top_ = content;
+            // A window of its own is a dialog of the frame, never disabled
+            // with the window that waits for it (the frame only loses its
+            // menu and toolbar); open() puts it above that window. It has
+            // no minimise button: minimised, it would leave its caller
+            // waiting with nothing to show for it.
+            QWidget* owner = openFrame && openFrame->top_ ? openFrame->top_.data() : nullptr;
+            if (hasToolbar() || !decl_.statusZones.empty()) {
+                // With a toolbar or a status bar: the content is the main
+                // window's centre, the declared size its size.
+                auto* main = new QMainWindow(owner);
+                main->setCentralWidget(content);
+                content->setProperty("korvWindowContent", true);
+                top_ = main;
+            } else {
+                content->setParent(owner);
+                top_ = content;
+            }
+            Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (decl_.resizable)
+                flags |= Qt::WindowMaximizeButtonHint;
+            top_->setWindowFlags(flags);
         }
         parentForControls = content;
     }
@@ -398,8 +452,8 @@ void Window::build()
 namespace {
 
 // Window managers title a window of their own in a font of their own,
-// commonly a bold face of about twelve points, beside an icon and three
-// buttons about as wide as the bar is high.
+// commonly a bold face of about twelve points, beside an icon and the
+// window's buttons, each about as wide as the bar is high.
 QFont windowManagerTitleFont()
 {
     QFont font = QApplication::font();
@@ -408,9 +462,13 @@ QFont windowManagerTitleFont()
     return font;
 }
 
-int windowManagerTitleFurniture(const QFont& font)
+int windowManagerTitleFurniture(const QWidget& window, const QFont& font)
 {
-    return 4 * (QFontMetrics(font).height() + 8);
+    const Qt::WindowFlags flags = window.windowFlags();
+    int places = 1; // the icon
+    for (Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowMinimizeButtonHint})
+        places += flags.testFlag(button) ? 1 : 0;
+    return places * (QFontMetrics(font).height() + 8);
 }
 
 // Where a sub-window's bar puts its title: the bar stands inside the
@@ -443,7 +501,8 @@ std::optional<ShownText> Window::shownTitle() const
         return ShownText{title, sub->font(), subWindowTitleRoom(*sub)};
     const QFont font = windowManagerTitleFont();
     return ShownText{title, font,
-                     QRect(0, 0, std::max(0, top_->width() - windowManagerTitleFurniture(font)), QFontMetrics(font).height())};
+                     QRect(0, 0, std::max(0, top_->width() - windowManagerTitleFurniture(*top_, font)),
+                           QFontMetrics(font).height())};
 }
 
 void Window::fitTitle()
@@ -462,7 +521,7 @@ void Window::fitTitle()
         return;
     }
     const QFont font = windowManagerTitleFont();
-    const int needed = textWidth(font, title) + windowManagerTitleFurniture(font);
+    const int needed = textWidth(font, title) + windowManagerTitleFurniture(*top_, font);
     if (needed > top_->width() && decl_.at.width > 0)
         widen(content_->width() + needed - top_->width());
 }
@@ -743,9 +802,17 @@ void Window::close()
     mdi_ = nullptr;
     qtimer_.reset();
     filter_.reset();
-    if (thread_)
-        if (Window* previous = thread_->activeWindow())
+    if (thread_) {
+        if (Window* previous = thread_->activeWindow()) {
             previous->setInputBlocked(false);
+        } else if (decl_.kind == WindowKind::Normal) {
+            // The last window of its thread: the window of the thread that
+            // opened it takes the keyboard back, not whichever window the
+            // window system picks.
+            if (Window* caller = opener(); caller && caller->blocked_ <= 0)
+                caller->takeFocusBack();
+        }
+    }
     Scheduler::instance().schedule();
 }
 
@@ -938,17 +1005,46 @@ void Window::select(int number)
         return;
     }
     acceptAll_ = false;
-    // A prompt stands for the field after it: selecting a control that takes
-    // no keyboard input gives the focus to the next one that does.
-    auto it = std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c->number() == number; });
-    for (; it != controls_.end(); ++it) {
-        Control& c = **it;
-        if (!takesNoKeyboard(c.kind()) && c.isEnabled() && !c.isHidden() && c.widget()) {
-            c.setFocus();
-            focused_ = c.number();
+    Control* chosen = control(number);
+    if (!chosen)
+        return;
+    if (!takesNoKeyboard(chosen->kind()) && chosen->isEnabled() && !chosen->isHidden() && chosen->widget()) {
+        chosen->setFocus();
+        focused_ = chosen->number();
+        return;
+    }
+    // A prompt or a box stands for the field after it on the page it is
+    // on: the focus never turns the sheet to another tab.
+    for (Control* next = fieldAfter(number); next; next = fieldAfter(next->number())) {
+        QWidget* w = next->widget();
+        if (next->isEnabled() && !next->isHidden() && w && (!top_ || w->isVisibleTo(top_))) {
+            next->setFocus();
+            focused_ = next->number();
             return;
         }
     }
+    // Nothing on that page takes the keyboard: the sheet it stands on does,
+    // so the keys that turn its tabs work at once.
+    for (Control* owner = control(chosen->decl().parent); owner; owner = control(owner->decl().parent)) {
+        if (owner->kind() == ControlKind::Sheet && owner->isEnabled() && !owner->isHidden() && owner->widget()) {
+            owner->setFocus();
+            focused_ = owner->number();
+            return;
+        }
+        if (owner->decl().parent == owner->number())
+            break;
+    }
+}
+
+Control* Window::fieldAfter(int number)
+{
+    auto it = std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c->number() == number; });
+    if (it == controls_.end())
+        return nullptr;
+    for (++it; it != controls_.end(); ++it)
+        if (!takesNoKeyboard((*it)->kind()) && (*it)->kind() != ControlKind::Tab && (*it)->widget())
+            return it->get();
+    return nullptr;
 }
 
 void Window::forControls(int first, int last, const std::function<void(Control&)>& action)
@@ -1033,6 +1129,12 @@ void Window::hide(int first, int last)
 void Window::unhide(int first, int last)
 {
     forControls(first, last, [](Control& c) { c.setHidden(false); });
+}
+
+bool Window::inputPending() const
+{
+    return std::any_of(controls_.begin(), controls_.end(),
+                       [](const auto& c) { return c->isEnabled() && !c->isHidden() && c->inputPending(); });
 }
 
 int Window::choice(int number)
@@ -1385,14 +1487,92 @@ void Window::setInputBlocked(bool blocked)
     } else {
         top_->setEnabled(enabled);
     }
-    if (!wasEnabled && enabled && open_ && thread_ && thread_->activeWindow() == this) {
-        QPointer<QWidget> focus = focusBeforeBlock_;
-        focusBeforeBlock_ = nullptr;
-        if (focus && focus->isEnabled() && focus->isVisible()) {
-            activate();
-            focus->setFocus(Qt::OtherFocusReason);
-        }
+    if (!wasEnabled && enabled && open_ && thread_ && thread_->activeWindow() == this)
+        takeFocusBack();
+}
+
+// The window its thread waited in comes to the front again with the
+// keyboard where it was. The focus may not have reached it before the wait
+// began (a window closed and the next one opened at once, before the window
+// system activated this one): then its control that had the focus last gets it.
+void Window::takeFocusBack()
+{
+    QPointer<QWidget> focus = focusBeforeBlock_;
+    focusBeforeBlock_ = nullptr;
+    auto usable = [](const QWidget* w) { return w && w->isEnabled() && w->isVisible(); };
+    if (!usable(focus))
+        if (Control* c = control(focused_); c && usable(c->widget()))
+            focus = c->widget();
+    if (!open_ || !top_)
+        return;
+    activate();
+    if (usable(focus))
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+Window* Window::opener() const
+{
+    if (!thread_)
+        return nullptr;
+    const auto& windows = thread_->windows_;
+    const auto self = std::find(windows.begin(), windows.end(), this);
+    if (self == windows.end() && !windows.empty())
+        return windows.back();
+    if (self != windows.end() && self != windows.begin())
+        return *(self - 1);
+    if (RuntimeThread* starter = Scheduler::instance().thread(thread_->startedBy()))
+        if (Window* w = starter->activeWindow(); w && w != this)
+            return w;
+    return openFrame != this ? openFrame : nullptr;
+}
+
+// Centred over the window it was opened from, as a dialog is; a saved
+// placement, restored after opening, wins over this.
+void Window::placeOverOpener(Window* caller)
+{
+    if (!top_ || !top_->isWindow() || (decl_.at.x != Default && decl_.at.y != Default))
+        return;
+    centreOver(*top_, caller ? caller->top_.data() : nullptr);
+}
+
+void keepAbove(QWidget& window, const QWidget* over)
+{
+    if (!over || !window.isWindow())
+        return;
+    const QWidget* outer = over->window();
+    if (!outer->windowHandle() || outer == &window)
+        return;
+    window.winId(); // the platform window, to name its owner before it shows
+    if (QWindow* handle = window.windowHandle())
+        handle->setTransientParent(outer->windowHandle());
+}
+
+QPoint centredWithin(QSize outer, const QRect& over, const QRect& free)
+{
+    QPoint at = over.topLeft() + QPoint((over.width() - outer.width()) / 2, (over.height() - outer.height()) / 2);
+    if (free.isValid()) {
+        at.setX(std::max(free.left(), std::min(at.x(), free.right() + 1 - outer.width())));
+        at.setY(std::max(free.top(), std::min(at.y(), free.bottom() + 1 - outer.height())));
     }
+    return at;
+}
+
+void centreOver(QWidget& window, const QWidget* over)
+{
+    // The window manager frames the window as it framed the window below,
+    // so that window's frame stands for the new one's before it has one.
+    const QWidget* outer = over && over->isVisible() ? over->window() : nullptr;
+    const QMargins frame = outer ? frameMargins(*outer) : frameMargins(window);
+    QScreen* screen = outer ? outer->screen() : window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    QRect below = free;
+    if (outer)
+        below = over->isWindow() ? over->geometry().marginsAdded(frame)
+                                 : QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
+    const QPoint at = centredWithin(window.size().grownBy(frame), below, free);
+    window.setGeometry(QRect(at + QPoint(frame.left(), frame.top()), window.size()));
 }
 
 // --- the operations of the current thread's active window ---------------

@@ -101,6 +101,8 @@ public:
     int event() const { return event_; }
     int field() const { return field_; }
     int accepted() const { return event_ == EVENT::Accepted ? field_ : 0; }
+    // FOCUS: the control the keyboard focus went to last, 0 none.
+    int focus() const { return focused_; }
     const EventDetails& details() const { return details_; }
 
     // POST to this window (from any runtime thread or from the main stack).
@@ -130,6 +132,9 @@ public:
 
     // CHOICE: the selected row of a list, counted from 1 (0: the control of the current event).
     int choice(int control = 0);
+    // Whether a control that can take input holds some its variable has not
+    // taken yet (typed, but the control not left).
+    bool inputPending() const;
     // ChangeControl: puts the value into the control's variable and redisplays it.
     void changeControl(int control, const runtime::Value& value);
 
@@ -165,6 +170,9 @@ public:
     DialogRect toDialogUnits(const QRect& pixels) const;
     void setStatusMessage(const QString& text) override;
     Control* control(int number) override;
+    // The first control declared after `number` that takes keyboard input
+    // (a tab is a page, not a field); nullptr when none does.
+    Control* fieldAfter(int number) override;
 
     QWidget* widget() const;          // the window's content widget
     QWidget* topLevel() const;        // the widget the window system shows (frame, sub-window, window)
@@ -188,6 +196,15 @@ public:
     // Esc typed in the window and used by none of its controls: the window's
     // cancel button when it declares one, else the close box.
     void escapePressed();
+    // Enter typed in the window and used by none of its controls (a list, a
+    // multi-line text and a focused button use it): the window's default
+    // button, when it declares one that can act now. False when none did.
+    bool enterPressed();
+
+    // The window this one was opened from: the window below it on its
+    // thread, else the window the thread that started it shows, else the
+    // frame; nullptr when there is none.
+    Window* opener() const;
 
     // The title as its title bar shows it: the font and the room the bar
     // leaves it. A child window's bar is the frame's own; a window of its
@@ -226,6 +243,8 @@ private:
     void activate();
     void activated();
     void awaitFrame();
+    void placeOverOpener(Window* opener);
+    void takeFocusBack();
     void moveFocusFrom(const std::vector<std::unique_ptr<Control>>& leaving);
 
     WindowDecl decl_;
@@ -254,6 +273,19 @@ private:
     double stretch_ = 1.0;
     QFont titleFont_; // a child window's title font before fitting
 };
+
+// Windows of their own (separate windows, message boxes, file dialogs)
+// belong to the frame and open over the window that opens them:
+// The window system keeps `window` above `over`'s outer window (under X it
+// is transient for it), so a click there never hides it.
+void keepAbove(QWidget& window, const QWidget* over);
+// Centres `window`'s outer frame on `over` (a child window of the frame
+// counts with its own rectangle), inside the free part of the screen:
+// never under a panel, never past an edge.
+void centreOver(QWidget& window, const QWidget* over);
+// The top left corner of an outer frame of size `outer` centred on `over`
+// and moved into `free` as far as it fits there (the top left edge wins).
+QPoint centredWithin(QSize outer, const QRect& over, const QRect& free);
 
 // The operations of the current runtime thread's active window, as the
 // program's code names them.

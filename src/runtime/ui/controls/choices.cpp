@@ -266,6 +266,11 @@ public:
         return 0;
     }
 
+    bool inputPending() const override
+    {
+        return decl_.use && box_->isEditable() && box_->currentText() != shownText_;
+    }
+
     int choice() const override { return box_->currentIndex() + 1; }
     void setChoice(int row) override
     {
@@ -465,6 +470,8 @@ public:
             decl_.use.set(std::int64_t(value));
         return 0;
     }
+
+    bool inputPending() const override { return decl_.use && changed_; }
 
 private:
     RangeSpinBox* spin_;

@@ -667,6 +667,16 @@ protected:
                     StandardControl::eventFilter(watched, event); // a drag may start here
                     return true;
                 }
+                if (!at.isValid() && isEnabled() && mouse->button() == Qt::RightButton) {
+                    // Below the last row, or in a list without rows: the
+                    // selection stays where it is, and the right button
+                    // still reports itself, so the list's menu comes up.
+                    table_->setFocus(Qt::MouseFocusReason);
+                    EventDetails details;
+                    details.keyCode = mouseCode(mouse->button(), false);
+                    queue(EVENT::NewSelection, details);
+                    return true;
+                }
                 break;
             }
             case QEvent::Resize:

@@ -83,7 +83,7 @@ public:
     {
         // The hot key of a prompt moves the focus to the control it stands for.
         QWidget* buddy = nullptr;
-        if (Control* next = host_.control(number() + 1))
+        if (Control* next = host_.fieldAfter(number()))
             buddy = next->widget();
         label_->setBuddy(buddy);
         label_->setText(buddy ? captionText(decl_.text) : plainCaption(decl_.text));
@@ -196,6 +196,8 @@ public:
         return 0;
     }
 
+    bool inputPending() const override { return decl_.use && !edit_->isReadOnly() && edit_->text() != shown_; }
+
     runtime::Value property(Property id, int index) const override
     {
         if (id == Property::Text && !decl_.use)
@@ -265,6 +267,8 @@ public:
         edit_->document()->setModified(false);
         return 0;
     }
+
+    bool inputPending() const override { return decl_.use && edit_->document()->isModified(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

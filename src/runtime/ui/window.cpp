@@ -533,6 +533,7 @@ void Window::widen(int contentWidth)
     const double unstretched = content_->width() / stretch_;
     if (unstretched <= 0)
         return;
+    const int widthBefore = top_->width();
     stretch_ = contentWidth / unstretched;
     const QSize size = toPixels(decl_.at).size();
     if (auto* content = dynamic_cast<WindowContent*>(content_.data()))
@@ -552,6 +553,16 @@ void Window::widen(int contentWidth)
             sub->resize(sub->sizeHint());
     } else if (qobject_cast<QMainWindow*>(top_.data())) {
         top_->resize(top_->sizeHint());
+    }
+    // A window of its own already shown grows on both sides, so it stays
+    // where it was placed (centred over its caller), inside the screen.
+    if (open_ && top_->isWindow()) {
+        QRect placed = top_->geometry().translated(-(top_->width() - widthBefore) / 2, 0);
+        if (QScreen* screen = top_->screen()) {
+            const QRect free = screen->availableGeometry();
+            placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() + 1 - placed.width())));
+        }
+        top_->setGeometry(placed);
     }
 }
 

@@ -452,8 +452,10 @@ void Window::build()
 namespace {
 
 // Window managers title a window of their own in a font of their own,
-// commonly a bold face of about twelve points, beside an icon and the
-// window's buttons, each about as wide as the bar is high.
+// commonly a bold face of about twelve points, beside an icon and up to
+// three buttons, each about as wide as the bar is high, with borders and
+// padding around them: room for four such places is kept whatever buttons
+// the window has.
 QFont windowManagerTitleFont()
 {
     QFont font = QApplication::font();
@@ -462,13 +464,9 @@ QFont windowManagerTitleFont()
     return font;
 }
 
-int windowManagerTitleFurniture(const QWidget& window, const QFont& font)
+int windowManagerTitleFurniture(const QFont& font)
 {
-    const Qt::WindowFlags flags = window.windowFlags();
-    int places = 1; // the icon
-    for (Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowMinimizeButtonHint})
-        places += flags.testFlag(button) ? 1 : 0;
-    return places * (QFontMetrics(font).height() + 8);
+    return 4 * (QFontMetrics(font).height() + 8);
 }
 
 // Where a sub-window's bar puts its title: the bar stands inside the
@@ -501,7 +499,7 @@ std::optional<ShownText> Window::shownTitle() const
         return ShownText{title, sub->font(), subWindowTitleRoom(*sub)};
     const QFont font = windowManagerTitleFont();
     return ShownText{title, font,
-                     QRect(0, 0, std::max(0, top_->width() - windowManagerTitleFurniture(*top_, font)),
+                     QRect(0, 0, std::max(0, top_->width() - windowManagerTitleFurniture(font)),
                            QFontMetrics(font).height())};
 }
 
@@ -521,7 +519,7 @@ void Window::fitTitle()
         return;
     }
     const QFont font = windowManagerTitleFont();
-    const int needed = textWidth(font, title) + windowManagerTitleFurniture(*top_, font);
+    const int needed = textWidth(font, title) + windowManagerTitleFurniture(font);
     if (needed > top_->width() && decl_.at.width > 0)
         widen(content_->width() + needed - top_->width());
 }

@@ -513,8 +513,8 @@ void AddressList::MarkAllInView()
 
 void AddressList::MarkAllRemove()
 {
-    if (engine_->RecordsInQueue() == 0)
-        return;
+    // No rows is no reason to keep marks: without a filter every mark goes,
+    // those of addresses deleted since they were marked too.
     core::MarkQueue& marks = core::ThreadMarkQueue();
     if (filterText_.find_first_not_of(' ') == std::string::npos) {
         marks.FREE();

@@ -176,6 +176,7 @@ public:
 
 private:
     class CategorySource;
+    class WaitCursor;
     core::lists::ListOptions engineOptions();
     void setUp();
     void colourSelectedTab();

@@ -3,6 +3,8 @@
 // with the window's own sort tab, dialling; and the windows they call.
 #include <sqlite3.h>
 
+#include <QEvent>
+#include <QTest>
 #include <QUrl>
 
 #include <chrono>
@@ -115,6 +117,49 @@ TEST_F(MarkedAddresses, MarkingAllFollowsTheFilterAndRemovingAllWithoutOneRemove
     EXPECT_EQ(markedRows().size(), std::size_t(rowCount()));
     press(w::UnmarkAll);
     EXPECT_TRUE(marks().empty());
+}
+
+// Marking all reads the whole view, which takes a while on a large table:
+// the wait cursor shows from before the first mark until the page shows the
+// marks, and goes again afterwards. The button is clicked as the user does.
+TEST_F(MarkedAddresses, MarkingAllShowsTheWaitCursorUntilThePageShowsTheMarks)
+{
+    fill();
+    open();
+    struct CursorChanges : QObject {
+        struct Seen {
+            bool wait;
+            int marks;
+            int markedRows;
+        };
+        std::vector<Seen> seen;
+        std::function<int()> markedRows;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            // Sent while the window's thread runs: its marks are the current ones.
+            if (event->type() == QEvent::CursorChange)
+                seen.push_back({static_cast<QWidget*>(watched)->cursor().shape() == Qt::WaitCursor,
+                                core::ThreadMarkQueue().RECORDS(), markedRows()});
+            return false;
+        }
+    } changes;
+    changes.markedRows = [this] {
+        int marked = 0;
+        for (int n = 1; n <= rowCount(); ++n)
+            marked += cell(n, Mark) == "1";
+        return marked;
+    };
+    window->topLevel()->installEventFilter(&changes);
+    QTest::mouseClick(window->control(w::MarkAll)->widget(), Qt::LeftButton);
+    driver.settle();
+    window->topLevel()->removeEventFilter(&changes);
+    ASSERT_GE(changes.seen.size(), 2u);
+    EXPECT_TRUE(changes.seen.front().wait);
+    EXPECT_EQ(changes.seen.front().marks, 0) << "the wait cursor shows before the reading";
+    EXPECT_FALSE(changes.seen.back().wait);
+    EXPECT_EQ(changes.seen.back().marks, 60);
+    EXPECT_EQ(changes.seen.back().markedRows, rowCount()) << "and goes once the page shows the marks";
+    EXPECT_EQ(markedRows().size(), std::size_t(rowCount()));
 }
 
 TEST_F(MarkedAddresses, TwoWindowsKeepTheirOwnMarks)

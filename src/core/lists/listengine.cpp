@@ -310,25 +310,21 @@ std::string ListEngine::filterText() const
     return filter;
 }
 
-int ListEngine::ReadAllInView(const std::vector<st::FieldBase*>& fields, const std::function<void()>& each,
-                              const st::Key* order)
+int ListEngine::ReadNumbersInView(st::FieldBase& field, const std::function<void(std::int64_t)>& each,
+                                  const st::Key* order)
 {
     if (options_.rangeOwner)
         rangeValue_ = lastRangeValue_;
-    // A view of its own: the page's view keeps its place, and only the
-    // fields asked for are read.
+    // A view of its own: the page's view keeps its place. It closes as it
+    // goes, after the caller has seen the read's error (CLOSE clears it).
     st::View all(table_);
-    all.project(fields);
+    all.project({&field});
     all.setFilter(filterText());
     int code = table_.set(order ? *order : orderKey());
     if (code == st::NoError)
         code = all.open();
-    while (code == st::NoError) {
-        code = all.next();
-        if (code == st::NoError)
-            each();
-    }
-    all.close();
+    if (code == st::NoError)
+        code = all.readNumbers(field, each);
     return code;
 }
 

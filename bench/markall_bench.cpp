@@ -1,0 +1,286 @@
+// "Alle Mark." over every address of a table of 1,000,000 (without a
+// category filter), as the standard address window runs it: the button's
+// event on the window's runtime thread, the re-read of the selected row, the
+// routine with its wait cursor, and the page rebuilt with every row's mark.
+// Beside it, in the same run and on the same file, reading the address
+// numbers alone: a bare SQLite loop over the number key on a connection of
+// its own, and the program's storage view reading the number field in the
+// number order. Printed last: the window's path against both (target:
+// within 2 of the bare loop).
+//
+// KORV_BENCH_RECORDS replaces the size; KORV_BENCH_FOLDER keeps the table in
+// that folder (the same file the address list benchmark builds there) and
+// uses it again in the next run. Not run in CI.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addresses/browseadressen.h"
+#include "core/marks.h"
+#include "core/shippedtables.h"
+#include "core/tables.h"
+#include "runtime/base/threaddata.h"
+#include "runtime/storage/table.h"
+#include "runtime/storage/view.h"
+#include "runtime/ui/controls/factory.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/scheduler.h"
+#include "runtime/ui/window.h"
+#include "addresstables.h"
+
+namespace {
+
+namespace st = runtime::storage;
+namespace ui = runtime::ui;
+namespace fs = std::filesystem;
+
+std::string tableName() { return "ADRESSEN" + std::to_string(benchtables::largeSize()) + ".TPS"; }
+
+// The application, made by main() and ended there, before the runtime's
+// objects that outlive main().
+std::unique_ptr<QApplication> makeApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_LOGGING_RULES", "default.warning=false", 0);
+    auto made = std::make_unique<QApplication>(argc, argv);
+    ui::installStandardControls();
+    return made;
+}
+
+// The working folder with the shipped tables (every window loads the date
+// names) and the address table, built once.
+void prepareFolder()
+{
+    const fs::path folder = benchtables::folder("markall");
+    fs::create_directories(folder);
+    core::makeShippedTables((fs::path(__FILE__).parent_path().parent_path() / "data").string(), folder.string());
+    fs::current_path(folder);
+    runtime::ThreadData station;
+    runtime::ScopedThreadData use(station);
+    core::Tables& t = core::tables();
+    t.ADR.setFileName(tableName());
+    st::TableFile& file = t.file(core::TableId::Adressen);
+    if (file.open() == st::NoError) {
+        file.close();
+        return;
+    }
+    if (file.create() != st::NoError || file.open() != st::NoError)
+        std::abort();
+    const double seconds = benchtables::build(file, benchtables::largeSize(),
+                                              [&](long i, std::mt19937& r) { benchtables::fillAddress(t.ADR, i, r); });
+    std::fprintf(stderr, "built %ld addresses in %.1f s\n", benchtables::largeSize(), seconds);
+    file.close();
+}
+
+// Turns the event loop until `done` holds.
+void turnUntil(const std::function<bool()>& done)
+{
+    for (long turn = 0; turn < 100000000 && !done(); ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ui::Scheduler::instance().dispatch();
+    }
+}
+
+// The standard address window over the table, on a runtime thread of its own.
+struct AddressWindow {
+    core::MarkQueue* marks = nullptr;
+    ui::Window* window = nullptr;
+    bool ended = false;
+
+    AddressWindow()
+    {
+        ui::Scheduler::instance().start([this] {
+            marks = &core::ThreadMarkQueue();
+            core::tables().ADR.setFileName(tableName());
+            addresses::BrowseAdressen();
+            ended = true;
+        });
+        turnUntil([this] {
+            for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
+                for (ui::Window* open : thread->windows())
+                    if (open->decl().label == addresses::AdressenWindowLabel)
+                        window = open;
+            return window != nullptr || ended;
+        });
+        if (!window)
+            std::abort();
+        // The first page and the title are shown.
+        for (int turn = 0; turn < 200; ++turn)
+            turnUntil([] { return true; });
+    }
+    ~AddressWindow()
+    {
+        if (window && !ended) {
+            window->post(ui::EVENT::CloseWindow);
+            turnUntil([this] { return ended; });
+        }
+    }
+    bool waitCursor() const { return runtime::valueToNumber(window->property(0, ui::Property::Cursor)) != 0; }
+    void press(int button, long marksAfter)
+    {
+        window->post(ui::EVENT::Accepted, button);
+        turnUntil([&] { return marks->RECORDS() == marksAfter && !waitCursor(); });
+    }
+};
+
+std::map<std::string, double> bestSeconds;
+
+void keepBest(const std::string& who, double seconds)
+{
+    auto [it, added] = bestSeconds.emplace(who, seconds);
+    if (!added && seconds < it->second)
+        it->second = seconds;
+}
+
+void WindowMarkAll(benchmark::State& state)
+{
+    const long records = benchtables::largeSize();
+    AddressWindow shown;
+    namespace w = addresses::AdressenWindow;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.press(w::UnmarkAll, 0);
+        state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
+        shown.press(w::MarkAll, records);
+        keepBest("window", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    state.counters["marks"] = double(shown.marks->RECORDS());
+}
+
+void BareNumbers(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(tableName().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_stmt* statement = nullptr;
+    // The number key leaves number 0 out: the condition lets SQLite read its index.
+    sqlite3_prepare_v2(db, "SELECT ADRESSNR FROM records WHERE ADRESSNR <> 0 ORDER BY ADRESSNR", -1, &statement,
+                       nullptr);
+    std::vector<std::int32_t> numbers;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        numbers.clear();
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            numbers.push_back(sqlite3_column_int(statement, 0));
+        sqlite3_reset(statement);
+        keepBest("bare", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    state.counters["numbers"] = double(numbers.size());
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+// The number field of the whole view read in one go, as marking reads it.
+void StorageNumbersAtOnce(benchmark::State& state)
+{
+    runtime::ThreadData station;
+    runtime::ScopedThreadData use(station);
+    core::Tables& t = core::tables();
+    t.ADR.setFileName(tableName());
+    st::TableFile& file = t.file(core::TableId::Adressen);
+    if (file.open() != st::NoError)
+        std::abort();
+    std::vector<std::int32_t> numbers;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        numbers.clear();
+        st::View view(file);
+        view.project({&t.ADR.ADRESSNR});
+        file.set(t.ADR.KEYADRESSNR);
+        view.open();
+        view.readNumbers(t.ADR.ADRESSNR, [&](std::int64_t number) { numbers.push_back(std::int32_t(number)); });
+        view.close();
+        keepBest("at once", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    state.counters["numbers"] = double(numbers.size());
+    file.close();
+}
+
+// The same view read record by record (NEXT until 33).
+void StorageNumbers(benchmark::State& state)
+{
+    runtime::ThreadData station;
+    runtime::ScopedThreadData use(station);
+    core::Tables& t = core::tables();
+    t.ADR.setFileName(tableName());
+    st::TableFile& file = t.file(core::TableId::Adressen);
+    if (file.open() != st::NoError)
+        std::abort();
+    std::vector<std::int32_t> numbers;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        numbers.clear();
+        st::View view(file);
+        view.project({&t.ADR.ADRESSNR});
+        file.set(t.ADR.KEYADRESSNR);
+        view.open();
+        while (view.next() == st::NoError)
+            numbers.push_back(t.ADR.ADRESSNR);
+        view.close();
+        keepBest("storage", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    state.counters["numbers"] = double(numbers.size());
+    file.close();
+}
+
+BENCHMARK(WindowMarkAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BareNumbers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(StorageNumbersAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(StorageNumbers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    prepareFolder();
+    std::unique_ptr<QApplication> app = makeApplication();
+    // No one answers dialogs here: each takes its default at once.
+    ui::setDialogHook([](const std::shared_ptr<ui::PendingDialog>& dialog) {
+        dialog->answer(dialog->request().defaultButton);
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ui::Scheduler::instance().shutdown();
+
+    const auto best = [](const char* who) {
+        const auto found = bestSeconds.find(who);
+        return found == bestSeconds.end() ? 0.0 : found->second;
+    };
+    const double window = best("window"), bare = best("bare"), atOnce = best("at once"), storage = best("storage");
+    std::printf("\n\"Alle Mark.\" over %ld addresses, best of the runs\n", benchtables::largeSize());
+    std::printf("  window's path          %8.1f ms\n", window * 1e3);
+    std::printf("  bare SQLite numbers    %8.1f ms   window / bare    %5.2f (target: within 2)\n", bare * 1e3,
+                bare > 0 ? window / bare : 0.0);
+    std::printf("  storage, at once       %8.1f ms   at once / bare   %5.2f\n", atOnce * 1e3,
+                bare > 0 ? atOnce / bare : 0.0);
+    std::printf("  storage, by record     %8.1f ms   by record / bare %5.2f\n", storage * 1e3,
+                bare > 0 ? storage / bare : 0.0);
+    std::fflush(stdout);
+    app.reset();
+    if (!benchtables::keepFolder()) {
+        std::error_code ignored;
+        const fs::path folder = fs::current_path();
+        fs::current_path(fs::temp_directory_path(), ignored);
+        fs::remove_all(folder, ignored);
+    }
+    return window > 0 && bare > 0 && window <= 2 * bare ? 0 : 1;
+}

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "core/lists/listflow.h"
+#include "core/openchecked.h"
 #include "core/stockmessages.h"
 #include "runtime/storage/bind.h"
 #include "runtime/storage/collation.h"
@@ -23,8 +24,8 @@ class ListEngine::StorageView : public PageView {
 public:
     explicit StorageView(ListEngine& engine) : engine_(engine) {}
 
-    Read next() override { return answer(engine_.view_->next()); }
-    Read previous() override { return answer(engine_.view_->previous()); }
+    Read next() override { return answer(engine_.read(*engine_.view_, [](st::View& v) { return v.next(); })); }
+    Read previous() override { return answer(engine_.read(*engine_.view_, [](st::View& v) { return v.previous(); })); }
     std::string position() override { return engine_.view_->position(); }
     void reset(const std::string& position) override { engine_.view_->reset(position); }
     void openRangeView() override { engine_.OpenRangeView(); }
@@ -324,7 +325,27 @@ int ListEngine::ReadNumbersInView(st::FieldBase& field, const std::function<void
     if (code == st::NoError)
         code = all.open();
     if (code == st::NoError)
-        code = all.readNumbers(field, each);
+        code = read(all, [&](st::View& v) { return v.readNumbers(field, each); });
+    return code;
+}
+
+int ListEngine::read(st::View& view, const std::function<int(st::View&)>& step)
+{
+    int code = step(view);
+    // Keys found damaged while reading (opening did not see it): the rebuild
+    // that opening offers, then the same read once more. The list's own table
+    // first; when that was not it, the table read beside it.
+    for (st::TableFile* file : {&table_, options_.joinTable}) {
+        if (code != st::KeyFileMustBeRebuilt || !file)
+            break;
+        if (!RebuildDamagedKeys(*file))
+            break;
+        // The rebuilt file replaced the one the open views read.
+        view_->reconnect();
+        if (&view != view_.get())
+            view.reconnect();
+        code = step(view);
+    }
     return code;
 }
 

@@ -239,6 +239,9 @@ private:
     void openViewAt(PageView::Locate mode);
     void viewOpenFailed();
     void readFailed();
+    // One read of `view` by `step`; damaged keys are rebuilt when the user
+    // agrees and the read is repeated. The read's error code.
+    int read(runtime::storage::View& view, const std::function<int(runtime::storage::View&)>& step);
     void rebuildPage(const std::function<void()>& fill);
     void showPage();
     void selectRowInControl(int n);

@@ -498,6 +498,33 @@ int View::readNumbers(const FieldBase& field, const std::function<void(std::int6
     }
 }
 
+int View::reconnect()
+{
+    ErrorFileScope errorFile(primary_.record().fileName());
+    if (!open_)
+        return setError(NoError);
+    if (!primary_.isOpen() || (second_ && !second_->isOpen())) {
+        close();
+        return notOpen();
+    }
+    // A joined file attached to the primary's connection: the alias still
+    // names the file that was replaced.
+    if (!attached_.empty() && db_ == primary_.db_)
+        db_->exec("DETACH DATABASE " + quoteName(attached_));
+    db_ = primary_.db_;
+    if (!attached_.empty()) {
+        Query attach(*db_, "ATTACH DATABASE ? AS ?");
+        attach.bind(1, std::string_view(second_->path()));
+        attach.bind(2, std::string_view(attached_));
+        if (attach.step() != SQLITE_DONE) {
+            attached_.clear();
+            return fail(db_->lastFailure());
+        }
+    }
+    moved();
+    return setError(NoError);
+}
+
 int View::reset(std::string_view position)
 {
     ErrorFileScope errorFile(primary_.record().fileName());

@@ -76,6 +76,11 @@ public:
     // record stay as they were. 33 at
     // the end, or the first other error (the values handed on so far stand).
     int readNumbers(const FieldBase& field, const std::function<void(std::int64_t)>& each);
+    // After BUILD replaced the file of the view's table or of its joined
+    // table while the view was open: reading goes on where it stood, on the
+    // new file. Nothing to do for a closed view; a table closed meanwhile
+    // closes the view.
+    int reconnect();
     int reset(std::string_view position);
     int reget(std::string_view position);
     int watch();

@@ -426,10 +426,10 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     });
     Window* frame = driver.waitForWindow("FRAME");
     ASSERT_NE(frame, nullptr);
-    // Under a window manager the frame is placed and framed a moment later.
-    const bool realWindowSystem = QGuiApplication::platformName() != "offscreen";
-    auto settleWindowSystem = [&] { QTest::qWait(realWindowSystem ? 300 : 10); };
-    settleWindowSystem();
+    QWidget* frameWidget = frame->topLevel();
+    // Under a window manager the frame and the dialogs are placed and framed
+    // a moment later, much later on a busy machine.
+    ASSERT_TRUE(driver.runUntil([&] { return testsupport::shownAndFramed(frameWidget); }));
     int answer = -1;
     bool fileChosen = true;
     driver.start([&] {
@@ -439,18 +439,21 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
         std::string name = "ADREXP.DBF";
         fileChosen = fileDialog("Export", name, "dBase|*.dbf", true);
     });
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
-    settleWindowSystem();
-    QWidget* frameWidget = frame->topLevel();
     // Outer frames centred on each other to a pixel or two, the window
     // manager's title bars and borders included.
     auto outer = [](QWidget* w) { return w->geometry().marginsAdded(w->windowHandle()->frameMargins()); };
+    auto offset = [&](QWidget* dialog) { return outer(dialog).center() - outer(frameWidget).center(); };
     auto expectCentred = [&](QWidget* dialog) {
-        const QPoint offset = outer(dialog).center() - outer(frameWidget).center();
-        EXPECT_LE(std::abs(offset.x()), 2) << "dialog at " << outer(dialog).x() << ", frame at " << outer(frameWidget).x();
-        EXPECT_LE(std::abs(offset.y()), 2) << "dialog at " << outer(dialog).y() << ", frame at " << outer(frameWidget).y();
+        // Once the window manager has placed it; the expectations say what is off.
+        driver.runUntil([&] {
+            return testsupport::shownAndFramed(dialog) && std::abs(offset(dialog).x()) <= 2
+                && std::abs(offset(dialog).y()) <= 2;
+        });
+        EXPECT_LE(std::abs(offset(dialog).x()), 2) << "dialog at " << outer(dialog).x() << ", frame at " << outer(frameWidget).x();
+        EXPECT_LE(std::abs(offset(dialog).y()), 2) << "dialog at " << outer(dialog).y() << ", frame at " << outer(frameWidget).y();
     };
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
     expectCentred(box);
     ASSERT_NE(box->windowHandle(), nullptr);
     EXPECT_EQ(box->windowHandle()->transientParent(), frameWidget->windowHandle());
@@ -464,7 +467,6 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
 
     QDialog* dialog = nullptr;
     ASSERT_TRUE(driver.runUntil([&] { return (dialog = visibleTopLevel<QDialog>()) != nullptr; }));
-    settleWindowSystem();
     expectCentred(dialog);
     EXPECT_EQ(dialog->windowHandle()->transientParent(), frameWidget->windowHandle());
     EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));

@@ -4,9 +4,12 @@
 // steps under the category filter with categories that 0.1%, 18% and none of
 // the addresses have, and "Alle Mark." under a category of 2% (20,000 marks
 // at the large size). Each step runs through the list and, in the same run,
-// as the bare storage reads it needs. Printed at the end:
+// as the bare storage reads it needs; the row step also as hand-written SQL,
+// in the name order and in the town order (long runs of equal keys), each
+// step at a fresh random place. Printed at the end:
 //  - list / storage reads per step and size (target: within 3, and growing
 //    from 1k to 1M no more than the storage reads grow);
+//  - the row step against the bare one-row query (target: within 2);
 //  - filtered / unfiltered list step per category (target: within 2);
 //  - marking per mark at both sizes (n log n: about the same per mark).
 //
@@ -17,11 +20,13 @@
 // in file size and insert time. Not run in CI.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -34,7 +39,9 @@
 #include "core/marks.h"
 #include "core/tables.h"
 #include "runtime/base/threaddata.h"
+#include "runtime/storage/bind.h"
 #include "runtime/storage/navigation.h"
+#include "runtime/storage/schema.h"
 #include "runtime/storage/table.h"
 #include "runtime/storage/view.h"
 #include "addresstables.h"
@@ -199,22 +206,6 @@ void ListFirstFill(benchmark::State& state)
         benchmark::DoNotOptimize(t.newList());
 }
 
-void ListRowDownAtEdge(benchmark::State& state)
-{
-    ON_TABLE(state);
-    t.locateSomewhere();
-    long steps = 0;
-    for (auto _ : state) {
-        if (++steps % 1000 == 0) {
-            state.PauseTiming();
-            t.locateSomewhere();
-            state.ResumeTiming();
-        }
-        t.engine().SelectRow(kPage);
-        t.engine().StepOneRow(ScrollRowDown);
-    }
-}
-
 void ListPage(benchmark::State& state, int event)
 {
     ON_TABLE(state);
@@ -249,22 +240,6 @@ void StorageFirstFill(benchmark::State& state)
     for (auto _ : state) {
         t.readFromEnd(t.t->ADR.KEYNAME, kPage, true);
         t.readEnds(t.t->ADR.KEYNAME);
-    }
-}
-
-void StorageRowDownAtEdge(benchmark::State& state)
-{
-    ON_TABLE(state);
-    t.locateSomewhere();
-    t.reopen(t.t->ADR.KEYNAME);
-    long steps = 0;
-    for (auto _ : state) {
-        if (++steps % 1000 == 0) {
-            state.PauseTiming();
-            t.locateSomewhere();
-            state.ResumeTiming();
-        }
-        t.readFrom(t.engine().rowPosition(kPage), 2, true);
     }
 }
 
@@ -389,6 +364,239 @@ void FilteredThumbDrag(benchmark::State& state)
     for (auto _ : state)
         t.engine().ThumbDraggedTo(2 + int(t.random() % 97));
 }
+
+// ---- Row steps, each at a fresh random place ------------------------------------
+//
+// A row down at the page's edge, from the page placed at a random address:
+// its last row selected, so that the step reads the next record. The sides
+// of a comparison take turns at the same address (which side goes first
+// rotates), each right after the page was placed there again, so that each
+// finds the same pages in the connection's cache and a machine busy with
+// other work slows all of them alike; each side's processor time is counted
+// apart and shown per step:
+//  - RowDown, range(1) the order, 0 by name (nearly every name once), 1 by
+//    town (eight towns: runs of equal keys an eighth of the table long):
+//    list, the list's row step; storage, the reads it needs through a view
+//    of its own (RESET to the edge row, two NEXT); bare, the record after the
+//    edge row by hand-written SQL on the same connection (the rest of the run
+//    of equal keys by record number, then the keys above, one row each);
+//  - FilteredRowDown, range(1) the category (0.1% or 18%), name order:
+//    filtered, the list under the category filter; unfiltered, the list
+//    without one, at the same addresses. At 1,000 addresses one has the
+//    rarer category: that list's step stands at its end.
+
+const char* const kOrderTabs[] = {"KEYNAME", "KEYORT"};
+
+int tabOfKey(std::string_view key)
+{
+    for (int tab = 1; tab <= addresses::SortTabCount; ++tab)
+        if (addresses::sortTab(tab).key == key)
+            return tab;
+    std::abort();
+}
+
+const Key& keyNamed(Record& record, std::string_view name)
+{
+    const Key* key = record.findKey(name);
+    if (!key)
+        std::abort();
+    return *key;
+}
+
+struct Ordered {
+    Table& t;
+    Ordered(Table& table, int order) : t(table) { t.list->SelectTab(tabOfKey(kOrderTabs[order])); }
+    ~Ordered() { t.list->SelectTab(addresses::NameTab); }
+};
+
+// A random address of kCategories[category] (any address for "Aus"); the
+// tables are built with record number i for the i-th address.
+std::int64_t randomAddress(std::mt19937& random, long records, int category)
+{
+    for (;;) {
+        const long i = long(random() % std::uint32_t(records)) + 1;
+        if (category == 3 || std::string_view(benchtables::categoryOf(i)) == kCategories[category])
+            return i;
+    }
+}
+
+// The random addresses, the same sequence for every benchmark.
+constexpr unsigned kPlaces = 815;
+
+// Places `list`'s page at `address`, its last row selected. False when
+// fewer than a page of records follow the address in the list (the page
+// was completed upward) and the list holds more than that.
+bool placeAt(Table& t, core::lists::ListEngine& list, std::int64_t address)
+{
+    if (t.file().get(address) != NoError)
+        std::abort();
+    list.PositionList(3);
+    const bool startsThere = list.CurrentChoice() == 1;
+    list.SelectRow(kPage);
+    return startsThere;
+}
+
+// The next random address of the category at which `list`'s page starts.
+std::int64_t nextPlace(Table& t, core::lists::ListEngine& list, std::mt19937& places, int category)
+{
+    for (;;)
+        if (const std::int64_t address = randomAddress(places, t.records, category); placeAt(t, list, address))
+            return address;
+}
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Runs the sides in turn at each iteration's address, the first side
+// rotating; `place(side)` puts the page in place (untimed), `step(side)`
+// is timed. Sets one counter per side: processor seconds per step.
+template <class Next, class Place, class Step>
+void inTurns(benchmark::State& state, const std::vector<const char*>& sides, Next next, Place place, Step step)
+{
+    std::vector<double> seconds(sides.size());
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        next();
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const std::size_t side = (turn + k) % sides.size();
+            place(side);
+            const double started = threadSeconds();
+            step(side);
+            seconds[side] += threadSeconds() - started;
+        }
+        ++turn;
+    }
+    for (std::size_t side = 0; side < sides.size(); ++side)
+        state.counters[sides[side]] = benchmark::Counter(seconds[side], benchmark::Counter::kAvgIterations);
+}
+
+// The two statements of a hand-written one-row step in the order of `key`,
+// prepared once on the table's own connection.
+class BareStep {
+public:
+    BareStep(TableFile& file, const Key& key) : db_(file.ownDatabase()->handle())
+    {
+        std::string columns = std::string(kRecordNumber) + ", " + kVersion;
+        for (const FieldBase* field : file.record().fields())
+            columns += ", " + quoteName(field->name());
+        for (const FieldBase* memo : file.record().memos())
+            columns += ", " + quoteName(memo->name());
+        const std::string column = keyColumn(key, *key.fields().front());
+        const std::string optional = optionalCondition(key);
+        const std::string select = "SELECT " + columns + " FROM " + kRecordsTable + " WHERE "
+            + (optional.empty() ? "" : optional + " AND ");
+        const std::string order = " ORDER BY " + column + ", " + kRecordNumber + " LIMIT 1";
+        run_ = prepare(select + column + " = ?1 AND " + kRecordNumber + " > ?2" + order);
+        above_ = prepare(select + column + " > ?1" + order);
+    }
+    ~BareStep()
+    {
+        sqlite3_finalize(run_);
+        sqlite3_finalize(above_);
+    }
+    BareStep(const BareStep&) = delete;
+    BareStep& operator=(const BareStep&) = delete;
+
+    // Rows read: 1, or 0 at the end of the order.
+    int step(const std::string& text, std::int64_t record)
+    {
+        sqlite3_bind_text(run_, 1, text.data(), int(text.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(run_, 2, record);
+        if (const int rows = drain(run_))
+            return rows;
+        sqlite3_bind_text(above_, 1, text.data(), int(text.size()), SQLITE_STATIC);
+        return drain(above_);
+    }
+
+private:
+    sqlite3_stmt* prepare(const std::string& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            std::abort();
+        return statement;
+    }
+    // Copies every column as a program would into its buffer.
+    int drain(sqlite3_stmt* statement)
+    {
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
+            row_.resize(std::size_t(sqlite3_column_count(statement)));
+            for (int c = 0; c < int(row_.size()); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                row_[std::size_t(c)].assign(text ? text : "", std::size_t(sqlite3_column_bytes(statement, c)));
+            }
+        }
+        sqlite3_reset(statement);
+        return rows;
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* run_ = nullptr;
+    sqlite3_stmt* above_ = nullptr;
+    std::vector<std::string> row_;
+};
+
+enum RowDownSide { ListSide, StorageSide, BareSide };
+
+void RowDown(benchmark::State& state)
+{
+    ON_TABLE(state);
+    Ordered ordered(t, int(state.range(1)));
+    const Key& key = keyNamed(t.t->ADR, kOrderTabs[state.range(1)]);
+    t.reopen(key);
+    BareStep bare(t.file(), key);
+    std::mt19937 places{kPlaces};
+    std::int64_t address = 0;
+    std::string edge, edgeKey;
+    std::int64_t edgeRecord = 0;
+    inTurns(
+        state, {"list", "storage", "bare"},
+        [&] {
+            address = nextPlace(t, t.engine(), places, 3);
+            edge = t.engine().rowPosition(kPage);
+            const auto place = parsePosition(edge);
+            edgeKey = runtime::valueToText(place->values.front());
+            edgeRecord = place->record;
+        },
+        [&](std::size_t) { placeAt(t, t.engine(), address); },
+        [&](std::size_t side) {
+            switch (side) {
+            case ListSide: t.engine().StepOneRow(ScrollRowDown); break;
+            case StorageSide: t.readFrom(edge, 2, true); break;
+            case BareSide: benchmark::DoNotOptimize(bare.step(edgeKey, edgeRecord)); break;
+            }
+        });
+}
+
+void FilteredRowDown(benchmark::State& state)
+{
+    ON_TABLE(state);
+    const int category = int(state.range(1));
+    // A list of its own under the filter; the name it filters by is bound to
+    // its category in a scope of this benchmark only.
+    PushBindScope();
+    {
+        const auto filtered = t.newList();
+        filtered->BindNames();
+        filtered->ChooseCategory(kCategories[category]);
+        core::lists::ListEngine* const lists[] = {&filtered->engine(), &t.engine()};
+        std::mt19937 places{kPlaces};
+        std::int64_t address = 0;
+        inTurns(
+            state, {"filtered", "unfiltered"},
+            [&] { address = nextPlace(t, *lists[0], places, category); },
+            [&](std::size_t side) { placeAt(t, *lists[side], address); },
+            [&](std::size_t side) { lists[side]->StepOneRow(ScrollRowDown); });
+    }
+    PopBindScope();
+}
+
 // ---- Marking all under a category of 2% ------------------------------------------
 
 void ListMarkAll(benchmark::State& state)
@@ -427,8 +635,8 @@ void StorageMarkAll(benchmark::State& state)
 
 // Steps measured against their storage reads; the list side of the last
 // four is the filtered step without a filter.
-const char* const kSteps[] = {"FirstFill", "RowDownAtEdge", "PageDown", "PageUp",   "TabChange",
-                              "MarkAll",   "Top",           "Bottom",   "Locate",  "ThumbDrag"};
+const char* const kSteps[] = {"FirstFill", "PageDown", "PageUp", "TabChange", "MarkAll",
+                              "Top",       "Bottom",   "Locate", "ThumbDrag"};
 std::string listSide(const std::string& step, const char* size)
 {
     for (const char* shared : {"Top", "Bottom", "Locate", "ThumbDrag"})
@@ -443,7 +651,6 @@ std::string listSide(const std::string& step, const char* size)
     KORV_SIZES(Storage##step)
 
 KORV_STEP(FirstFill);
-KORV_STEP(RowDownAtEdge);
 KORV_STEP(PageDown);
 KORV_STEP(PageUp);
 KORV_STEP(TabChange);
@@ -452,6 +659,12 @@ KORV_SIZES(StorageTop);
 KORV_SIZES(StorageBottom);
 KORV_SIZES(StorageLocate);
 KORV_SIZES(StorageThumbDrag);
+
+// A fixed number of turns: most of an iteration's time goes to placing the
+// pages, which the counters leave out.
+constexpr int kTurns = 3000;
+BENCHMARK(RowDown)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->Iterations(kTurns);
+BENCHMARK(FilteredRowDown)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->Iterations(kTurns);
 
 const char* const kFilteredSteps[] = {"Fill", "PageDown", "PageUp", "Top", "Bottom", "Locate", "ThumbDrag"};
 
@@ -471,6 +684,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> perIteration;
     std::map<std::string, double> marks;
+    // Per benchmark and arguments ("RowDown/1/0"), its counters.
+    std::map<std::string, std::map<std::string, double>> counters;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
@@ -478,8 +693,18 @@ public:
                 perIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();
                 if (auto m = run.counters.find("marks"); m != run.counters.end())
                     marks[run.benchmark_name()] = m->second;
+                for (const auto& [name, counter] : run.counters)
+                    counters[run.run_name.function_name + "/" + run.run_name.args][name] = counter.value;
             }
         ConsoleReporter::ReportRuns(runs);
+    }
+    double counter(const std::string& run, const std::string& name) const
+    {
+        const auto found = counters.find(run);
+        if (found == counters.end())
+            return 0;
+        const auto value = found->second.find(name);
+        return value == found->second.end() ? 0 : value->second;
     }
     double find(const std::string& name) const
     {
@@ -599,6 +824,32 @@ int main(int argc, char** argv)
         printRatio(list1, storage1);
         printRatio(list1, list0);
         printRatio(storage1, storage0);
+        std::printf("\n");
+    }
+    std::printf("\nrow down at a random place %26s %26s %26s %26s\n%-26s", "list / bare", "storage / bare",
+                "list / storage", "growth 1k to 1M: list, bare", "");
+    for (int i = 0; i < 3; ++i)
+        std::printf("   %10s   %10ld", "1,000", largeSize());
+    std::printf("   %10s   %10s\n", "list", "bare");
+    for (const char* order : {"0", "1"}) {
+        std::printf("%-26s", order[0] == '0' ? "by name" : "by town (long runs)");
+        const auto at = [&](const char* side, const char* size) {
+            return reporter.counter(std::string("RowDown/") + size + "/" + order, side);
+        };
+        for (const auto& [top, bottom] : {std::pair{"list", "bare"}, std::pair{"storage", "bare"}, std::pair{"list", "storage"}})
+            for (const char* size : {"0", "1"})
+                printRatio(at(top, size), at(bottom, size));
+        printRatio(at("list", "1"), at("list", "0"));
+        printRatio(at("bare", "1"), at("bare", "0"));
+        std::printf("\n");
+    }
+    std::printf("\n%-26s   %10s   %10s\n", "filtered / unfiltered row", "0.1%", "18%");
+    for (const char* size : {"0", "1"}) {
+        std::printf("%-26s", size[0] == '0' ? "1k" : "1M");
+        for (const char* category : {"0", "1"}) {
+            const std::string run = std::string("FilteredRowDown/") + size + "/" + category;
+            printRatio(reporter.counter(run, "filtered"), reporter.counter(run, "unfiltered"));
+        }
         std::printf("\n");
     }
     std::printf("\nfiltered / unfiltered      size     0.1%%          18%%         none\n");

@@ -201,7 +201,7 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korv-report-bench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    core::makeShippedTables((std::filesystem::path(__FILE__).parent_path().parent_path() / "data").string(),
+    core::makeShippedTables((std::filesystem::path(KORV_SOURCE_DIR) / "data").string(),
                             folder.string());
     std::filesystem::current_path(folder);
     setenv("TMPDIR", folder.c_str(), 1);

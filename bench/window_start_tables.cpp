@@ -28,7 +28,7 @@ public:
         path_ = fs::temp_directory_path() / ("korv-bench-" + std::to_string(::getpid()));
         fs::create_directories(path_);
         fs::current_path(path_);
-        const fs::path data = fs::path(__FILE__).parent_path().parent_path() / "data";
+        const fs::path data = fs::path(KORV_SOURCE_DIR) / "data";
         core::makeShippedTables(data.string(), path_.string());
         runtime::ThreadData station;
         runtime::ScopedThreadData use(station);

@@ -398,7 +398,7 @@ void UpdateAdressen()
         form.dropLists.push_back(std::move(list));
     }
     form.beforeSave = [&t, &self] {
-        StampAddress(t.ADR, self->procedure().LocalRequest, self->RecordChanged());
+        StampAddress(t.ADR, self->procedure().LocalRequest, [&self] { return self->RecordChanged(); });
     };
     form.afterOpen = [&] {
         core::WindowProcedure& procedure = self->procedure();

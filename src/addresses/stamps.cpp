@@ -4,7 +4,7 @@
 
 namespace addresses {
 
-void StampAddress(core::Adressen& adr, int request, bool changed)
+void StampAddress(core::Adressen& adr, int request, const std::function<bool()>& changed)
 {
     const std::int32_t today = runtime::text::today();
     const std::int32_t now = runtime::text::clockTime();
@@ -16,7 +16,7 @@ void StampAddress(core::Adressen& adr, int request, bool changed)
             adr.ERFASSTAM = today;
         if (adr.ERFASSTUM == 0)
             adr.ERFASSTUM = now;
-        if (changed) {
+        if (changed()) {
             adr.GEAENDERTAM = today;
             adr.GEAENDERTUM = now;
         }

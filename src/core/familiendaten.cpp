@@ -93,7 +93,9 @@ ui::WindowDecl ownerWindow()
     defaults.flags = ui::Hidden;
     c.push_back(defaults);
     c.push_back(Button(of::Ok, "OK", {}, {150, 184, 45, 14}));
+    // Esc presses "Abbrechen", which (as the close box) still writes the fields.
     c.push_back(Button(of::Cancel, "Abbrechen", {}, {199, 184, 45, 14}));
+    c.back().flags |= ui::CancelButton;
     return w;
 }
 
@@ -131,11 +133,14 @@ void readOwnerRecord(RecordForm& form)
     }
 }
 
-// Writes the fields once more when the form closes, unless they hold what
-// the file held when the form last read or wrote it.
+// Writes the fields once more when the form closes, the one with the focus
+// included, unless they hold what the file held when the form last read or
+// wrote it.
 void writeAtClosing(RecordForm& form)
 {
     form.procedure().LocalResponse = RequestCancelled;
+    if (!form.givenUp())
+        form.TakeFocusedInput();
     if (form.givenUp() || !form.RecordChangedSinceRead())
         return;
     form.setWaitCursor(true);
@@ -168,6 +173,9 @@ void FamilienDaten()
     states.field = "BUNDESLAND";
     states.formField = t.FAM.BUNDESLAND;
     states.blankTakesFirst = true;
+    // The state shown for a blank one is the form's own choice: an untouched
+    // form writes nothing, so another station's form meets no collision.
+    states.takenFirstIsChange = false;
     form.dropLists = {states};
     form.opening = readOwnerRecord;
     form.closing = writeAtClosing;

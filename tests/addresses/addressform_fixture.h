@@ -37,7 +37,7 @@ using addresses::ChildKind;
 
 inline std::filesystem::path shippedDataDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return std::filesystem::path(KORV_SOURCE_DIR) / "data";
 }
 
 constexpr ChildKind kAllKinds[] = {ChildKind::Contact, ChildKind::Phone, ChildKind::Fax,

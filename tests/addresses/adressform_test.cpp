@@ -172,6 +172,43 @@ TEST_F(AddressLifecycle, AChangeShowsTheNameStampsOnlyWhatChangedAndFillsABlankC
     EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
 }
 
+// An address changed while a creation stamp is 0 gets it, and with it the
+// change stamps, even when the user changed nothing else.
+TEST_F(AddressLifecycle, AChangeFillingAMissingCreationStampAlsoStampsTheChange)
+{
+    addLookups();
+    runtime::text::ScopedTestClock clock(kMoment);
+    const std::string today = std::to_string(runtime::text::date(3, 5, 2026));
+    const std::string now = std::to_string(runtime::text::timeOf(10, 30, 15));
+    const struct {
+        const char* what;
+        std::int64_t createdOn, createdAt;
+        const char* storedOn;
+        const char* storedAt;
+    } cases[] = {
+        {"neither", 0, 0, nullptr, nullptr},
+        {"no date", 0, 100, nullptr, "100"},
+        {"no time", 80000, 0, "80000", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(st::TableFile::remove("ADRESSEN.TPS"), st::FileIsAlreadyLocked);
+        add(TableId::Adressen, {{"ADRESSNR", std::int64_t(7)}, {"NAME", "Roth"}, {"ANREDE", "Herr"},
+                                {"TITEL", "Dr."}, {"KATEGORIE", "Kunde"}, {"ERFASSTAM", c.createdOn},
+                                {"ERFASSTUM", c.createdAt}});
+        ASSERT_NE(openAddress(ChangeRecord, readAddress(7)), nullptr);
+        press(*window, af::Save);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(response, RequestCompleted);
+        EXPECT_EQ(column(TableId::Adressen, "ERFASSTAM"), std::vector<std::string>{c.storedOn ? c.storedOn : today});
+        EXPECT_EQ(column(TableId::Adressen, "ERFASSTUM"), std::vector<std::string>{c.storedAt ? c.storedAt : now});
+        EXPECT_EQ(column(TableId::Adressen, "GEÄNDERTAM"), std::vector<std::string>{today});
+        EXPECT_EQ(column(TableId::Adressen, "GEÄNDERTUM"), std::vector<std::string>{now});
+        window = nullptr;
+    }
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+}
+
 // Names of 30 characters stored by another station (the entries once took
 // 20) come back whole after the form saved another change.
 TEST_F(AddressLifecycle, ThirtyCharacterNamesSurviveOpeningAndSaving)

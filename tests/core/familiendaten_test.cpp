@@ -1,10 +1,13 @@
 // The owner form "Setup" on real table files: the record created on first
-// use, the state drop list, two stations changing the record, and what its
-// closing writes.
+// use, the state drop list, two stations changing the record, what its
+// closing writes (the field with the focus included, typed with real keys),
+// and untouched forms that write nothing.
 #include "core/familiendaten.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -29,7 +32,7 @@ namespace of = core::OwnerForm;
 
 std::filesystem::path shippedDataDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return std::filesystem::path(KORV_SOURCE_DIR) / "data";
 }
 
 const std::string kCollision38 = "Record Was Not Updated: This record was changed by another station. Those changes "
@@ -74,6 +77,32 @@ struct OwnerForms : TableFixture {
         return form;
     }
     bool finished(Started& form) { return driver.runUntil([&] { return form.done; }); }
+
+    // The user brings the form's window to the front and clicks into a field.
+    void clickInto(ui::Window& window, int control)
+    {
+        window.topLevel()->activateWindow();
+        ASSERT_TRUE(driver.runUntil([&] { return QApplication::activeWindow() == window.topLevel()->window(); }));
+        QWidget* field = window.control(control)->widget();
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 4, field->height() / 2));
+        ASSERT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(window, control); }));
+        driver.settle();
+    }
+    // Keys typed where the focus is, each given its time as a person types.
+    void keys(const QString& text)
+    {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        driver.settle();
+    }
+    void key(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        driver.settle();
+    }
+    static void click(ui::Window& window, int button)
+    {
+        QTest::mouseClick(window.control(button)->widget(), Qt::LeftButton);
+    }
 
     static std::string shown(ui::Window& window, int control)
     {
@@ -154,8 +183,8 @@ TEST_F(OwnerForms, TheFirstStartCreatesTheRecordWithTheFirstStateWhateverTheRequ
     driver.closeBox(*form.window);
     ASSERT_TRUE(finished(form));
     EXPECT_EQ(form.response, RequestCancelled);
-    // What the form showed is what the closing stored; no second record.
-    EXPECT_EQ(owners(), std::vector<std::string>{"0|Herr||Baden-Württemberg|1"});
+    // The state was the form's own choice: untouched, it wrote nothing; no second record.
+    EXPECT_EQ(owners(), std::vector<std::string>{"0|Herr|||1"});
     EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
 
     // A second start shows the stored record and adds none.
@@ -218,8 +247,9 @@ TEST_F(OwnerForms, TheStateListSelectsTheStoredStateOrTakesTheFirstForABlankOne)
         const char* shownState;
         const char* storedAfter;
     } cases[] = {
-        {"no record yet", {"Hessen", "Bayern", "Berlin"}, nullptr, 1, "Bayern", "Bayern"},
-        {"blank state", {"Hessen", "Bayern", "Berlin"}, "", 1, "Bayern", "Bayern"},
+        // The first state shown for a blank one is no change of the user's.
+        {"no record yet", {"Hessen", "Bayern", "Berlin"}, nullptr, 1, "Bayern", ""},
+        {"blank state", {"Hessen", "Bayern", "Berlin"}, "", 1, "Bayern", ""},
         {"listed state", {"Hessen", "Bayern", "Berlin"}, "Hessen", 3, "Hessen", "Hessen"},
         {"state not listed", {"Hessen", "Bayern"}, "Atlantis", 0, "Atlantis", "Atlantis"},
         {"no states at all", {}, "Hessen", 0, "Hessen", "Hessen"},
@@ -354,6 +384,84 @@ TEST_F(OwnerForms, ClosingUnchangedAfterACollisionKeepsTheOtherStationsVersion)
     ASSERT_TRUE(finished(form));
     EXPECT_EQ(column(TableId::Familie, "NAME"), std::vector<std::string>{"Dritte"});
     EXPECT_EQ(boxes(), std::vector<std::string>{kCollision38});
+}
+
+// Typed with real keys, the focus left in "Strasse": every way of leaving the
+// form writes both fields, Esc as "Abbrechen" does.
+TEST_F(OwnerForms, EveryWayOfLeavingTakesTheFieldThatHasTheFocus)
+{
+    const char* const ways[] = {"Esc", "Abbrechen", "OK", "close box", "frame closing"};
+    for (const std::string way : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_NE(st::TableFile::remove("FAMILY.TPS"), st::FileIsAlreadyLocked);
+        storeOwner({{"NAME", "Erst"}, {"STRASSE", "Weg"}, {"BUNDESLAND", "Bayern"}});
+        Started& form = start();
+        ASSERT_NE(form.window, nullptr);
+        ui::Window& window = *form.window;
+        clickInto(window, of::Name);
+        key(Qt::Key_End);
+        keys("X");
+        key(Qt::Key_Tab);
+        ASSERT_TRUE(testsupport::hasKeyboardFocus(window, of::Strasse));
+        key(Qt::Key_End);
+        keys("c");
+        driver.settle();
+        if (way == "Esc")
+            key(Qt::Key_Escape);
+        else if (way == "Abbrechen")
+            click(window, of::Cancel);
+        else if (way == "OK")
+            click(window, of::Ok);
+        else if (way == "close box")
+            window.topLevel()->close();
+        else
+            driver.post(window, ui::EVENT::CloseDown);
+        ASSERT_TRUE(finished(form));
+        EXPECT_EQ(column(TableId::Familie, "NAME"), std::vector<std::string>{"ErstX"});
+        EXPECT_EQ(column(TableId::Familie, "STRASSE"), std::vector<std::string>{"Wegc"});
+    }
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+}
+
+// Two stations open the form on a new folder: what neither user changed is
+// never written, so neither meets a collision; a change of one is stored
+// and the other's untouched form leaves it.
+TEST_F(OwnerForms, TwoStationsLeavingUntouchedFormsWriteNothingAndMeetNoCollision)
+{
+    const struct {
+        const char* what;
+        const char* firstTypes; // into Name, nullptr: untouched
+        int firstButton;
+        int secondButton;
+        const char* storedName;
+    } cases[] = {
+        {"both Abbrechen", nullptr, of::Cancel, of::Cancel, ""},
+        {"both OK", nullptr, of::Ok, of::Ok, ""},
+        {"the first edits", "Meins", of::Cancel, of::Cancel, "Meins"},
+        {"the first saves an edit", "Meins", of::Ok, of::Cancel, "Meins"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(st::TableFile::remove("FAMILY.TPS"), st::FileIsAlreadyLocked);
+        Started& first = start();
+        ASSERT_NE(first.window, nullptr);
+        if (c.firstTypes) {
+            clickInto(*first.window, of::Name);
+            keys(c.firstTypes);
+        }
+        // The second station opens its form while the first one's is open.
+        Started& second = start();
+        ASSERT_NE(second.window, nullptr);
+        EXPECT_EQ(shown(*first.window, of::Bundesland), "Baden-Württemberg");
+        EXPECT_EQ(shown(*second.window, of::Bundesland), "Baden-Württemberg");
+        click(*first.window, c.firstButton);
+        ASSERT_TRUE(finished(first));
+        click(*second.window, c.secondButton);
+        ASSERT_TRUE(finished(second)) << ::testing::PrintToString(boxes());
+        EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+        const std::string state = c.firstTypes ? "Baden-Württemberg" : "";
+        EXPECT_EQ(owners(), std::vector<std::string>{"0|Herr|" + std::string(c.storedName) + "|" + state + "|1"});
+    }
 }
 
 } // namespace

@@ -25,7 +25,7 @@ namespace ui = runtime::ui;
 
 inline std::filesystem::path shippedDataDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return std::filesystem::path(KORV_SOURCE_DIR) / "data";
 }
 
 class FrameTest : public ::testing::Test {

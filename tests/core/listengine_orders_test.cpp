@@ -3,7 +3,10 @@
 // numbers of one address as a list with a range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -288,6 +291,68 @@ TEST_F(AddressList, FixedAndChangingFiltersApplyAtEveryOpening)
     regainFocus();
     EXPECT_EQ(number(1), 7);
     EXPECT_EQ(number(2), 8);
+}
+
+// Row by row at the page's edge, down from the top and up from the bottom:
+// each step crosses into the next name or stays inside a run of equal
+// names (ties by the order the addresses were added), and the list passes
+// every address of its order once, with a category filter (served by the
+// category's second index) as without one.
+TEST_F(AddressList, RowStepsAtThePageEdgeGoThroughRunsOfEqualNamesInBothDirections)
+{
+    const char* const names[] = {"Fuchs", "berg", "Abel",  "Dorn",  "BERG",  "fuchs",  "Cramer", "Dorn",
+                                 "Berg",  "Hahn", "FUCHS", "Ernst", "Fuchs", "berg",   "Dorn",   "Fuchs",
+                                 "Gold",  "Hahn", "Abel",  "Ernst", "Iske",  "Fuchs",  "Jahn",   "hahn",
+                                 "Dorn",  "Kuhn", "Berg",  "Lang",  "Fuchs", "Dorn",   "Mohr",   "Abel"};
+    const int count = int(std::size(names));
+    station->add(1, count, [&](Adressen& r, int i) {
+        r.ADRESSNR = i;
+        r.NAME = names[i - 1];
+        r.KATEGORIE = i % 3 == 0 ? "Freund" : "Kunde";
+    });
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string filter;
+        std::function<bool(int)> shown;
+    } cases[] = {
+        {"all addresses", "", [](int) { return true; }},
+        {"one category", "ADR:KATEGORIE = 'Kunde'", [](int i) { return i % 3 != 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> expected;
+        for (int i = 1; i <= count; ++i)
+            if (c.shown(i))
+                expected.push_back(i);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return lower(names[a - 1]) < lower(names[b - 1]); });
+        adjust = [&](ListOptions& options) { options.fixedFilter = c.filter; };
+        openList();
+        ASSERT_LT(list().visibleRows(), int(expected.size()) - 4) << "steps at the page's edge";
+        // One step more than there are records: the last one changes nothing.
+        std::vector<int> down{selectedNumber()};
+        for (std::size_t step = 0; step < expected.size(); ++step) {
+            post(ui::EVENT::ScrollDown);
+            down.push_back(selectedNumber());
+        }
+        std::vector<int> wanted = expected;
+        wanted.push_back(expected.back());
+        EXPECT_EQ(down, wanted);
+        std::vector<int> up{selectedNumber()};
+        for (std::size_t step = 0; step < expected.size(); ++step) {
+            post(ui::EVENT::ScrollUp);
+            up.push_back(selectedNumber());
+        }
+        wanted.assign(expected.rbegin(), expected.rend());
+        wanted.push_back(expected.front());
+        EXPECT_EQ(up, wanted);
+        close();
+    }
 }
 
 struct PhoneList : ListWindowTest {

@@ -20,7 +20,7 @@ namespace ui = runtime::ui;
 
 std::filesystem::path shippedDataDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return std::filesystem::path(KORV_SOURCE_DIR) / "data";
 }
 
 struct LoadingDateNames : ::testing::Test {

@@ -148,7 +148,7 @@ void UpdateTestAddress(const FormOptions& options)
 
 std::filesystem::path shippedDataDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return std::filesystem::path(KORV_SOURCE_DIR) / "data";
 }
 
 struct RecordForms : TableFixture {

@@ -15,7 +15,7 @@ using namespace core;
 
 std::filesystem::path dataDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return std::filesystem::path(KORV_SOURCE_DIR) / "data";
 }
 
 template <class R>

@@ -46,7 +46,7 @@ namespace st = runtime::storage;
 
 inline std::filesystem::path shippedDataDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return std::filesystem::path(KORV_SOURCE_DIR) / "data";
 }
 
 // One address block as printed: the texts of the detail band by column and line.

@@ -1,15 +1,26 @@
 // The print preview: the page-count placeholder, the grid as a pure
 // function, paging, zoom, marks, deleting pages, the print dialog's ranges
-// and a preview whose every page was deleted.
+// and a preview whose every page was deleted; the preview of a real report
+// driven with the mouse and the keyboard while its pages hold the focus,
+// and the report's page folder gone however the preview ends.
 
 #include <fstream>
 #include <iterator>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QTest>
+#include <QToolBar>
 
 #include "output/previewreport.h"
 #include "runtime/ui/keycodes.h"
 #include "output_fixture.h"
+#include "output/adressreport.h"
 
 namespace {
 using namespace outputtest;
@@ -445,6 +456,181 @@ TEST_F(Preview, AWindowTooSmallForItsCellsStillShowsThem)
     EXPECT_EQ(images, 100);
     driver.press(window, pc::Exit);
     waitForEnd();
+}
+
+// The preview of a real report of 30 addresses (three pages), with real
+// clicks and keys on its widgets.
+class ReportPreview : public OutputTest {
+protected:
+    ui::Window& openPreview()
+    {
+        addAddresses(30, [](core::Adressen& adr, int i) { adr.NAME = "N" + std::to_string(100 + i); });
+        startReport(4);
+        chooseDestination(output::ViewReport);
+        runProgress();
+        ui::Window& preview = waitFor("P1$PREVIEW:WINDOW");
+        // The first page shown has the keyboard.
+        EXPECT_TRUE(driver.runUntil([&] { return focusedImage(preview) != 0; }));
+        EXPECT_FALSE(noPageFiles());
+        return preview;
+    }
+
+    // The page image that holds the keyboard focus, 0 none.
+    static int focusedImage(ui::Window& window)
+    {
+        for (const auto& control : window.controls())
+            if (control->kind() == ui::ControlKind::PageImage && testsupport::hasKeyboardFocus(window, control->number()))
+                return control->number();
+        return 0;
+    }
+    // Whether a control of the window holds the keyboard focus.
+    static bool focusInWindow(ui::Window& window)
+    {
+        for (const auto& control : window.controls())
+            if (testsupport::hasKeyboardFocus(window, control->number()))
+                return true;
+        return false;
+    }
+    static QSpinBox* spin(ui::Window& window, int control)
+    {
+        return qobject_cast<QSpinBox*>(window.control(control)->widget());
+    }
+    // The first page image shown (a thumbnail or the zoomed page).
+    static QWidget* firstPage(ui::Window& window)
+    {
+        for (const auto& control : window.controls())
+            if (control->kind() == ui::ControlKind::PageImage && !control->isHidden())
+                return qobject_cast<QScrollArea*>(control->widget())->widget();
+        return nullptr;
+    }
+    static void clickUpArrow(QSpinBox* box)
+    {
+        QStyleOptionSpinBox option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.subControls = QStyle::SC_All;
+        option.buttonSymbols = box->buttonSymbols();
+        option.frame = box->hasFrame();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect up = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, up.center());
+    }
+    // Clicks into the spin box's text, replaces it by `text` and leaves with Tab.
+    void typeIntoSpin(QSpinBox* box, const QString& text)
+    {
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+        ASSERT_TRUE(driver.runUntil([&] { return box->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        driver.settle();
+    }
+    void clickToolbarItem(ui::Window& window, int item)
+    {
+        auto* main = qobject_cast<QMainWindow*>(window.topLevel());
+        ASSERT_NE(main, nullptr);
+        QWidget* button = main->findChild<QToolBar*>()->widgetForAction(window.control(item)->action());
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    std::string zone(ui::Window& window, int number) { return window.statusText(number).toStdString(); }
+};
+
+// Raised to two across with the spin box's arrow; a click on the grid's
+// first page gives it the keyboard and zooms it, a click on the zoomed page
+// goes back to the grid, each time destroying the page that has the focus.
+TEST_F(ReportPreview, ClickingThePageThatHasTheFocus)
+{
+    ui::Window& preview = openPreview();
+    clickUpArrow(spin(preview, pc::Across));
+    ASSERT_TRUE(driver.runUntil([&] { return zone(preview, 5) == "Pages 1-2 of 3"; })) << zone(preview, 5);
+
+    const QPoint at(20, 20);
+    QTest::mousePress(firstPage(preview), Qt::LeftButton, {}, at);
+    ASSERT_NE(focusedImage(preview), 0) << "the page clicked has the keyboard";
+    QTest::mouseRelease(firstPage(preview), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(driver.runUntil([&] { return zone(preview, 2) == "Page Width"; })) << zone(preview, 2);
+    EXPECT_EQ(zone(preview, 5), "Page 1 of 3");
+    EXPECT_TRUE(focusInWindow(preview));
+
+    QTest::mousePress(firstPage(preview), Qt::LeftButton, {}, at);
+    ASSERT_NE(focusedImage(preview), 0);
+    QTest::mouseRelease(firstPage(preview), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(driver.runUntil([&] { return zone(preview, 2) == "No Zoom"; }));
+    EXPECT_EQ(zone(preview, 5), "Pages 1-2 of 3");
+    EXPECT_TRUE(focusInWindow(preview));
+
+    clickToolbarItem(preview, pc::Exit);
+    waitForEnd();
+    EXPECT_EQ(response, core::RequestCompleted);
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_TRUE(noPageFiles());
+}
+
+// Typed into the spin boxes and left with Tab: the Tab out of "Down" lands on
+// the first page of the grid, which the new grid replaces.
+TEST_F(ReportPreview, TypingTheGridSizeAndTabbingOn)
+{
+    ui::Window& preview = openPreview();
+    typeIntoSpin(spin(preview, pc::Across), "2");
+    ASSERT_TRUE(driver.runUntil([&] { return zone(preview, 5) == "Pages 1-2 of 3"; })) << zone(preview, 5);
+    typeIntoSpin(spin(preview, pc::Down), "2");
+    ASSERT_TRUE(driver.runUntil([&] { return zone(preview, 5) == "Pages 1-3 of 3"; })) << zone(preview, 5);
+    ASSERT_TRUE(focusInWindow(preview));
+    EXPECT_EQ(spin(preview, pc::Across)->value(), 2);
+    EXPECT_EQ(spin(preview, pc::Down)->value(), 2);
+
+    // The keyboard alone goes on: Tab round to "Across", one across again.
+    QSpinBox* across = spin(preview, pc::Across);
+    for (int tab = 0; tab < 12 && !across->hasFocus(); ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        driver.settle(5);
+    }
+    ASSERT_TRUE(across->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(driver.runUntil([&] { return zone(preview, 5) == "Pages 1-2 of 3"; })) << zone(preview, 5);
+    EXPECT_TRUE(focusInWindow(preview));
+
+    clickToolbarItem(preview, pc::Exit);
+    waitForEnd();
+    EXPECT_TRUE(noPageFiles());
+}
+
+// The report's page folder goes however the preview ends: its buttons, the
+// close box, Esc, the frame closing it, the program ending under it.
+TEST_F(ReportPreview, ThePagesGoHoweverThePreviewEnds)
+{
+    const char* const ways[] = {"Exit", "print", "close box", "Esc", "frame closing", "program ending"};
+    for (const std::string way : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_NE(st::TableFile::remove("ADRESSEN.TPS"), st::FileIsAlreadyLocked);
+        const std::size_t printed = jobs.size();
+        ui::Window& preview = openPreview();
+        if (way == "Exit") {
+            clickToolbarItem(preview, pc::Exit);
+        } else if (way == "print") {
+            clickToolbarItem(preview, pc::Print);
+            ui::Window& range = waitFor("P1$PRINTWINDOW");
+            driver.settle();
+            QTest::mouseClick(range.control(prc::Ok)->widget(), Qt::LeftButton);
+        } else if (way == "close box") {
+            preview.topLevel()->close();
+        } else if (way == "Esc") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else if (way == "frame closing") {
+            driver.post(preview, ui::EVENT::CloseDown);
+        } else {
+            ui::Scheduler::instance().shutdown();
+            ended = true;
+        }
+        waitForEnd();
+        EXPECT_EQ(jobs.size(), printed + (way == "print" ? 1 : 0));
+        EXPECT_TRUE(noPageFiles());
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The report engine: pages made band by band, page breaks, page numbers,
-// pictures that cut values, and the private folder of the page files.
+// pictures that cut values, the private folder of the page files and the
+// folders that runs which never closed their reports left behind.
 
 #include "runtime/report/report.h"
 
@@ -7,6 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "../support/tempdir.h"
 
@@ -177,6 +181,58 @@ TEST_F(Reports, PrintingIntoAClosedReportFails)
     EXPECT_FALSE(report.printDetail());
     EXPECT_FALSE(report.error().empty());
     EXPECT_FALSE(report.endPage());
+}
+
+// A run that ended without closing its report (killed, crashed) left its
+// folder behind; the next report removes it once its process is gone and it
+// has not changed for an hour. Nothing else in the folder is touched.
+TEST_F(Reports, AReportRemovesTheFoldersOfRunsThatAreGone)
+{
+    namespace fs = std::filesystem;
+    const std::string livePid = std::to_string(getppid());
+    const std::string ownPid = std::to_string(getpid());
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(3);
+    const auto lately = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    const struct {
+        const char* name;
+        bool folder;
+        fs::file_time_type changed;
+        bool removed;
+    } cases[] = {
+        {"korvindal-report-2147483000-aB3dEf", true, longAgo, true}, // above any process number
+        {"korvindal-report-2147483000-recent", true, lately, false},
+        {"korvindal-report-PARENT-aB3dEf", true, longAgo, false},
+        {"korvindal-report-OWN-aB3dEf", true, longAgo, false},
+        {"korvindal-report-2147483000-a-file", false, longAgo, false},
+        {"korvindal-report-x2147483000-aB3dEf", true, longAgo, false},
+        {"korvindal-report-AbC123", true, longAgo, false},
+        {"other-2147483000-aB3dEf", true, longAgo, false},
+    };
+    std::vector<fs::path> made;
+    for (const auto& c : cases) {
+        std::string name = c.name;
+        if (auto at = name.find("PARENT"); at != std::string::npos)
+            name.replace(at, 6, livePid);
+        if (auto at = name.find("OWN"); at != std::string::npos)
+            name.replace(at, 3, ownPid);
+        const fs::path path = dir.path() / name;
+        if (c.folder) {
+            ASSERT_TRUE(fs::create_directory(path));
+            std::ofstream(path / "page000001.kpg") << "page";
+        } else {
+            std::ofstream(path) << "not a folder";
+        }
+        fs::last_write_time(path, c.changed);
+        made.push_back(path);
+    }
+    {
+        Report report(list.decl());
+        ASSERT_TRUE(report.open(pages));
+        EXPECT_EQ(fs::path(report.folder()).filename().string().rfind("korvindal-report-" + ownPid + "-", 0), 0u);
+    }
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(fs::exists(made[i]), !cases[i].removed) << made[i];
+    EXPECT_EQ(fs::exists(dir.path() / "korvindal-report-2147483000-aB3dEf" / "page000001.kpg"), false);
 }
 
 } // namespace

@@ -28,6 +28,18 @@ std::vector<std::int64_t> addPeople(TableFile& file, const std::vector<std::stri
     return records;
 }
 
+void addNames(TableFile& file, const std::vector<NameRow>& rows)
+{
+    auto& n = file.record<Names>();
+    for (const NameRow& row : rows) {
+        n.LANGUAGE = row.language;
+        n.SUBJECT = std::uint8_t(row.subject);
+        n.NUMBER = std::uint8_t(row.number);
+        n.TRANSLATION = row.translation;
+        EXPECT_EQ(file.add(), NoError) << row.language << " " << row.subject << " " << row.number;
+    }
+}
+
 std::vector<std::string> readNames(TableFile& file, bool forward)
 {
     auto& p = file.record<People>();

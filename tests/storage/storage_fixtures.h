@@ -53,6 +53,14 @@ void createAndOpen(TableFile& file);
 // Adds one People record per name (NR counting from 1); returns the record numbers.
 std::vector<std::int64_t> addPeople(TableFile& file, const std::vector<std::string>& names);
 
+// Adds one Names record per row.
+struct NameRow {
+    const char* language;
+    int subject, number;
+    const char* translation = "";
+};
+void addNames(TableFile& file, const std::vector<NameRow>& rows);
+
 // Reads the whole order with NEXT (or PREVIOUS) from the current place and
 // returns the names read.
 std::vector<std::string> readNames(TableFile& file, bool forward = true);

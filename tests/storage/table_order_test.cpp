@@ -333,19 +333,8 @@ TEST_F(TableOrder, KeyOfThreeFieldsOrdersAndSeeksAcrossItsFields)
     Names n;
     TableFile names(n);
     createAndOpen(names);
-    struct Row {
-        const char* language;
-        int subject, number;
-        const char* translation;
-    } rows[] = {{"German", 2, 1, "Sonntag"}, {"english", 1, 2, "February"}, {"German", 1, 2, "Februar"},
-                {"German", 1, 1, "Januar"},  {"English", 1, 1, "January"},   {"German", 2, 2, "Montag"}};
-    for (const auto& row : rows) {
-        n.LANGUAGE = row.language;
-        n.SUBJECT = std::uint8_t(row.subject);
-        n.NUMBER = std::uint8_t(row.number);
-        n.TRANSLATION = row.translation;
-        ASSERT_EQ(names.add(), NoError);
-    }
+    addNames(names, {{"German", 2, 1, "Sonntag"}, {"english", 1, 2, "February"}, {"German", 1, 2, "Februar"},
+                     {"German", 1, 1, "Januar"}, {"English", 1, 1, "January"}, {"German", 2, 2, "Montag"}});
     // Unique across all three fields, without regard to case.
     n.LANGUAGE = "GERMAN";
     n.SUBJECT = 1;

@@ -405,6 +405,19 @@ TEST_F(RuntimeTest, AChildsMessageTextShowsInTheFramesStatusBarAndItsPositionRea
         entry.message = "Name eingeben";
         entry.at = {4, 4, 80, 12};
         decl.controls.push_back(entry);
+        // A field inside a group shows its own text, not the group's.
+        ControlDecl group;
+        group.number = 6;
+        group.kind = ControlKind::Group;
+        group.text = "Anschrift";
+        group.at = {90, 0, 66, 40};
+        decl.controls.push_back(group);
+        ControlDecl town = entry;
+        town.number = 7;
+        town.parent = 6;
+        town.message = "Ort eingeben";
+        town.at = {94, 14, 58, 12};
+        decl.controls.push_back(town);
         Window child(decl);
         child.open();
         while (child.accept()) {
@@ -416,6 +429,8 @@ TEST_F(RuntimeTest, AChildsMessageTextShowsInTheFramesStatusBarAndItsPositionRea
     child->control(5)->widget()->setFocus();
     ASSERT_TRUE(driver.runUntil([&] { return frame->statusText(1) == "Name eingeben"; }));
     EXPECT_EQ(frame->statusText(2), "");
+    child->control(7)->widget()->setFocus();
+    ASSERT_TRUE(driver.runUntil([&] { return frame->statusText(1) == "Ort eingeben"; })) << frame->statusText(1).toStdString();
     child->control(1)->widget()->setFocus();
     ASSERT_TRUE(driver.runUntil([&] { return frame->statusText(1).isEmpty(); }))
         << "a control without a message text clears the zone";

@@ -2,7 +2,9 @@
 // frame takes the keyboard with the control its procedure selects; Esc acts
 // as the close box, Enter presses the focused button, Ctrl+F4 closes the
 // active child window and a menu item's key chooses it from anywhere in the
-// frame; after a popup menu or a message the focus is back where it was.
+// frame; after a popup menu or a message the focus is back where it was; a
+// control destroyed while it holds the focus leaves a window that still
+// takes keys.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -322,6 +324,204 @@ TEST_F(Keyboard, TheFocusComesBackAfterAPopupMenuAndAMessage)
 
     driver.closeBox(*window);
     ASSERT_TRUE(driver.runUntil([&] { return child.ended; }));
+}
+
+// A control of any kind destroyed at run time while the keyboard focus is in
+// it (reached by Tab, something typed into it) leaves the focus on a control
+// that stays, and the window takes keys as before, in a child window of the
+// frame and in a window of its own. What the control reported on its way out
+// never reaches a new control given its number at once.
+TEST_F(Keyboard, DestroyingTheFocusedControlLeavesAWindowThatTakesKeys)
+{
+    ASSERT_NE(frame, nullptr);
+    enum : int { StayEntry = 1, StayButton, Made = 10, After = 30 };
+    std::string stay = "Bleibt";
+    std::string text = "Alt";
+    std::int32_t number = 3;
+    auto made = [&](int n, ControlKind kind, int parent = 0) {
+        ControlDecl c;
+        c.number = n;
+        c.kind = kind;
+        c.parent = parent;
+        c.at = {100, 4 + 16 * (n - Made), 90, 14};
+        c.text = "Teil";
+        switch (kind) {
+        case ControlKind::Entry:
+        case ControlKind::Text:
+        case ControlKind::Combo:
+            c.use = text;
+            c.picture = "@s20";
+            c.value = "Herr|Frau";
+            break;
+        case ControlKind::DropList:
+        case ControlKind::List:
+            c.use = text;
+            c.from = &rows;
+            c.format = "80L(1)|M~Name~@s20@";
+            break;
+        case ControlKind::Check:
+        case ControlKind::Option:
+        case ControlKind::Spin:
+        case ControlKind::Progress:
+            c.use = number;
+            c.rangeLow = 1;
+            c.rangeHigh = 10;
+            break;
+        case ControlKind::Sheet:
+        case ControlKind::Group:
+        case ControlKind::Box:
+            c.at.height = 60;
+            break;
+        default:
+            break;
+        }
+        return c;
+    };
+    using K = ControlKind;
+    struct Case {
+        const char* what;
+        std::vector<ControlDecl> controls;
+        int destroyed;
+        int focused; // the control Tab brings the focus to; 0: none takes it
+    };
+    const Case cases[] = {
+        {"entry", {made(Made, K::Entry)}, Made, Made},
+        {"text", {made(Made, K::Text)}, Made, Made},
+        {"button", {made(Made, K::Button)}, Made, Made},
+        {"check box", {made(Made, K::Check)}, Made, Made},
+        {"combo", {made(Made, K::Combo)}, Made, Made},
+        {"drop list", {made(Made, K::DropList)}, Made, Made},
+        {"list", {made(Made, K::List)}, Made, Made},
+        {"spin", {made(Made, K::Spin)}, Made, Made},
+        {"page image", {made(Made, K::PageImage)}, Made, Made},
+        {"option box", {made(Made, K::Option), made(Made + 1, K::Radio, Made), made(Made + 2, K::Radio, Made)}, Made,
+         Made + 1},
+        {"radio", {made(Made, K::Option), made(Made + 1, K::Radio, Made), made(Made + 2, K::Radio, Made)}, Made + 1,
+         Made + 1},
+        {"sheet", {made(Made, K::Sheet), made(Made + 1, K::Tab, Made), made(Made + 2, K::Entry, Made + 1)}, Made,
+         Made + 2},
+        {"tab", {made(Made, K::Sheet), made(Made + 1, K::Tab, Made), made(Made + 2, K::Entry, Made + 1)}, Made + 1,
+         Made + 2},
+        {"group", {made(Made, K::Group), made(Made + 1, K::Entry, Made)}, Made, Made + 1},
+        {"box", {made(Made, K::Box), made(Made + 1, K::Entry, Made)}, Made, Made + 1},
+        {"prompt", {made(Made, K::Prompt)}, Made, 0},
+        {"string", {made(Made, K::String)}, Made, 0},
+        {"line", {made(Made, K::Line)}, Made, 0},
+        {"image", {made(Made, K::Image)}, Made, 0},
+        {"progress", {made(Made, K::Progress)}, Made, 0},
+        {"region", {made(Made, K::Region)}, Made, 0},
+    };
+    for (WindowKind kind : {WindowKind::MdiChild, WindowKind::Normal}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (kind == WindowKind::Normal ? ", window of its own" : ", child window"));
+            WindowDecl decl;
+            decl.label = "DESTROYING";
+            decl.kind = kind;
+            decl.title = c.what;
+            decl.at = {Default, Default, 200, 150};
+            ControlDecl entry;
+            entry.number = StayEntry;
+            entry.kind = ControlKind::Entry;
+            entry.at = {4, 4, 80, 12};
+            entry.picture = "@s20";
+            entry.use = stay;
+            ControlDecl button;
+            button.number = StayButton;
+            button.kind = ControlKind::Button;
+            button.text = "OK";
+            button.at = {4, 130, 40, 14};
+            decl.controls = {entry, button};
+
+            std::vector<SeenEvent> seen;
+            std::function<void(Window&)> step;
+            bool ended = false;
+            driver.start([&] {
+                Window window(decl);
+                window.open();
+                while (window.accept()) {
+                    if (EVENT() == EVENT::OpenWindow)
+                        window.select(StayEntry);
+                    if (EVENT() == EVENT::Timer && step) {
+                        std::exchange(step, nullptr)(window);
+                        continue;
+                    }
+                    if (interesting(EVENT()))
+                        seen.push_back({EVENT(), FIELD()});
+                }
+                ended = true;
+            });
+            Window* window = driver.waitForWindow("DESTROYING");
+            ASSERT_NE(window, nullptr);
+            auto onWindow = [&](std::function<void(Window&)> action) {
+                step = std::move(action);
+                driver.post(*window, EVENT::Timer);
+                ASSERT_TRUE(driver.runUntil([&] { return !step; }));
+            };
+            ASSERT_TRUE(driver.runUntil([&] { return holdsFocus(*window, StayEntry); }));
+            // A control made after them stands behind them in the window.
+            onWindow([&](Window& w) {
+                for (const ControlDecl& control : c.controls)
+                    ASSERT_EQ(w.create(control), control.number);
+                ControlDecl after = made(After, K::Button);
+                after.at.y = 110;
+                ASSERT_EQ(w.create(after), After);
+            });
+            if (c.focused) {
+                for (int tab = 0; tab < 8 && !holdsFocus(*window, c.focused); ++tab) {
+                    key(Qt::Key_Tab);
+                    driver.settle(5);
+                }
+                ASSERT_TRUE(holdsFocus(*window, c.focused)) << "Tab reaches the control";
+                key(Qt::Key_7);
+            }
+            driver.settle();
+            seen.clear();
+
+            // Destroyed, and a new entry takes its number within the same turn.
+            std::string fresh = "Neu";
+            onWindow([&](Window& w) {
+                w.destroy(c.destroyed);
+                ControlDecl next = made(c.destroyed, K::Entry);
+                next.use = fresh;
+                next.parent = 0;
+                ASSERT_EQ(w.create(next), c.destroyed);
+            });
+            driver.settle();
+            // What stands in the destroyed control went with it; the rest stays.
+            std::vector<int> gone{c.destroyed};
+            for (const ControlDecl& control : c.controls)
+                if (std::find(gone.begin(), gone.end(), control.parent) != gone.end())
+                    gone.push_back(control.number);
+            for (const ControlDecl& control : c.controls)
+                if (control.number != c.destroyed)
+                    EXPECT_EQ(window->control(control.number) == nullptr,
+                              std::find(gone.begin(), gone.end(), control.number) != gone.end())
+                        << control.number;
+            EXPECT_NE(window->control(After), nullptr);
+            bool focusStays = false;
+            for (const auto& control : window->controls())
+                focusStays = focusStays || holdsFocus(*window, control->number());
+            EXPECT_TRUE(focusStays) << "the focus is on a control of the window";
+            for (const SeenEvent& e : seen)
+                EXPECT_NE(e.field, c.destroyed) << "event " << e.event << " of the destroyed control";
+            EXPECT_EQ(fresh, "Neu");
+
+            // The window takes keys: Tab goes round to the entry that stayed, typing lands there.
+            for (int tab = 0; tab < 12 && !holdsFocus(*window, StayEntry); ++tab) {
+                key(Qt::Key_Tab);
+                driver.settle(5);
+            }
+            ASSERT_TRUE(holdsFocus(*window, StayEntry));
+            auto* edit = qobject_cast<QLineEdit*>(window->control(StayEntry)->widget());
+            ASSERT_NE(edit, nullptr);
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClicks(edit, "Z");
+            EXPECT_TRUE(edit->text().endsWith("Z"));
+
+            driver.closeBox(*window);
+            ASSERT_TRUE(driver.runUntil([&] { return ended; }));
+        }
+    }
 }
 
 } // namespace

@@ -163,6 +163,19 @@ void RecordForm::takeStoredRecord()
     storedMemo_ = fieldValues(record().memos());
 }
 
+void RecordForm::keepAsUnchanged(const std::vector<Value>& before)
+{
+    const std::vector<Value> now = fieldValues(record().fields());
+    for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
+        if (now[i] == before[i])
+            continue;
+        if (i < savedRecord_.size() && savedRecord_[i] == before[i])
+            savedRecord_[i] = now[i];
+        if (i < storedRecord_.size() && storedRecord_[i] == before[i])
+            storedRecord_[i] = now[i];
+    }
+}
+
 bool RecordForm::RecordChangedSinceRead() const
 {
     return fieldValues(record().fields()) != storedRecord_ || fieldValues(record().memos()) != storedMemo_;
@@ -367,11 +380,26 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
 
 int RecordForm::focusedControl()
 {
-    QWidget* target = window().keyboardTarget();
-    for (const auto& control : window().controls())
-        if (control->widget() && control->widget() == target)
-            return control->number();
+    // The focus may sit in a part of the control's widget (a combo's text):
+    // the innermost control around it, not the sheet it stands on.
+    for (QWidget* w = window().keyboardTarget(); w; w = w->parentWidget())
+        for (const auto& control : window().controls())
+            if (control->widget() == w)
+                return control->number();
     return 0;
+}
+
+void RecordForm::TakeFocusedInput()
+{
+    if (!window().isOpen())
+        return;
+    const int focused = focusedControl();
+    const bool data = std::any_of(decl_.dataControls.begin(), decl_.dataControls.end(),
+                                  [&](const DataControlDecl& d) { return d.control == focused; });
+    ui::Control* control = data && focused != 0 ? window().control(focused) : nullptr;
+    // Input that does not fit the control's picture stays out, as when leaving it.
+    if (control && control->isEnabled() && !control->isHidden())
+        control->accept();
 }
 
 void RecordForm::stayInForm()
@@ -642,7 +670,10 @@ void RecordForm::LoadDropQueue(std::size_t index)
     if (!queue.entries.empty()) {
         const std::string current = withoutTrailingBlanks(runtime::valueToText(drop.formField.get()));
         if (current.empty() && drop.blankTakesFirst) {
+            const std::vector<Value> before = fieldValues(record().fields());
             drop.formField.set(queue.entries.front().front());
+            if (!drop.takenFirstIsChange)
+                keepAsUnchanged(before);
             selected = 1;
         } else if (!current.empty()) {
             selected = queue.find(current);

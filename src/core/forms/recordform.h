@@ -86,6 +86,10 @@ struct DropListDecl {
     std::vector<std::string> moreFields; // further columns each entry shows after `field`
     bool sorted = false;          // sort the entries after a read in key order as well
     bool blankTakesFirst = false; // a blank field takes the first entry, which is selected
+    // That first entry counts as the user's change (saved and written with
+    // the record); false: the form took it by itself, so it goes into the
+    // file only together with a change of the user's.
+    bool takenFirstIsChange = true;
     // The editable combo's lookup form: a value typed into the combo that the
     // list lacks is offered to it for an insert with the lookup's `field`
     // set; once stored it is listed and selected. Empty: no such form.
@@ -181,6 +185,10 @@ public:
     bool RecordChangedSinceRead() const;
     // The wait cursor over the form's window while it writes.
     void setWaitCursor(bool wait);
+    // Takes what was typed into the data control that has the focus, as
+    // leaving it would: a form closed without leaving its field (Esc, the
+    // close box, the frame closing) keeps that input in the record buffer.
+    void TakeFocusedInput();
     // For an opening read that failed (after its message): the window opens
     // and closes at once, and the form has nothing it may write.
     void GiveUpAtOpen() { closeAtOpen_ = givenUp_ = true; }
@@ -192,6 +200,8 @@ private:
     runtime::storage::TableFile& file() const;
     void takeSavedRecord();
     void takeStoredRecord();
+    // Fields that differ from `before` now count as read and as saved.
+    void keepAsUnchanged(const std::vector<runtime::Value>& before);
     void restoreSavedRecord();
     bool recordChanged() const;
     void setTitle();

@@ -1,11 +1,16 @@
 #include "runtime/report/report.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "runtime/text/pictures.h"
 
@@ -30,6 +35,39 @@ PageFont resolvedFont(const ReportFont& item, const ReportFont& band, const Repo
     font.bold = item.bold || (item.face.empty() && item.size == 0 && band.bold);
     font.italic = item.italic || (item.face.empty() && item.size == 0 && band.italic);
     return font;
+}
+
+constexpr std::string_view FolderPrefix = "korvindal-report-";
+
+// Folders of pages that a run which ended without closing its report left in
+// `base` (the program killed, the session ended, a crash): a folder is named
+// after the process that made it, and one whose process is gone and that has
+// not changed for an hour is nobody's any more.
+void removeLeftFolders(const std::filesystem::path& base)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, FolderPrefix.size(), FolderPrefix) != 0)
+            continue;
+        char* rest = nullptr;
+        errno = 0;
+        const long pid = std::strtol(name.c_str() + FolderPrefix.size(), &rest, 10);
+        if (errno != 0 || pid <= 0 || pid > 0x7fffffffL || rest == name.c_str() + FolderPrefix.size() || *rest != '-')
+            continue;
+        if (pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code statError;
+        if (it->symlink_status(statError).type() != fs::file_type::directory || statError)
+            continue;
+        const auto changed = fs::last_write_time(it->path(), statError);
+        if (statError || now - changed < std::chrono::hours(1))
+            continue;
+        std::error_code removeError;
+        fs::remove_all(it->path(), removeError);
+    }
 }
 
 std::string pageFileName(const std::string& folder, int number)
@@ -80,10 +118,12 @@ bool Report::open(PageQueue& pages)
     if (ec || base.empty())
         base = "/tmp";
     // Page names must fit the page queue's field whole.
+    const std::string folderName = std::string(FolderPrefix) + std::to_string(getpid()) + "-XXXXXX";
     const std::size_t longest = PageQueueEntry().PRINTPREVIEWIMAGE.size();
-    if ((base / "korvindal-report-XXXXXX/page000000.kpg").string().size() > longest)
+    if ((base / folderName / "page000000.kpg").string().size() > longest)
         base = "/tmp";
-    std::string pattern = (base / "korvindal-report-XXXXXX").string();
+    removeLeftFolders(base);
+    std::string pattern = (base / folderName).string();
     if (!mkdtemp(pattern.data())) {
         error_ = "cannot create a folder for the report's pages in " + base.string() + ": " + std::strerror(errno);
         return false;

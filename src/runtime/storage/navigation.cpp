@@ -285,38 +285,68 @@ NavigationSql navigationSql(const std::string& selectFrom, const std::vector<std
 
 int seekRows(Database& db, const NavigationSql& sql, const Cursor& cursor, bool forward,
              const std::vector<runtime::Value>& parameters, int limit, const RowLayout& layout,
-             const std::function<int(Query&)>& found, bool quiet)
+             const std::function<int(Query&)>& found, const std::function<void(Query&)>& ahead, bool quiet)
 {
     auto failed = [&] { return quiet ? int(FileSystemError) : setDriverError(db.lastFailure()); };
-    // One statement: the first row the cursor admits goes to `found`. When
-    // every row it gave lay behind and it may have more, it is asked again
-    // for all of them. Returns -1 when it gives no admitted row.
-    auto run = [&](const std::string& text, const std::function<int(Query&, int)>& bindSeek) -> int {
-        for (int rows = limit;; rows = -1) {
+    int handed = 0;  // rows handed on so far
+    int result = -1; // found's result once a row was found
+    // One statement, asked for the rows still wanted. Rows before the first
+    // the cursor admits lie behind it; the ones after it are in order beyond
+    // it. When every row it gave lay behind and it may have more, it is asked
+    // again for all of them. True when it has no more rows and the next step
+    // may go on where it ended; false when reading stops here.
+    auto run = [&](const std::string& text, const std::function<int(Query&, int)>& bindSeek) -> bool {
+        for (int rows = limit - handed;; rows = -1) {
             Query query(db, text);
-            if (!query.prepared())
-                return failed();
+            if (!query.prepared()) {
+                if (handed == 0)
+                    result = failed();
+                return false;
+            }
             int index = 1;
             for (const auto& value : parameters)
                 query.bind(index++, value);
             query.bind(bindSeek(query, index), std::int64_t(rows));
             int seen = 0, rc;
+            bool admitted = false;
             while ((rc = query.step()) == SQLITE_ROW) {
                 ++seen;
-                if (cursor.admits(storedPlace(query, layout), forward, layout.collated))
-                    return found(query);
+                if (!admitted && !cursor.admits(storedPlace(query, layout), forward, layout.collated))
+                    continue;
+                admitted = true;
+                if (++handed == 1) {
+                    result = found(query);
+                    if (result != NoError)
+                        return false;
+                } else if (ahead) {
+                    ahead(query);
+                }
+                if (handed >= limit)
+                    return false;
             }
-            if (rc != SQLITE_DONE)
-                return failed();
+            if (rc != SQLITE_DONE) {
+                if (handed == 0)
+                    result = failed();
+                return false;
+            }
             if (rows < 0 || seen < rows)
-                return -1;
+                return true;
+            // It gave all it was asked for and may hold more: the next step
+            // would leave those out.
+            if (admitted)
+                return false;
         }
     };
-    auto ended = [&] { return quiet ? int(RecordNotAvailable) : setError(RecordNotAvailable); };
+    // found's result, or 33 when no row was found.
+    auto outcome = [&] {
+        if (result >= 0)
+            return result;
+        return quiet ? int(RecordNotAvailable) : setError(RecordNotAvailable);
+    };
 
     if (cursor.atStart) {
-        const int code = run(sql.first, [](Query&, int index) { return index; });
-        return code < 0 ? ended() : code;
+        run(sql.first, [](Query&, int index) { return index; });
+        return outcome();
     }
     const std::size_t n = cursor.values.size();
     // The first key value that a statement would compare as something else
@@ -335,7 +365,7 @@ int seekRows(Database& db, const NavigationSql& sql, const Cursor& cursor, bool 
         if (null && !forward)
             continue;
         const bool wide = s < n && (s == exact || null);
-        const int code = run(wide ? sql.wideSteps[s] : sql.steps[s], [&](Query& query, int index) {
+        const bool goOn = run(wide ? sql.wideSteps[s] : sql.steps[s], [&](Query& query, int index) {
             for (std::size_t k = 0; k < s; ++k)
                 query.bind(index++, cursor.values[k]);
             if (s == n)
@@ -344,10 +374,10 @@ int seekRows(Database& db, const NavigationSql& sql, const Cursor& cursor, bool 
                 query.bind(index++, cursor.values[s]);
             return index;
         });
-        if (code >= 0)
-            return code;
+        if (!goOn)
+            return outcome();
     }
-    return ended();
+    return outcome();
 }
 
 } // namespace runtime::storage

@@ -123,18 +123,23 @@ NavigationSql navigationSql(const std::string& selectFrom, const std::vector<std
 
 // Reads on from `cursor` with `sql` (of the direction wanted): from the
 // start, or step by step from the run of equal keys outwards, binding the
-// condition's `parameters` first and asking for `limit` rows. The first row
-// the cursor admits is handed to `found`, the statement standing on it, and found's result returned; 33 when no step gives one,
-// the driver's error (as the thread's error) when a statement fails. Quiet:
-// the same results without touching the thread's error.
+// condition's `parameters` first, and hands on up to `limit` rows: the first
+// row the cursor admits to `found` (the statement standing on it), whose
+// result is returned, and the rows after it to `ahead`, from the same
+// statement and, once that has no more, from the steps beyond it, each
+// asked for only the rows still wanted. 33 when no step gives a row, the
+// driver's error (as the thread's error) when a statement fails before one
+// was found; a failure after that only ends the rows handed to `ahead`.
+// Quiet: the same results without touching the thread's error.
 //
 // Every row handed on lies strictly beyond the cursor by what the file
-// holds, so reading always moves on and ends. Where the cursor holds a value
-// the statements cannot compare as stored, a wide step reads the rows around
-// it and those that lie behind are passed over here, so none is read twice
-// and none is left out.
+// holds, in order, so reading always moves on and ends. Where the cursor
+// holds a value the statements cannot compare as stored, a wide step reads
+// the rows around it and those that lie behind are passed over here, so
+// none is read twice and none is left out.
 int seekRows(Database& db, const NavigationSql& sql, const Cursor& cursor, bool forward,
              const std::vector<runtime::Value>& parameters, int limit, const RowLayout& layout,
-             const std::function<int(Query&)>& found, bool quiet = false);
+             const std::function<int(Query&)>& found, const std::function<void(Query&)>& ahead = {},
+             bool quiet = false);
 
 } // namespace runtime::storage

@@ -798,27 +798,29 @@ int TableFile::seek(bool forward)
     const NavigationSql& navigation = forward ? sql.forward : sql.backward;
     auto found = [&](Query& query) -> int {
         const int code = readRow(query);
-        if (code != NoError || !readAhead)
-            return code;
-        ahead_.forward = forward;
-        ahead_.order = order_;
-        ahead_.counter = changeCounter();
-        while (query.step() == SQLITE_ROW) {
-            AheadRow row;
-            row.place = storedPlace(query, sql.layout); // before any column is converted
-            row.record = query.integer(0);
-            row.version = query.integer(1);
-            row.fields.reserve(record_.fields().size() + record_.memos().size());
-            int column = 2;
-            for (const FieldBase* field : record_.fields())
-                row.fields.push_back(columnAsField(*field, query, column++));
-            for (const FieldBase* memo : record_.memos())
-                row.fields.push_back(columnAsField(*memo, query, column++));
-            ahead_.rows.push_back(std::move(row));
+        if (code == NoError && readAhead) {
+            ahead_.forward = forward;
+            ahead_.order = order_;
+            // Taken while the first statement reads: a commit before a later
+            // one changes it, and then none of these rows is served.
+            ahead_.counter = changeCounter();
         }
         return code;
     };
-    return seekRows(*db_, navigation, cursor_, forward, {}, limit, sql.layout, found);
+    auto ahead = [&](Query& query) {
+        AheadRow row;
+        row.place = storedPlace(query, sql.layout); // before any column is converted
+        row.record = query.integer(0);
+        row.version = query.integer(1);
+        row.fields.reserve(record_.fields().size() + record_.memos().size());
+        int column = 2;
+        for (const FieldBase* field : record_.fields())
+            row.fields.push_back(columnAsField(*field, query, column++));
+        for (const FieldBase* memo : record_.memos())
+            row.fields.push_back(columnAsField(*memo, query, column++));
+        ahead_.rows.push_back(std::move(row));
+    };
+    return seekRows(*db_, navigation, cursor_, forward, {}, limit, sql.layout, found, ahead);
 }
 
 int TableFile::next()
@@ -840,7 +842,7 @@ bool TableFile::eof()
     // Looks ahead without reading: the buffer, the place and the error stay as they are.
     const OrderSql& sql = orderSql(order_);
     return seekRows(*db_, sql.forward, cursor_, true, {}, 1, sql.layout,
-                    [](Query&) { return int(NoError); }, true)
+                    [](Query&) { return int(NoError); }, {}, true)
         != NoError;
 }
 

@@ -330,7 +330,8 @@ bool View::serveReadAhead(bool forward)
     if (aheadNext_ >= ahead_.size() || aheadForward_ != forward)
         return false;
     if (changeCounters() != aheadCounters_ || !cursor_.admits(ahead_[aheadNext_].place, forward, layout_.collated)) {
-        moved();
+        ahead_.clear();
+        aheadNext_ = 0;
         return false;
     }
     readRow(ahead_[aheadNext_++]);
@@ -341,35 +342,42 @@ int View::seek(bool forward)
 {
     if (!open_)
         return notOpen();
-    if (serveReadAhead(forward))
+    if (serveReadAhead(forward)) {
+        expected_ = std::max(0, expected_ - 1);
         return NoError;
+    }
     // Own writes inside a transaction or stream do not show in the change
     // counter yet: read one row at a time then.
     const bool readAhead = sequential_ && !primary_.inTransaction() && !primary_.streaming_
         && !(second_ && (second_->inTransaction() || second_->streaming_));
     constexpr int batch = 32;
     const int limit = !readAhead ? 1 : expected_ > 0 ? std::min(expected_, batch) : batch;
-    expected_ = 0;
     ahead_.clear();
     aheadNext_ = 0;
     sequential_ = true;
+    Row first;
     auto found = [&](Query& query) -> int {
-        const Row first = rowOf(query);
+        first = rowOf(query);
         if (readAhead) {
             aheadForward_ = forward;
+            // Taken while the first statement reads: a commit before a later
+            // one changes them, and then none of the rows is served.
             aheadCounters_ = changeCounters();
-            while (query.step() == SQLITE_ROW)
-                ahead_.push_back(rowOf(query));
         }
-        query.reset();
-        return readRow(first);
+        return NoError;
     };
-    if (blankSegment_)
-        return seekWithBlanks(forward, limit, found);
-    return seekRows(*db_, forward ? forward_ : backward_, cursor_, forward, parameters_, limit, layout_, found);
+    auto ahead = [&](Query& query) { ahead_.push_back(rowOf(query)); };
+    const int code = blankSegment_
+        ? seekWithBlanks(forward, limit, found, ahead)
+        : seekRows(*db_, forward ? forward_ : backward_, cursor_, forward, parameters_, limit, layout_, found, ahead);
+    if (code != NoError)
+        return code;
+    expected_ = std::max(0, expected_ - 1);
+    return readRow(first);
 }
 
-int View::seekWithBlanks(bool forward, int limit, const std::function<int(Query&)>& found)
+int View::seekWithBlanks(bool forward, int limit, const std::function<int(Query&)>& found,
+                         const std::function<void(Query&)>& ahead)
 {
     // Blank keys sort below every other value: their segment comes first.
     const bool inBlanks = !cursor_.atStart && cursorInBlanks_;
@@ -383,11 +391,11 @@ int View::seekWithBlanks(bool forward, int limit, const std::function<int(Query&
     const RowLayout byRecord;
     auto fromKeyed = [&](const Cursor& cursor) {
         readingBlanks_ = false;
-        return seekRows(*db_, keyed, cursor, forward, parameters_, limit, layout_, found);
+        return seekRows(*db_, keyed, cursor, forward, parameters_, limit, layout_, found, ahead);
     };
     auto fromBlanks = [&](const Cursor& cursor) {
         readingBlanks_ = true;
-        return seekRows(*db_, blanks, cursor, forward, parameters_, limit, byRecord, found);
+        return seekRows(*db_, blanks, cursor, forward, parameters_, limit, byRecord, found, ahead);
     };
     if (forward) {
         if (!cursor_.atStart && !inBlanks)

@@ -59,9 +59,12 @@ public:
 
     int open();
     int close();
-    // The next run of reads in one direction takes about `rows` records:
-    // the first read fetches that many at once rather than the usual batch
-    // (a step at a page's edge needs two, not a page and more).
+    // The reads that follow in one direction take about `rows` records:
+    // together they fetch no more than that many, however many statements
+    // it takes, rather than the usual batch (a step at a page's edge needs
+    // two, not a page and more, also where it crosses to the next key value).
+    // Reads beyond them fetch the usual batch; RESET, REGET, OPEN and CLOSE
+    // end the hint.
     void expect(int rows) { expected_ = rows; }
     int next();
     int previous();
@@ -96,7 +99,8 @@ private:
         bool blank = false;   // read among the records with a blank optional key
     };
     int seek(bool forward);
-    int seekWithBlanks(bool forward, int limit, const std::function<int(Query&)>& found);
+    int seekWithBlanks(bool forward, int limit, const std::function<int(Query&)>& found,
+                       const std::function<void(Query&)>& ahead);
     int readRow(const Row& row);
     Row rowOf(const Query& query) const;
     bool serveReadAhead(bool forward);
@@ -106,6 +110,7 @@ private:
         ahead_.clear();
         aheadNext_ = 0;
         sequential_ = false;
+        expected_ = 0;
     }
     int fail(const DriverFailure& failure);
     bool projected(const FieldBase* field) const;
@@ -150,7 +155,7 @@ private:
     bool aheadForward_ = true;
     std::uint32_t aheadCounters_ = 0;
     bool sequential_ = false;
-    int expected_ = 0; // rows the next read should fetch; 0: the usual batch
+    int expected_ = 0; // rows the next reads are still expected to take; 0: the usual batch
 };
 
 } // namespace runtime::storage

@@ -345,15 +345,17 @@ void Window::build()
     if (content_ != top_)
         content_->installEventFilter(filter_.get());
     // The focused control's message text stands in the status bar; focus may
-    // sit in a part of a control's widget (a list inside its frame).
+    // sit in a part of a control's widget (a list inside its frame), and the
+    // control is the innermost one around it (a field, not its sheet).
     QObject::connect(qApp, &QApplication::focusChanged, filter_.get(), [this](QWidget*, QWidget* now) {
         if (!open_)
             return;
-        for (const auto& c : controls_) {
-            QWidget* w = c->widget();
-            if (w && now && (w == now || w->isAncestorOf(now))) {
-                focused_ = c->number();
-                setStatusMessage(QString::fromStdString(c->decl().message));
+        for (QWidget* w = now; w; w = w->parentWidget()) {
+            const auto found = std::find_if(controls_.begin(), controls_.end(),
+                                            [w](const std::unique_ptr<Control>& c) { return c->widget() == w; });
+            if (found != controls_.end()) {
+                focused_ = (*found)->number();
+                setStatusMessage(QString::fromStdString((*found)->decl().message));
                 return;
             }
         }
@@ -452,6 +454,8 @@ void Window::destroy(int first, int last)
 {
     std::vector<int> numbers;
     forControls(first, last, [&](Control& c) { numbers.push_back(c.number()); });
+    if (numbers.empty())
+        return;
     if (std::find(numbers.begin(), numbers.end(), focused_) != numbers.end())
         focused_ = 0;
     // Controls standing in a destroyed one (the radios of an option box) go with it.
@@ -459,9 +463,63 @@ void Window::destroy(int first, int last)
         for (int inner : containedIn(numbers[i]))
             if (std::find(numbers.begin(), numbers.end(), inner) == numbers.end())
                 numbers.push_back(inner);
-    // Innermost first, so no control outlives the widget it stands in.
-    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it)
-        std::erase_if(controls_, [n = *it](const std::unique_ptr<Control>& c) { return c->number() == n; });
+    // The controls leave the window before any of them goes: a widget that
+    // goes with the focus moves it, and whatever that reports walks the
+    // window's controls, which must then be whole. Innermost first, so no
+    // control outlives the widget it stands in.
+    std::vector<std::unique_ptr<Control>> leaving;
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
+        auto found = std::find_if(controls_.begin(), controls_.end(),
+                                  [n = *it](const std::unique_ptr<Control>& c) { return c->number() == n; });
+        if (found == controls_.end())
+            continue;
+        leaving.push_back(std::move(*found));
+        controls_.erase(found);
+    }
+    const std::size_t queuedBefore = thread_ ? thread_->events_.size() : 0;
+    moveFocusFrom(leaving);
+    for (auto& c : leaving)
+        c.reset();
+    // What the controls reported on their way out is dropped: their numbers
+    // may soon name new controls.
+    if (thread_ && thread_->events_.size() > queuedBefore) {
+        auto& queue = thread_->events_;
+        queue.erase(std::remove_if(queue.begin() + std::ptrdiff_t(queuedBefore), queue.end(),
+                                   [&](const QueuedEvent& e) {
+                                       return e.window == this
+                                              && std::find(numbers.begin(), numbers.end(), e.control) != numbers.end();
+                                   }),
+                    queue.end());
+    }
+}
+
+// The keyboard focus (or the focus the window gives back when it is
+// activated again) leaves controls about to go for the next control in the
+// Tab order that stays, else the window itself: a window whose focused
+// control went still takes keys.
+void Window::moveFocusFrom(const std::vector<std::unique_ptr<Control>>& leaving)
+{
+    auto inLeaving = [&](const QWidget* widget) {
+        for (const auto& c : leaving)
+            if (QWidget* w = c->widget(); w && (w == widget || w->isAncestorOf(widget)))
+                return true;
+        return false;
+    };
+    QWidget* focus = QApplication::focusWidget();
+    if ((!focus || !inLeaving(focus)) && top_)
+        focus = top_->focusWidget();
+    if (!focus || !inLeaving(focus))
+        return;
+    for (QWidget* next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain()) {
+        if (!top_ || !top_->isAncestorOf(next) || inLeaving(next))
+            continue;
+        if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (content_ && !inLeaving(content_))
+        content_->setFocus(Qt::OtherFocusReason);
 }
 
 void Window::fillWindowListOnShow(QMenu* menu)

@@ -206,6 +206,7 @@ private:
     void activate();
     void activated();
     void awaitFrame();
+    void moveFocusFrom(const std::vector<std::unique_ptr<Control>>& leaving);
 
     WindowDecl decl_;
     RuntimeThread* thread_ = nullptr;

@@ -5,8 +5,11 @@
 // Beside it, in the same run and on the same file, reading the address
 // numbers alone: a bare SQLite loop over the number key on a connection of
 // its own, and the program's storage view reading the number field in the
-// number order. Printed last: the window's path against both (target:
-// within 2 of the bare loop).
+// number order, at once and record by record. Each is timed in processor
+// time of the thread that runs it (the window's path runs on the main
+// thread too), so a busy machine slows them alike; the wall-clock times
+// stand beside. Printed last: the window's path against the bare loop
+// (target: within 2).
 //
 // KORV_BENCH_RECORDS replaces the size; KORV_BENCH_FOLDER keeps the table in
 // that folder (the same file the address list benchmark builds there) and
@@ -17,7 +20,9 @@
 #include <QApplication>
 
 #include <sqlite3.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +74,7 @@ void prepareFolder()
 {
     const fs::path folder = benchtables::folder("markall");
     fs::create_directories(folder);
-    core::makeShippedTables((fs::path(__FILE__).parent_path().parent_path() / "data").string(), folder.string());
+    core::makeShippedTables((fs::path(KORV_SOURCE_DIR) / "data").string(), folder.string());
     fs::current_path(folder);
     runtime::ThreadData station;
     runtime::ScopedThreadData use(station);
@@ -140,13 +145,32 @@ struct AddressWindow {
     }
 };
 
-std::map<std::string, double> bestSeconds;
+// Processor and wall-clock seconds.
+struct Seconds {
+    double processor = 0;
+    double wall = 0;
+};
 
-void keepBest(const std::string& who, double seconds)
+Seconds now()
 {
-    auto [it, added] = bestSeconds.emplace(who, seconds);
-    if (!added && seconds < it->second)
-        it->second = seconds;
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return {double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9,
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()};
+}
+
+// The best of the runs, by who ran.
+std::map<std::string, Seconds> bestSeconds;
+
+void keepBest(const std::string& who, const Seconds& begin)
+{
+    const Seconds end = now();
+    const Seconds took{end.processor - begin.processor, end.wall - begin.wall};
+    auto [it, added] = bestSeconds.emplace(who, took);
+    if (!added) {
+        it->second.processor = std::min(it->second.processor, took.processor);
+        it->second.wall = std::min(it->second.wall, took.wall);
+    }
 }
 
 void WindowMarkAll(benchmark::State& state)
@@ -158,9 +182,9 @@ void WindowMarkAll(benchmark::State& state)
         state.PauseTiming();
         shown.press(w::UnmarkAll, 0);
         state.ResumeTiming();
-        const auto begin = std::chrono::steady_clock::now();
+        const Seconds begin = now();
         shown.press(w::MarkAll, records);
-        keepBest("window", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        keepBest("window", begin);
     }
     state.counters["marks"] = double(shown.marks->RECORDS());
 }
@@ -176,12 +200,12 @@ void BareNumbers(benchmark::State& state)
                        nullptr);
     std::vector<std::int32_t> numbers;
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
+        const Seconds begin = now();
         numbers.clear();
         while (sqlite3_step(statement) == SQLITE_ROW)
             numbers.push_back(sqlite3_column_int(statement, 0));
         sqlite3_reset(statement);
-        keepBest("bare", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        keepBest("bare", begin);
     }
     state.counters["numbers"] = double(numbers.size());
     sqlite3_finalize(statement);
@@ -200,7 +224,7 @@ void StorageNumbersAtOnce(benchmark::State& state)
         std::abort();
     std::vector<std::int32_t> numbers;
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
+        const Seconds begin = now();
         numbers.clear();
         st::View view(file);
         view.project({&t.ADR.ADRESSNR});
@@ -208,7 +232,7 @@ void StorageNumbersAtOnce(benchmark::State& state)
         view.open();
         view.readNumbers(t.ADR.ADRESSNR, [&](std::int64_t number) { numbers.push_back(std::int32_t(number)); });
         view.close();
-        keepBest("at once", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        keepBest("at once", begin);
     }
     state.counters["numbers"] = double(numbers.size());
     file.close();
@@ -226,7 +250,7 @@ void StorageNumbers(benchmark::State& state)
         std::abort();
     std::vector<std::int32_t> numbers;
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
+        const Seconds begin = now();
         numbers.clear();
         st::View view(file);
         view.project({&t.ADR.ADRESSNR});
@@ -235,7 +259,7 @@ void StorageNumbers(benchmark::State& state)
         while (view.next() == st::NoError)
             numbers.push_back(t.ADR.ADRESSNR);
         view.close();
-        keepBest("storage", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        keepBest("by record", begin);
     }
     state.counters["numbers"] = double(numbers.size());
     file.close();
@@ -263,17 +287,25 @@ int main(int argc, char** argv)
 
     const auto best = [](const char* who) {
         const auto found = bestSeconds.find(who);
-        return found == bestSeconds.end() ? 0.0 : found->second;
+        return found == bestSeconds.end() ? Seconds{} : found->second;
     };
-    const double window = best("window"), bare = best("bare"), atOnce = best("at once"), storage = best("storage");
-    std::printf("\n\"Alle Mark.\" over %ld addresses, best of the runs\n", benchtables::largeSize());
-    std::printf("  window's path          %8.1f ms\n", window * 1e3);
-    std::printf("  bare SQLite numbers    %8.1f ms   window / bare    %5.2f (target: within 2)\n", bare * 1e3,
-                bare > 0 ? window / bare : 0.0);
-    std::printf("  storage, at once       %8.1f ms   at once / bare   %5.2f\n", atOnce * 1e3,
-                bare > 0 ? atOnce / bare : 0.0);
-    std::printf("  storage, by record     %8.1f ms   by record / bare %5.2f\n", storage * 1e3,
-                bare > 0 ? storage / bare : 0.0);
+    const Seconds window = best("window"), bare = best("bare");
+    std::printf("\n\"Alle Mark.\" over %ld addresses, best of the runs   processor       wall   processor / bare\n",
+                benchtables::largeSize());
+    const struct {
+        const char* who;
+        const char* shown;
+    } lines[] = {{"window", "the window's path"},
+                 {"bare", "bare SQLite, numbers alone"},
+                 {"at once", "storage view, at once"},
+                 {"by record", "storage view, record by record"}};
+    for (const auto& line : lines) {
+        const Seconds s = best(line.who);
+        std::printf("  %-48s %8.1f ms %8.1f ms   %6.2f\n", line.shown, s.processor * 1e3, s.wall * 1e3,
+                    bare.processor > 0 ? s.processor / bare.processor : 0.0);
+    }
+    const bool withinTarget = window.processor > 0 && bare.processor > 0 && window.processor <= 2 * bare.processor;
+    std::printf("  the window's path within 2 of the bare loop: %s\n", withinTarget ? "yes" : "NO");
     std::fflush(stdout);
     app.reset();
     if (!benchtables::keepFolder()) {
@@ -282,5 +314,5 @@ int main(int argc, char** argv)
         fs::current_path(fs::temp_directory_path(), ignored);
         fs::remove_all(folder, ignored);
     }
-    return window > 0 && bare > 0 && window <= 2 * bare ? 0 : 1;
+    return withinTarget ? 0 : 1;
 }

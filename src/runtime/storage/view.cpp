@@ -455,51 +455,54 @@ int View::readNumbers(const FieldBase& field, const std::function<void(std::int6
     const NavigationSql keyed = navigationSql(select, keyColumns, record, condition_, true);
     const NavigationSql blanks = blankSegment_ ? navigationSql(select, {}, record, blankCondition_, true) : NavigationSql{};
 
-    // Where a slice ended, filled in place: a place per row would be the
-    // bulk of the work.
+    // Where reading stands, filled in place: a new place per row would be
+    // the bulk of the work.
     StoredPlace last;
     last.values.resize(layout.keyColumns.size());
-    bool inBlanks = false;
-    auto consume = [&](Query& query) -> int {
-        int rc = SQLITE_ROW;
-        for (; rc == SQLITE_ROW; rc = query.step()) {
-            last.record = query.integer(0);
-            for (std::size_t k = 0; k < last.values.size(); ++k)
-                last.values[k] = query.stored(layout.keyColumns[k]);
-            const std::int64_t* number = fieldIsKey ? std::get_if<std::int64_t>(&last.values.front()) : nullptr;
-            each(number ? *number : query.integer(column));
-        }
-        // Even after a failure the view stands after the last value handed
-        // on: reading on hands on none twice.
-        const int code = rc == SQLITE_DONE ? NoError : setDriverError(db_->lastFailure());
-        query.reset();
-        place_ = Place{{}, last.record};
-        for (const StoredValue& value : last.values)
-            place_.values.push_back(toValue(value));
-        cursor_ = Cursor::after(last);
-        cursorInBlanks_ = inBlanks;
-        return code == NoError ? setError(NoError) : code;
+    bool handed = false;
+    auto take = [&](Query& query) {
+        last.record = query.integer(0);
+        for (std::size_t k = 0; k < last.values.size(); ++k)
+            last.values[k] = query.stored(layout.keyColumns[k]);
+        const std::int64_t* number = fieldIsKey ? std::get_if<std::int64_t>(&last.values.front()) : nullptr;
+        each(number ? *number : query.integer(column));
+        handed = true;
     };
-    // Large enough that a slice's statement costs little per row, small
-    // enough that no statement keeps the file from other stations for long.
+    auto first = [&](Query& query) {
+        take(query);
+        return int(NoError);
+    };
+    // A slice of rows per call, each read on from where the last one ended
+    // (a failure in the middle of one ends it there and shows at the next).
+    // Large enough that a slice's statements cost little per row, small
+    // enough that none keeps the file from other stations for long.
     constexpr int slice = 8192;
     const RowLayout byRecord;
     for (;;) {
         int code = RecordNotAvailable;
+        handed = false;
         // Records with a blank optional key come first, by record number.
+        bool fromBlanks = false;
         if (blankSegment_ && (cursor_.atStart || cursorInBlanks_)) {
             Cursor from = cursor_.atStart ? Cursor::start() : cursor_;
             from.values.clear();
-            inBlanks = true;
-            code = seekRows(*db_, blanks, from, true, parameters_, slice, byRecord, consume);
+            code = seekRows(*db_, blanks, from, true, parameters_, slice, byRecord, first, take);
+            fromBlanks = code == NoError;
             if (code == RecordNotAvailable) {
                 cursor_ = Cursor::start();
                 cursorInBlanks_ = false;
             }
         }
-        if (code == RecordNotAvailable) {
-            inBlanks = false;
-            code = seekRows(*db_, keyed, cursor_, true, parameters_, slice, layout, consume);
+        if (code == RecordNotAvailable)
+            code = seekRows(*db_, keyed, cursor_, true, parameters_, slice, layout, first, take);
+        // Even after a failure the view stands after the last value handed
+        // on: reading on hands on none twice.
+        if (handed) {
+            place_ = Place{{}, last.record};
+            for (const StoredValue& value : last.values)
+                place_.values.push_back(toValue(value));
+            cursor_ = Cursor::after(last);
+            cursorInBlanks_ = fromBlanks;
         }
         if (code != NoError)
             return code;

@@ -212,8 +212,10 @@ void BareNumbers(benchmark::State& state)
     sqlite3_close(db);
 }
 
-// The number field of the whole view read in one go, as marking reads it.
-void StorageNumbersAtOnce(benchmark::State& state)
+// The number field of the whole view through the program's storage, on a
+// station of its own: `read` reads the opened view into the numbers.
+void storageNumbers(benchmark::State& state, const char* who,
+                    const std::function<void(st::View&, core::Adressen&, std::vector<std::int32_t>&)>& read)
 {
     runtime::ThreadData station;
     runtime::ScopedThreadData use(station);
@@ -230,39 +232,29 @@ void StorageNumbersAtOnce(benchmark::State& state)
         view.project({&t.ADR.ADRESSNR});
         file.set(t.ADR.KEYADRESSNR);
         view.open();
-        view.readNumbers(t.ADR.ADRESSNR, [&](std::int64_t number) { numbers.push_back(std::int32_t(number)); });
+        read(view, t.ADR, numbers);
         view.close();
-        keepBest("at once", begin);
+        keepBest(who, begin);
     }
     state.counters["numbers"] = double(numbers.size());
     file.close();
 }
 
-// The same view read record by record (NEXT until 33).
+// In one go, as marking reads it.
+void StorageNumbersAtOnce(benchmark::State& state)
+{
+    storageNumbers(state, "at once", [](st::View& view, core::Adressen& adr, std::vector<std::int32_t>& numbers) {
+        view.readNumbers(adr.ADRESSNR, [&](std::int64_t number) { numbers.push_back(std::int32_t(number)); });
+    });
+}
+
+// Record by record (NEXT until 33).
 void StorageNumbers(benchmark::State& state)
 {
-    runtime::ThreadData station;
-    runtime::ScopedThreadData use(station);
-    core::Tables& t = core::tables();
-    t.ADR.setFileName(tableName());
-    st::TableFile& file = t.file(core::TableId::Adressen);
-    if (file.open() != st::NoError)
-        std::abort();
-    std::vector<std::int32_t> numbers;
-    for (auto _ : state) {
-        const Seconds begin = now();
-        numbers.clear();
-        st::View view(file);
-        view.project({&t.ADR.ADRESSNR});
-        file.set(t.ADR.KEYADRESSNR);
-        view.open();
+    storageNumbers(state, "by record", [](st::View& view, core::Adressen& adr, std::vector<std::int32_t>& numbers) {
         while (view.next() == st::NoError)
-            numbers.push_back(t.ADR.ADRESSNR);
-        view.close();
-        keepBest("by record", begin);
-    }
-    state.counters["numbers"] = double(numbers.size());
-    file.close();
+            numbers.push_back(adr.ADRESSNR);
+    });
 }
 
 BENCHMARK(WindowMarkAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -1,11 +1,19 @@
-// The export of 100,000 marked addresses to each of the three formats, as
-// the export window runs it (one read by address number per mark, slices of
-// marks, streamed writing, one flush), beside a bare loop that reads the same
-// rows straight from SQLite and writes the same bytes with plain stdio. Both
-// files are compared byte for byte; the export must reach at least half the
-// bare loop's records per second. A summary with both rates is printed last.
+// The export of marked addresses as the user runs it: the export window,
+// opened on a runtime thread over the thread's marks with the address table
+// locked, the format and file chosen, "Exportieren" pressed, and the time
+// until the closing message - every slice, the progress bar, the painting
+// and the file included. Beside it a bare loop that reads the same rows
+// straight from SQLite and writes the same bytes with plain stdio. Both
+// files are compared byte for byte.
+//
+// One table of 1,000,000 addresses; 100,000 marks (every tenth address)
+// and 1,000,000 marks (all of them), in each of the three formats. The
+// window's path must reach 0.8 of the bare loop's records per second; a
+// summary with both rates, measured in this one run, is printed last.
 
 #include <benchmark/benchmark.h>
+
+#include <QRadioButton>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -16,80 +24,97 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/marks.h"
 #include "core/openchecked.h"
+#include "core/shippedtables.h"
 #include "core/tables.h"
 #include "output/adressexport.h"
 #include "runtime/base/threaddata.h"
 #include "runtime/storage/table.h"
+#include "runtime/ui/controls/factory.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/scheduler.h"
+#include "runtime/ui/window.h"
+#include "benchwindows.h"
 
 namespace {
 
 namespace st = runtime::storage;
+namespace ui = runtime::ui;
 namespace fs = std::filesystem;
+namespace ec = output::ExportControl;
+using benchwindows::application;
+using benchwindows::openWindow;
 
-constexpr int Addresses = 100000;
+// The table's size; KORV_BENCH_ADDRESSES makes it smaller for a quick look.
+const int Addresses = [] {
+    const char* asked = std::getenv("KORV_BENCH_ADDRESSES");
+    return asked && std::atoi(asked) > 0 ? std::atoi(asked) : 1000000;
+}();
 
-// The folder with the address table, made once.
-const fs::path& folder()
+fs::path& folder()
 {
-    static const fs::path made = [] {
-        std::string pattern = (fs::temp_directory_path() / "korv-export-bench-XXXXXX").string();
-        fs::path path = ::mkdtemp(pattern.data());
-        fs::current_path(path);
-        runtime::ThreadData data;
-        runtime::ScopedThreadData use(data);
-        st::TableFile& file = st::tableFor<core::Adressen>();
-        file.create();
-        file.open(core::SharedOpenMode);
-        st::LOGOUT(2, {&file});
-        auto& adr = file.record<core::Adressen>();
-        for (int i = 1; i <= Addresses; ++i) {
-            adr.clear();
-            adr.ADRESSNR = i;
-            adr.INTERNID = "K-" + std::to_string(i);
-            adr.KATEGORIE = "Kunde";
-            adr.ANREDE = "Herr";
-            adr.TITEL = "Dr.";
-            adr.VORNAME = "Jürgen";
-            adr.NAME = "Müller-Lüdenscheidt " + std::to_string(i);
-            adr.FIRMA = "Müller & Söhne \"Nord\" GmbH";
-            adr.BRIEFANREDE = "Sehr geehrter Herr Dr. Müller-Lüdenscheidt,";
-            adr.SUCHBEGRIFF1 = "MÜLLER";
-            adr.LANDESID = "D";
-            adr.BUNDESLAND = "Nordrhein-Westfalen";
-            adr.STRASSE = "Königsallee " + std::to_string(i % 300);
-            adr.PLZ = "40212";
-            adr.ORT = "Düsseldorf";
-            adr.TEL = "0211 " + std::to_string(100000 + i);
-            adr.EMAIL = "kunde" + std::to_string(i) + "@example.de";
-            adr.WWW = "https://www.example.de";
-            adr.BANKVERBINDUNG1 = "Stadtsparkasse Düsseldorf";
-            adr.BLZ1 = "30050110";
-            adr.KTONR1 = std::to_string(1000000000 + i);
-            adr.NOTIZEN = "Notizen zur Adresse, die nicht exportiert werden.";
-            file.add();
-        }
-        st::COMMIT();
-        file.close();
-        return path;
-    }();
-    return made;
+    static fs::path path;
+    return path;
 }
 
-std::vector<std::int32_t> allMarks()
+// The address table, made once in the working folder.
+void makeAddresses()
 {
-    core::MarkQueue marks;
-    std::vector<std::int32_t> numbers;
-    for (int i = 1; i <= Addresses; ++i)
-        numbers.push_back(i);
-    marks.addAll(numbers);
-    return {marks.numbers().begin(), marks.numbers().end()};
+    runtime::ThreadData data;
+    runtime::ScopedThreadData use(data);
+    st::TableFile& file = st::tableFor<core::Adressen>();
+    file.create();
+    file.open(core::SharedOpenMode);
+    st::LOGOUT(2, {&file});
+    auto& adr = file.record<core::Adressen>();
+    for (int i = 1; i <= Addresses; ++i) {
+        adr.clear();
+        adr.ADRESSNR = i;
+        adr.INTERNID = "K-" + std::to_string(i);
+        adr.KATEGORIE = "Kunde";
+        adr.ANREDE = "Herr";
+        adr.TITEL = "Dr.";
+        adr.VORNAME = "Jürgen";
+        adr.NAME = "Müller-Lüdenscheidt " + std::to_string(i);
+        adr.FIRMA = "Müller & Söhne \"Nord\" GmbH";
+        adr.BRIEFANREDE = "Sehr geehrter Herr Dr. Müller-Lüdenscheidt,";
+        adr.SUCHBEGRIFF1 = "MÜLLER";
+        adr.LANDESID = "D";
+        adr.BUNDESLAND = "Nordrhein-Westfalen";
+        adr.STRASSE = "Königsallee " + std::to_string(i % 300);
+        adr.PLZ = "40212";
+        adr.ORT = "Düsseldorf";
+        adr.TEL = "0211 " + std::to_string(100000 + i);
+        adr.EMAIL = "kunde" + std::to_string(i) + "@example.de";
+        adr.WWW = "https://www.example.de";
+        adr.BANKVERBINDUNG1 = "Stadtsparkasse Düsseldorf";
+        adr.BLZ1 = "30050110";
+        adr.KTONR1 = std::to_string(1000000000 + i);
+        adr.NOTIZEN = "Notizen zur Adresse, die nicht exportiert werden.";
+        file.add();
+    }
+    st::COMMIT();
+    file.close();
+}
+
+// `count` marks spread evenly over the table, ascending as the mark queue keeps them.
+const std::vector<std::int32_t>& marks(int count)
+{
+    static std::map<int, std::vector<std::int32_t>> made;
+    std::vector<std::int32_t>& numbers = made[count];
+    if (numbers.empty())
+        for (int i = 1; i <= count; ++i)
+            numbers.push_back(std::int32_t(std::int64_t(i) * Addresses / count));
+    return numbers;
 }
 
 std::string target(std::uint8_t format, const char* who)
@@ -97,45 +122,96 @@ std::string target(std::uint8_t format, const char* who)
     return (folder() / (std::string(who) + (format == output::ExportCsv ? ".CSV" : ".DBF"))).string();
 }
 
-// Best seconds per run, by "export"/"bare" and format.
-std::map<std::pair<std::string, int>, double>& best()
+// Best seconds per run, by path, format and number of marks.
+std::map<std::tuple<std::string, int, int>, double>& best()
 {
-    static std::map<std::pair<std::string, int>, double> times;
+    static std::map<std::tuple<std::string, int, int>, double> times;
     return times;
 }
 
-void keepBest(const std::string& who, std::uint8_t format, double seconds)
+void keepBest(const std::string& path, std::uint8_t format, int count, double seconds)
 {
-    auto [it, added] = best().emplace(std::make_pair(who, int(format)), seconds);
+    auto [it, added] = best().emplace(std::make_tuple(path, int(format), count), seconds);
     if (!added && seconds < it->second)
         it->second = seconds;
 }
 
-void Export(benchmark::State& state)
+// ---------------------------------------------------------------------------
+// The window's path
+
+// The program's event loop, until `done` holds: it sleeps until the next
+// event as the program's own loop does.
+bool turnUntil(const std::function<bool()>& done, double seconds = 600)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// Runs the export window over `numbers` into `fileName`: the seconds from
+// pressing "Exportieren" to the closing message, which lands in `message`.
+double windowExport(std::uint8_t format, const std::vector<std::int32_t>& numbers, const std::string& fileName,
+                    std::string& message)
+{
+    application();
+    bool ended = false;
+    bool answered = false;
+    std::chrono::steady_clock::time_point shown;
+    ui::setDialogHook([&](const std::shared_ptr<ui::PendingDialog>& dialog) {
+        if (dialog->request().kind == ui::DialogRequest::Kind::SaveFile) {
+            dialog->answer(1, fileName);
+            return;
+        }
+        shown = std::chrono::steady_clock::now();
+        message = dialog->request().text;
+        answered = true;
+        dialog->answer(ui::BUTTON::OK);
+    });
+    ui::Scheduler::instance().start([&] {
+        core::ThreadMarkQueue().addAll(std::vector<std::int32_t>(numbers));
+        core::TableUse use({core::TableId::Adressen});
+        st::TableFile& table = core::tables().file(core::TableId::Adressen);
+        table.lock(1); // as the address windows hold it while their export window is open
+        output::AdressExport();
+        table.unlock();
+        ended = true;
+    });
+    ui::Window* window = nullptr;
+    if (!turnUntil([&] { return (window = openWindow("P1$WINDOW")) != nullptr; }))
+        return -1;
+    static_cast<QRadioButton*>(window->control(ec::DBase3 + format - 1)->widget())->click();
+    turnUntil([&] { return !output::ExportFileName(format).empty(); });
+    window->post(ui::EVENT::Accepted, ec::Choose);
+    turnUntil([&] { return output::ExportFileName(format) == fileName; });
+
+    const auto pressed = std::chrono::steady_clock::now();
+    window->post(ui::EVENT::Accepted, ec::Export);
+    const bool finished = turnUntil([&] { return answered; });
+    window->post(ui::EVENT::Accepted, ec::Close);
+    turnUntil([&] { return ended; });
+    ui::setDialogHook({});
+    return finished ? std::chrono::duration<double>(shown - pressed).count() : -1;
+}
+
+void WindowPath(benchmark::State& state)
 {
     const auto format = std::uint8_t(state.range(0));
-    folder();
-    const std::vector<std::int32_t> marks = allMarks();
-    runtime::ThreadData data;
-    runtime::ScopedThreadData use(data);
-    st::TableFile& table = core::tables().file(core::TableId::Adressen);
-    table.open(core::SharedOpenMode);
-    table.lock(1); // as the address window holds it during an export
+    const int count = int(state.range(1));
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        output::ExportRun run(format, target(format, "export"), marks);
-        run.start();
-        while (run.state() == output::ExportRun::Running)
-            run.slice(output::ExportSliceRecords, output::ExportSliceTime);
-        if (run.state() != output::ExportRun::Done || run.written() != Addresses) {
-            state.SkipWithError(("export failed: " + run.failure()).c_str());
+        std::string message;
+        const double seconds = windowExport(format, marks(count), target(format, "window"), message);
+        if (seconds < 0 || message != output::ExportedMessage(count)) {
+            state.SkipWithError(("the export did not complete: " + message).c_str());
             break;
         }
-        keepBest("export", format, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        state.SetIterationTime(seconds);
+        keepBest("window", format, count, seconds);
     }
-    table.unlock();
-    table.close();
-    state.SetItemsProcessed(state.iterations() * Addresses);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 // ---------------------------------------------------------------------------
@@ -293,48 +369,62 @@ std::string contents(const std::string& name)
 void BareLoop(benchmark::State& state)
 {
     const auto format = std::uint8_t(state.range(0));
-    folder();
-    const std::vector<std::int32_t> marks = allMarks();
+    const int count = int(state.range(1));
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        bareExport(format, marks, target(format, "bare"));
-        keepBest("bare", format, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        bareExport(format, marks(count), target(format, "bare"));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        keepBest("bare", format, count, seconds);
     }
-    state.SetItemsProcessed(state.iterations() * Addresses);
-    if (contents(target(format, "bare")) != contents(target(format, "export")))
-        state.SkipWithError("the bare loop wrote other bytes than the export");
+    state.SetItemsProcessed(state.iterations() * count);
+    if (contents(target(format, "bare")) != contents(target(format, "window")))
+        state.SkipWithError("the bare loop wrote other bytes than the export window");
 }
-
-// Each format: the export first, then the bare loop, whose file is compared with it.
-BENCHMARK(Export)->Arg(output::ExportDBase3)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareLoop)->Arg(output::ExportDBase3)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Export)->Arg(output::ExportDBase4)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareLoop)->Arg(output::ExportDBase4)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Export)->Arg(output::ExportCsv)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareLoop)->Arg(output::ExportCsv)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // A working folder of the benchmark's own with the shipped tables (every
+    // window loads the date names) and the address table.
+    std::string pattern = (fs::temp_directory_path() / "korv-export-bench-XXXXXX").string();
+    folder() = ::mkdtemp(pattern.data());
+    core::makeShippedTables((fs::path(KORV_SOURCE_DIR) / "data").string(), folder().string());
+    fs::current_path(folder());
+    makeAddresses();
+
     benchmark::Initialize(&argc, argv);
+    for (const int count : {Addresses / 10, Addresses})
+        for (const int format : {output::ExportDBase3, output::ExportDBase4, output::ExportCsv})
+            for (const auto& [name, path] : {std::pair<const char*, void (*)(benchmark::State&)>{"WindowPath", WindowPath},
+                                             std::pair<const char*, void (*)(benchmark::State&)>{"BareLoop", BareLoop}})
+                benchmark::RegisterBenchmark(name, path)
+                    ->ArgNames({"format", "marks"})
+                    ->Args({format, count})
+                    ->Iterations(count >= 1000000 ? 1 : 3)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
     const char* names[] = {"", "dBase III", "dBase IV", "CSV"};
     bool allFast = true;
-    std::printf("\n%-10s %14s %14s %7s\n", "format", "export rec/s", "bare rec/s", "ratio");
-    for (int format = 1; format <= 3; ++format) {
-        const auto exported = best().find({"export", format});
-        const auto bare = best().find({"bare", format});
-        if (exported == best().end() || bare == best().end())
-            continue;
-        const double exportRate = Addresses / exported->second;
-        const double bareRate = Addresses / bare->second;
-        const double ratio = exportRate / bareRate;
-        allFast = allFast && ratio >= 0.5;
-        std::printf("%-10s %14.0f %14.0f %7.2f%s\n", names[format], exportRate, bareRate, ratio,
-                    ratio >= 0.5 ? "" : "  below half the bare rate");
-    }
+    std::printf("\n%-10s %9s %14s %14s %7s\n", "format", "marks", "window rec/s", "bare rec/s", "ratio");
+    for (const int count : {Addresses / 10, Addresses})
+        for (int format = 1; format <= 3; ++format) {
+            const auto window = best().find({"window", format, count});
+            const auto bare = best().find({"bare", format, count});
+            if (window == best().end() || bare == best().end())
+                continue;
+            const double windowRate = count / window->second;
+            const double bareRate = count / bare->second;
+            const double ratio = windowRate / bareRate;
+            allFast = allFast && ratio >= 0.8;
+            std::printf("%-10s %9d %14.0f %14.0f %7.2f%s\n", names[format], count, windowRate, bareRate, ratio,
+                        ratio >= 0.8 ? "" : "  below 0.8 of the bare loop");
+        }
+    benchwindows::endApplication();
     std::error_code ignored;
     fs::current_path(fs::temp_directory_path(), ignored);
     fs::remove_all(folder(), ignored);

@@ -25,29 +25,16 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window.h"
+#include "benchwindows.h"
 
 namespace {
 
 namespace rp = runtime::report;
 namespace ui = runtime::ui;
+using benchwindows::application;
+using benchwindows::openWindow;
 
 constexpr int Addresses = 100000;
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        // The offscreen platform warns on every window it sizes; the figures drown in it.
-        setenv("QT_LOGGING_RULES", "default.warning=false", 0);
-        auto made = std::make_unique<QApplication>(argc, argv);
-        ui::installStandardControls();
-        return made;
-    }();
-    return *app;
-}
 
 void fill(core::Adressen& adr, int i)
 {
@@ -127,15 +114,6 @@ void turnUntil(const std::function<bool()>& done)
     }
 }
 
-ui::Window* openWindow(const char* label)
-{
-    for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
-        for (ui::Window* window : thread->windows())
-            if (window->decl().label == label)
-                return window;
-    return nullptr;
-}
-
 // Opens the preview over the prepared pages and, when asked, goes to the
 // last page; the time of that step alone.
 void previewStep(benchmark::State& state, bool toLastPage)
@@ -212,7 +190,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ui::Scheduler::instance().shutdown();
+    benchwindows::endApplication();
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -28,12 +28,6 @@ bool isDBase(std::uint8_t format) { return format != ExportCsv; }
 
 std::string_view extensionOf(std::uint8_t format) { return isDBase(format) ? ".DBF" : ".CSV"; }
 
-bool isRegularFile(const std::string& name)
-{
-    std::error_code error;
-    return fs::is_regular_file(fs::symlink_status(name, error));
-}
-
 bool exists(const std::string& name)
 {
     std::error_code error;
@@ -170,26 +164,27 @@ ExportRun::ExportRun(std::uint8_t format, std::string fileName, std::span<const 
 
 ExportRun::~ExportRun()
 {
-    if (state_ == Running) {
-        // Abandoned half-way (the window closed): what is there is incomplete.
-        target_->close();
-        removeIncompleteFile();
-    }
+    // Abandoned half-way (the window closed, the program ends): the target stays as it was.
+    discardFile();
 }
 
-void ExportRun::removeIncompleteFile()
+void ExportRun::discardFile()
 {
-    if (fileIsOurs_ && isRegularFile(fileName_))
-        st::removeFile(fileName_);
-    fileIsOurs_ = false;
+    // The writer first lets go of the file, then it goes.
+    if (target_ && target_->isOpen())
+        target_->close();
+    replacement_.discard();
+}
+
+std::string ExportRun::abandonedText() const
+{
+    return std::string(ExportStoppedText) + (replacement_.replacesAFile() ? std::string("|") + ExportUnchangedText : "");
 }
 
 ExportRun::State ExportRun::fail(std::string message)
 {
     failure_ = std::move(message);
-    if (target_ && target_->isOpen())
-        target_->close();
-    removeIncompleteFile();
+    discardFile();
     state_ = Failed;
     return state_;
 }
@@ -202,51 +197,80 @@ ExportRun::State ExportRun::start()
         return fail("Die Exportdatei kann nicht angelegt werden: es ist kein Dateiname angegeben.|"
                     "Wählen Sie das Format oder mit \"...\" eine Datei.");
     const std::string cannotCreate = "Die Exportdatei " + fileName_ + " konnte nicht angelegt werden.|";
-    const bool existedBefore = exists(fileName_);
-    target_ = makeTarget(format_, fileName_);
-    if (target_->create() != st::NoError) {
-        // Only a file this run brought into being is ours to take away.
-        fileIsOurs_ = !existedBefore;
+    if (replacement_.begin(fileName_) != st::NoError)
         return fail(cannotCreate + ExportErrorText());
+    target_ = makeTarget(format_, replacement_.temporary());
+    if (target_->create() != st::NoError || target_->open() != st::NoError || target_->stream() != st::NoError) {
+        // The error names the temporary file; the user knows the target.
+        const std::string error = ExportErrorText();
+        return fail(cannotCreate + error
+                    + (replacement_.replacesAFile() ? std::string("|") + ExportUnchangedText : std::string()));
     }
-    fileIsOurs_ = true;
-    if (target_->open() != st::NoError || target_->stream() != st::NoError)
-        return fail(cannotCreate + ExportErrorText());
     state_ = Running;
     return state_;
 }
 
-ExportRun::State ExportRun::slice(int records, std::chrono::steady_clock::duration budget)
+ExportRun::State ExportRun::stop()
+{
+    if (state_ != Running)
+        return state_;
+    failure_ = abandonedText();
+    discardFile();
+    state_ = Stopped;
+    return state_;
+}
+
+ExportRun::State ExportRun::slice(std::chrono::steady_clock::duration budget)
 {
     if (state_ != Running)
         return state_;
     const auto deadline = std::chrono::steady_clock::now() + budget;
-    const std::string notWritten = "Die Exportdatei " + fileName_ + " konnte nicht geschrieben werden.|";
-    const std::string removed = "|Die unvollständige Datei wurde entfernt.";
+    const auto notWritten = [&] {
+        return "Die Exportdatei " + fileName_ + " konnte nicht geschrieben werden.|" + ExportErrorText() + "|"
+            + abandonedText();
+    };
     st::TableFile& table = core::tables().file(core::TableId::Adressen);
     core::Adressen& adr = core::tables().ADR;
-    for (int done = 0; next_ < marks_.size() && done < records; ++done) {
+    // The reads of a slice share one transaction of the address table: one
+    // lock of the file for the slice instead of one per address. The table
+    // is locked against other stations' writes for the whole export anyway,
+    // and their reads go on beside it. Without the transaction (the file
+    // busy) each read takes its own, as any read does.
+    struct SliceTransaction {
+        explicit SliceTransaction(st::TableFile& file) : file(file), open(file.stream() == st::NoError) {}
+        ~SliceTransaction()
+        {
+            if (open)
+                file.flush();
+        }
+        st::TableFile& file;
+        bool open;
+    } transaction(table);
+    // The clock is asked every few marks only: it costs more than a row.
+    constexpr int marksBetweenClockReads = 16;
+    for (int done = 1; next_ < marks_.size(); ++done) {
         const std::int32_t number = marks_[next_++];
         adr.ADRESSNR = number;
         const int read = table.get(adr.KEYADRESSNR);
-        if (read == st::RecordNotAvailable)
-            continue; // deleted since it was marked
-        if (read != st::NoError)
+        if (read == st::NoError) {
+            if (target_->add(adr) != st::NoError)
+                return fail(notWritten());
+            ++written_;
+        } else if (read != st::RecordNotAvailable) { // not found: deleted since it was marked
             return fail("Die Adresse " + std::to_string(number) + " konnte nicht gelesen werden.|" + ExportErrorText()
-                        + removed);
-        if (target_->add(adr) != st::NoError)
-            return fail(notWritten + ExportErrorText() + removed);
-        ++written_;
-        // The clock is asked now and then only: it costs more than a row.
-        if ((done & 31) == 31 && std::chrono::steady_clock::now() >= deadline)
+                        + "|" + abandonedText());
+        }
+        if (done % marksBetweenClockReads == 0 && std::chrono::steady_clock::now() >= deadline)
             break;
     }
     if (next_ < marks_.size())
         return state_;
-    if (target_->flush() != st::NoError)
-        return fail(notWritten + ExportErrorText() + removed);
-    if (target_->close() != st::NoError)
-        return fail(notWritten + ExportErrorText() + removed);
+    // Flushing syncs the file to disk, so the rename below never puts an
+    // incomplete file in the target's place.
+    if (target_->flush() != st::NoError || target_->close() != st::NoError)
+        return fail(notWritten());
+    if (replacement_.commit() != st::NoError)
+        return fail(notWritten());
     state_ = Done;
     return state_;
 }
@@ -320,21 +344,42 @@ void AdressExport()
             else
                 window.enable(control);
         }
+        // The timer only wakes the window for the next slice; the slice's
+        // own clock decides how much it does.
         window.setProperty(0, ui::Property::Timer, std::int64_t(exporting ? 1 : 0));
+        if (!exporting)
+            window.select(ec::Export);
     };
-    // One slice, and the end of the run when it came.
-    auto exportSlice = [&] {
-        const ExportRun::State state = run->slice(ExportSliceRecords, ExportSliceTime);
-        exported = run->processed();
-        window.display(ec::Progress);
-        if (state == ExportRun::Running)
-            return;
-        busy(false);
+    // The end of a run: the controls back, the bar at 0 unless it is done, the message.
+    auto finish = [&] {
         const std::unique_ptr<ExportRun> ended = std::move(run);
-        if (state == ExportRun::Done)
+        busy(false);
+        if (ended->state() != ExportRun::Done) {
+            exported = 0;
+            window.display(ec::Progress);
+        }
+        if (ended->state() == ExportRun::Done)
             ui::MESSAGE(ExportedMessage(ended->written()), "Export");
         else
             ui::MESSAGE(ended->failure(), "Export", ui::MessageIcon::Exclamation);
+    };
+    auto exportSlice = [&] {
+        const ExportRun::State state = run->slice(ExportSliceTime);
+        exported = run->processed();
+        window.display(ec::Progress);
+        if (state != ExportRun::Running)
+            finish();
+    };
+    // A close request while the export runs: the user is asked first. True
+    // when the window may close (the export was stopped).
+    auto stopAsked = [&] {
+        const int answer = ui::MESSAGE(ExportStopQuestion, "Export", ui::MessageIcon::Question,
+                                       ui::BUTTON::YES + ui::BUTTON::NO, ui::BUTTON::NO);
+        if (answer != ui::BUTTON::YES || !run)
+            return !run;
+        run->stop();
+        finish();
+        return true;
     };
 
     procedure.OpenProcedureWindow();
@@ -344,6 +389,22 @@ void AdressExport()
             if (run)
                 exportSlice();
             break;
+        case ui::EVENT::CloseWindow:
+        case ui::EVENT::CloseDown: {
+            if (!run)
+                break;
+            const bool programClosing = window.event() == ui::EVENT::CloseDown;
+            if (!stopAsked()) {
+                procedure.cycle();
+                break;
+            }
+            // The program was closing: it goes on closing now that the
+            // export is stopped (it gave up waiting while the user was asked).
+            if (programClosing)
+                if (ui::Window* frame = ui::Window::frame())
+                    frame->post(ui::EVENT::CloseWindow);
+            break;
+        }
         case ui::EVENT::Accepted:
             switch (window.field()) {
             case ec::Format:
@@ -376,9 +437,7 @@ void AdressExport()
                 window.display(ec::Progress);
                 run = std::make_unique<ExportRun>(format, ExportFileName(format), marks.numbers());
                 if (run->start() != ExportRun::Running) {
-                    const std::string failure = run->failure();
-                    run.reset();
-                    ui::MESSAGE(failure, "Export", ui::MessageIcon::Exclamation);
+                    finish();
                     break;
                 }
                 // The name as written, extension included.
@@ -396,7 +455,8 @@ void AdressExport()
             break;
         }
     }
-    // A run still going when the window closed removes its incomplete file.
+    // A run still going when the window closed without asking (the program
+    // being unwound) leaves the target as it was.
     run.reset();
 }
 

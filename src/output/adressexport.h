@@ -8,15 +8,24 @@
 // long as the window is open, so nobody changes the addresses meanwhile;
 // other stations still open and read the table.
 //
-// The file is written in slices on the window's timer (ExportRun), so the
-// progress bar moves and other windows go on working during a long export.
+// The file is written in slices of time on the window's timer (ExportRun):
+// each slice works for a few tens of milliseconds, then the window paints,
+// moves its bar and takes the user's input, so the export runs about as
+// fast as its reads and writes allow and the window stays responsive.
 //
 // Sound behaviour where the old program went wrong:
-//  - every step that writes the file (create, open, add, flush, close) is
-//    checked; a failure shows a message naming the file and the error, never
-//    the success message, and the incomplete file is removed;
+//  - the file is written under a temporary name in the target's folder and
+//    takes the target's name only when it is complete and on disk: an
+//    earlier file of that name survives every failure and every stop;
+//  - every step that writes the file (create, open, add, flush, close,
+//    rename) is checked; a failure shows a message naming the file and the
+//    error, never the success message, and the incomplete file is removed;
 //  - a marked address that cannot be read for another reason than "not
 //    found" stops the export the same way;
+//  - a running export is stopped only after the user agreed to it (the
+//    window's "Beenden", its close box, Esc, closing the program), and says
+//    that it was stopped; the bar goes back to 0 after a stop or failure;
+//  - while it runs, the keyboard focus does not wander to "Beenden";
 //  - the success message counts the rows written, not the marks;
 //  - a blank name, a missing folder or a file without permission says so;
 //  - the default names lie in the user's documents folder, and a file name
@@ -31,6 +40,7 @@
 #include <vector>
 
 #include "core/tables.h"
+#include "runtime/storage/exportfile.h"
 
 namespace output {
 
@@ -103,29 +113,32 @@ void FillExportRecord(ExportRecord& exp, const core::Adressen& adr)
 //
 //   ExportRun run(ExportCsv, name, marks.numbers());
 //   if (!run.start()) show(run.failure());
-//   while (run.state() == ExportRun::Running) run.slice(500, 50ms);
+//   while (run.state() == ExportRun::Running) run.slice(ExportSliceTime);
 //
 // Invariants:
-//  - the file exists from start() on; it is kept only when the run is Done:
-//    a failed run, and a run abandoned before it was done (the object dies
-//    first), removes it - but never a file that was there before a failed
-//    start, and never anything but a regular file;
+//  - the rows go to a temporary file beside the target; the target's name
+//    is touched only when the run is Done, by one rename of the complete,
+//    synced file. A run that failed, was stopped, or is abandoned while
+//    running (the object dies first) removes its temporary file, so the
+//    folder holds exactly what it held before;
 //  - processed() counts marks looked at, written() rows added; a mark whose
 //    address no longer exists is processed and not written.
 class ExportRun {
 public:
-    enum State { Ready, Running, Done, Failed };
+    enum State { Ready, Running, Done, Failed, Stopped };
 
     ExportRun(std::uint8_t format, std::string fileName, std::span<const std::int32_t> marks);
     ~ExportRun();
     ExportRun(const ExportRun&) = delete;
     ExportRun& operator=(const ExportRun&) = delete;
 
-    // Creates and opens the file for streamed writing: Running, or Failed.
+    // Creates and opens the temporary file for streamed writing: Running, or Failed.
     State start();
-    // Exports up to `records` marks, stopping early once `budget` has passed;
-    // finishes (flush and close) after the last one: Running, Done or Failed.
-    State slice(int records, std::chrono::steady_clock::duration budget);
+    // Exports marks until `budget` has passed (at least a few), and
+    // finishes after the last one (flush, close, rename): Running, Done or Failed.
+    State slice(std::chrono::steady_clock::duration budget);
+    // Stops a running export: Stopped, with the temporary file removed.
+    State stop();
 
     State state() const { return state_; }
     // The file's name as written (with its extension).
@@ -133,29 +146,34 @@ public:
     int total() const { return int(marks_.size()); }
     int processed() const { return int(next_); }
     int written() const { return written_; }
-    // The message text of a failure, "|" between its lines.
+    // The message text of a failure or a stop, "|" between its lines.
     const std::string& failure() const { return failure_; }
 
     class Target;
 
 private:
     State fail(std::string message);
-    void removeIncompleteFile();
+    void discardFile();
+    std::string abandonedText() const;
 
     std::uint8_t format_;
     std::string fileName_;
     std::vector<std::int32_t> marks_;
+    runtime::storage::FileReplacement replacement_;
     std::unique_ptr<Target> target_;
     std::size_t next_ = 0;
     int written_ = 0;
     State state_ = Ready;
-    bool fileIsOurs_ = false; // created (or emptied) by this run
     std::string failure_;
 };
 
-// Marks exported per slice and the time a slice may take at most.
-inline constexpr int ExportSliceRecords = 500;
-inline constexpr std::chrono::milliseconds ExportSliceTime{50};
+// How long one slice of an export works before the window gets its turn.
+inline constexpr std::chrono::milliseconds ExportSliceTime{40};
+
+// The question before a running export is stopped, and the texts of a stop.
+inline constexpr const char* ExportStopQuestion = "Der Export läuft noch.|Soll er abgebrochen werden?";
+inline constexpr const char* ExportStoppedText = "Export abgebrochen, die unvollständige Datei wurde entfernt.";
+inline constexpr const char* ExportUnchangedText = "Die vorhandene Datei ist unverändert.";
 
 // The success message: "2 Datensätze exportiert".
 std::string ExportedMessage(int written);

@@ -3,8 +3,10 @@
 // extensions, the dialog, kept per process), the failures that must never
 // look like success, the slices of a long run and the table lock.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTest>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -17,6 +19,8 @@
 #include <optional>
 #include <regex>
 
+#include "core/forms/procedure.h"
+#include "core/mainframe.h"
 #include "core/openchecked.h"
 #include "output/adressexport.h"
 #include "output_fixture.h"
@@ -31,6 +35,12 @@ std::string readFile(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+using testsupport::fileNamesIn;
+
+// So many addresses that an export is still running after its first slice
+// of time, on any machine.
+constexpr int ManyAddresses = 30000;
 
 class ExportTest : public OutputTest {
 protected:
@@ -120,6 +130,103 @@ protected:
     {
         driver.press(window, ec::Close);
         waitForEnd();
+    }
+
+    // Exports into a file of each format in the documents folder, each run
+    // ending with `message`; the files' names by format (1 to 3).
+    std::vector<std::string> exportEveryFormat(ui::Window& window, const std::string& message)
+    {
+        const std::vector<std::string> names = {"", (documents() / "drei.dbf").string(),
+                                                (documents() / "vier.dbf").string(),
+                                                (documents() / "komma.csv").string()};
+        for (std::uint8_t format = 1; format <= 3; ++format) {
+            choose(window, format, names[format]);
+            EXPECT_EQ(exportNow(window), message) << int(format);
+        }
+        return names;
+    }
+
+    // The folder the tests export into, holding nothing else at first.
+    std::filesystem::path targetFolder() const
+    {
+        std::filesystem::create_directories(dir.path() / "ziel");
+        return dir.path() / "ziel";
+    }
+    // A complete file of an earlier export in the target folder: its name.
+    std::string earlierExport(const std::string& name, const std::string& contents) const
+    {
+        const std::string file = (targetFolder() / name).string();
+        std::ofstream(file, std::ios::binary) << contents;
+        return file;
+    }
+
+    // ManyAddresses addresses, all marked.
+    std::vector<std::int32_t> addMany()
+    {
+        addAddresses(ManyAddresses, [](core::Adressen& adr, int i) {
+            adr.NAME = "Name" + std::to_string(i);
+            adr.ORT = "Düsseldorf";
+        });
+        std::vector<std::int32_t> marks;
+        for (int i = 1; i <= ManyAddresses; ++i)
+            marks.push_back(i);
+        return marks;
+    }
+
+    // A click on "Exportieren" with the mouse: the first slice runs.
+    void clickExport(ui::Window& window)
+    {
+        QTest::mouseClick(window.control(ec::Export)->widget(), Qt::LeftButton);
+        driver.settle();
+    }
+
+    // Lets a running export go on until a message comes; returns it.
+    std::string runToEnd(ui::Window& window, std::size_t boxesBefore)
+    {
+        for (int slice = 0; slice < 10000 && program.boxes().size() == boxesBefore; ++slice) {
+            window.fireTimer();
+            driver.settle();
+        }
+        return program.boxes().size() > boxesBefore ? program.boxes().back() : "<no message>";
+    }
+
+    static bool anotherStationCanLock()
+    {
+        runtime::ThreadData data;
+        runtime::ScopedThreadData use(data);
+        st::TableFile& file = st::tableFor<core::Adressen>();
+        if (file.open(core::SharedOpenMode) != st::NoError)
+            return false;
+        const bool locked = file.lock(0) == st::NoError;
+        file.close();
+        return locked;
+    }
+
+    // A stand-in for an address window started from the frame: its button 1
+    // calls the export as the address windows do, under the table's lock.
+    void callingList(const std::vector<std::int32_t>& marks)
+    {
+        core::ThreadMarkQueue().addAll(marks);
+        ui::WindowDecl decl;
+        decl.label = "LISTE";
+        decl.kind = ui::WindowKind::MdiChild;
+        decl.title = "Adressen";
+        decl.at = {ui::Default, ui::Default, 160, 80};
+        ui::ControlDecl button;
+        button.number = 1;
+        button.kind = ui::ControlKind::Button;
+        button.text = "Export";
+        button.at = {10, 10, 50, 14};
+        decl.controls = {button};
+        core::WindowProcedure procedure(decl, {"", {core::TableId::Adressen}, 0});
+        procedure.OpenProcedureWindow();
+        while (procedure.accept())
+            if (procedure.window().accepted() == 1) {
+                st::TableFile& file = core::tables().file(core::TableId::Adressen);
+                lockResult = file.lock(1);
+                output::AdressExport();
+                file.unlock();
+            }
     }
 
     int lockResult = -1;
@@ -258,12 +365,7 @@ TEST_F(ExportTest, OneAddressInEachFormatByteForByte)
     const std::string before = dateBytes(std::time(nullptr));
     ui::Window& window = open({42});
     EXPECT_EQ(lockResult, 0);
-    const std::string names[] = {"", (documents() / "drei.dbf").string(), (documents() / "vier.dbf").string(),
-                                 (documents() / "komma.csv").string()};
-    for (std::uint8_t format = 1; format <= 3; ++format) {
-        choose(window, format, names[format]);
-        EXPECT_EQ(exportNow(window), "Export: 1 Datensätze exportiert") << int(format);
-    }
+    const std::vector<std::string> names = exportEveryFormat(window, "Export: 1 Datensätze exportiert");
     closeWindow(window);
     const std::string after = dateBytes(std::time(nullptr));
 
@@ -282,6 +384,40 @@ TEST_F(ExportTest, OneAddressInEachFormatByteForByte)
         line += ",\"" + std::regex_replace(fileBytes(c), std::regex("\""), "\"\"") + "\"";
     EXPECT_EQ(readFile(names[3]), line + "\r\n");
     EXPECT_EQ(readFile(names[3]).substr(0, 11), "42,\"INT-7\",");
+}
+
+// Letters pasted as base letter and combining mark are written as the
+// letters they show: the same bytes as typed ones, in every format.
+TEST_F(ExportTest, DecomposedUmlautsAreWrittenAsTheLettersTheyShow)
+{
+    struct Texts {
+        const char* name;
+        const char* ort;
+        const char* strasse;
+    };
+    const Texts typed{"Müller", "Köln", "Große Bühl 1"};
+    const Texts pasted{"Mu\u0308ller", "Ko\u0308ln", "Große Bu\u0308hl 1"};
+    addAddresses(2, [&](core::Adressen& adr, int i) {
+        const Texts& texts = i == 1 ? typed : pasted;
+        adr.NAME = texts.name;
+        adr.ORT = texts.ort;
+        adr.STRASSE = texts.strasse;
+    });
+    ui::Window& window = open({1, 2});
+    const std::vector<std::string> names = exportEveryFormat(window, "Export: 2 Datensätze exportiert");
+    closeWindow(window);
+    const auto count = [](const std::string& bytes, const std::string& part) {
+        int found = 0;
+        for (auto at = bytes.find(part); at != std::string::npos; at = bytes.find(part, at + 1))
+            ++found;
+        return found;
+    };
+    for (std::uint8_t format = 1; format <= 3; ++format) {
+        const std::string bytes = readFile(names[format]);
+        for (const char* letters : {"M\xFCller", "K\xF6ln", "Gro\xDF" "e B\xFChl 1"})
+            EXPECT_EQ(count(bytes, letters), 2) << int(format) << " " << letters;
+        EXPECT_EQ(bytes.find('?'), std::string::npos) << int(format);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -415,12 +551,12 @@ TEST_F(ExportTest, TheFileDialogNamesTheFormatAndACancelLeavesTheNameBlank)
 }
 
 // An existing file is replaced without a question, under its own name
-// (no extension is added to a file that is there).
+// (no extension is added to a file that is there), and nothing else is
+// left in its folder.
 TEST_F(ExportTest, AnExistingFileIsReplaced)
 {
     addAddresses(1, [](core::Adressen& adr, int) { adr.NAME = "Neu"; });
-    const std::string file = (dir.path() / "alt").string();
-    std::ofstream(file) << "alte Zeile 1\nalte Zeile 2\nalte Zeile 3\n";
+    const std::string file = earlierExport("alt", "alte Zeile 1\nalte Zeile 2\nalte Zeile 3\n");
     ui::Window& window = open({1});
     choose(window, output::ExportCsv, file);
     EXPECT_EQ(exportNow(window), "Export: 1 Datensätze exportiert");
@@ -428,12 +564,12 @@ TEST_F(ExportTest, AnExistingFileIsReplaced)
     const std::string written = readFile(file);
     EXPECT_EQ(written.find("alte"), std::string::npos);
     EXPECT_NE(written.find("\"Neu\""), std::string::npos);
-    for (const char* other : {"alt.CSV", "alt.TPS"})
-        EXPECT_FALSE(std::filesystem::exists(dir.path() / other)) << other;
+    EXPECT_EQ(fileNamesIn(targetFolder()), std::vector<std::string>{"alt"});
 }
 
 // ---------------------------------------------------------------------------
-// Failures: a message naming the file and the error, never success, no file
+// Failures: a message naming the file and the error, never success, no file,
+// and an earlier file of that name as it was
 
 TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSoAndLeavesNoFile)
 {
@@ -450,13 +586,15 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSoAndLeavesNoFile)
         std::string file;
         std::string error;
     };
-    const std::string missing = (dir.path() / "fehlt" / "ADREXP.DBF").string();
+    std::filesystem::create_directory(dir.path() / "ordner.csv");
     const Case cases[] = {
-        {output::ExportDBase3, missing, "No such file or directory (2)"},
+        {output::ExportDBase3, (dir.path() / "fehlt" / "ADREXP.DBF").string(), "No such file or directory (2)"},
         {output::ExportCsv, (dir.path() / "fehlt" / "ADREXP.CSV").string(), "No such file or directory (2)"},
-        {output::ExportDBase4, "/dev/full", "Invalid argument (22)"},
+        {output::ExportCsv, (dir.path() / "ordner.csv").string(), "Is a directory (21)"},
+        {output::ExportDBase4, "/dev/full", "Invalid argument (22)"}, // a device is never written or replaced
         {output::ExportCsv, "/dev/full", "Invalid argument (22)"},
     };
+    const std::vector<std::string> before = fileNamesIn(dir.path());
     for (const Case& c : cases) {
         choose(window, c.format, c.file);
         EXPECT_EQ(exportNow(window), "Export: Die Exportdatei " + c.file + " konnte nicht angelegt werden.\nFehler: "
@@ -465,23 +603,27 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSoAndLeavesNoFile)
         EXPECT_EQ(bar(window), 0) << c.file;
         EXPECT_TRUE(window.control(ec::Export)->isEnabled());
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "fehlt"));
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is never removed";
+    EXPECT_EQ(fileNamesIn(dir.path()), before);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "ordner.csv"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     closeWindow(window);
 }
 
-// The disk fills up half-way: the file size limit stands in for it.
-TEST_F(ExportTest, AWriteThatFailsHalfWayRemovesTheIncompleteFile)
+// The disk fills up half-way (the file size limit stands in for it): the
+// earlier file of that name survives, the incomplete one goes, the bar
+// does not stay where the run broke off.
+TEST_F(ExportTest, AWriteThatFailsHalfWayKeepsTheEarlierFile)
 {
     addAddresses(40, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
     std::vector<std::int32_t> marks;
     for (int i = 1; i <= 40; ++i)
         marks.push_back(i);
     ui::Window& window = open(marks);
-    const std::string files[] = {"", (dir.path() / "voll.dbf").string(), (dir.path() / "voll4.dbf").string(),
-                                 (dir.path() / "voll.csv").string()};
+    const char* names[] = {"", "voll.dbf", "voll4.dbf", "voll.csv"};
     for (std::uint8_t format = 1; format <= 3; ++format) {
-        choose(window, format, files[format]);
+        const std::string earlier = "vollständige Datei eines früheren Exports " + std::to_string(format);
+        const std::string file = earlierExport(names[format], earlier);
+        choose(window, format, file);
         // 40 rows need about 40 KB (dBase) or 4 KB (CSV); the limit lets the
         // file be created and then runs out in the middle.
         rlimit saved{};
@@ -493,13 +635,17 @@ TEST_F(ExportTest, AWriteThatFailsHalfWayRemovesTheIncompleteFile)
         const std::string message = exportNow(window);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
-        EXPECT_EQ(message, "Export: Die Exportdatei " + files[format]
+        EXPECT_EQ(message, "Export: Die Exportdatei " + file
                                + " konnte nicht geschrieben werden.\nFehler: File too large (27)\n"
-                                 "Die unvollständige Datei wurde entfernt.")
+                                 "Export abgebrochen, die unvollständige Datei wurde entfernt.\n"
+                                 "Die vorhandene Datei ist unverändert.")
             << int(format);
-        EXPECT_FALSE(std::filesystem::exists(files[format])) << int(format);
+        EXPECT_EQ(program.shown().back().icon, ui::MessageIcon::Exclamation);
+        EXPECT_EQ(readFile(file), earlier) << int(format);
+        EXPECT_EQ(bar(window), 0) << "the bar does not pretend the export got anywhere";
         EXPECT_TRUE(window.control(ec::Export)->isEnabled());
     }
+    EXPECT_EQ(fileNamesIn(targetFolder()), (std::vector<std::string>{"voll.csv", "voll.dbf", "voll4.dbf"}));
     closeWindow(window);
 }
 
@@ -518,55 +664,211 @@ TEST_F(ExportTest, AnAddressThatCannotBeReadStopsTheExport)
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(message, "Export: Die Adresse 1 konnte nicht gelesen werden.\nFehler: File Is Already Locked (32)\n"
-                       "Die unvollständige Datei wurde entfernt.");
+                       "Export abgebrochen, die unvollständige Datei wurde entfernt.");
     EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(bar(window), 0);
     // With the file free again the same export succeeds.
     EXPECT_EQ(exportNow(window), "Export: 3 Datensätze exportiert");
+    EXPECT_EQ(bar(window), 3);
     closeWindow(window);
 }
 
 // ---------------------------------------------------------------------------
-// A long export runs in slices
+// A long export runs in slices of time, and stops only when the user agrees
 
-TEST_F(ExportTest, ALongExportMovesTheBarInSlicesAndClosingStopsIt)
+TEST_F(ExportTest, ALongExportMovesTheBarInSlicesAndKeepsTheButtonsStill)
 {
-    const int count = 3 * output::ExportSliceRecords + 17;
-    addAddresses(count, [](core::Adressen& adr, int i) { adr.NAME = "N" + std::to_string(i); });
-    std::vector<std::int32_t> marks;
-    for (int i = 1; i <= count; ++i)
-        marks.push_back(i);
+    const std::vector<std::int32_t> marks = addMany();
     ui::Window& window = open(marks);
     const std::string file = (dir.path() / "lang.csv").string();
     choose(window, output::ExportCsv, file);
 
     const std::size_t boxes = program.boxes().size();
-    driver.press(window, ec::Export);
-    driver.settle();
+    const std::vector<std::string> before = fileNamesIn(dir.path());
+    clickExport(window);
     std::vector<int> seen{bar(window)};
-    EXPECT_FALSE(window.control(ec::Export)->isEnabled()) << "no second run while one goes";
-    EXPECT_FALSE(window.control(ec::Choose)->isEnabled());
-    while (program.boxes().size() == boxes && seen.size() < 100) {
+    EXPECT_GT(seen.front(), 0);
+    EXPECT_LT(seen.front(), ManyAddresses) << "the first slice gives the window its turn long before the end";
+    for (int control : {ec::Export, ec::Choose, ec::DBase3, ec::Csv})
+        EXPECT_FALSE(window.control(control)->isEnabled()) << "no second run while one goes: " << control;
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the target's name appears only when the file is complete";
+    while (program.boxes().size() == boxes && seen.size() < 10000) {
         window.fireTimer();
         driver.settle();
         seen.push_back(bar(window));
     }
-    ASSERT_EQ(program.boxes().back(), "Export: " + output::ExportedMessage(count));
-    EXPECT_GE(seen.size(), 4u) << "at most a slice of marks per turn";
+    ASSERT_EQ(program.boxes().back(), "Export: " + output::ExportedMessage(ManyAddresses));
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_GT(seen.front(), 0);
-    EXPECT_EQ(seen.back(), count);
+    EXPECT_EQ(seen.back(), ManyAddresses);
     const std::string written = readFile(file);
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), count);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), ManyAddresses);
+    std::vector<std::string> after = before;
+    after.push_back("lang.csv");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(fileNamesIn(dir.path()), after) << "nothing but the file itself is left";
     EXPECT_TRUE(window.control(ec::Export)->isEnabled());
-
-    // Closed in the middle of a run: the incomplete file goes.
-    const std::string second = (dir.path() / "abgebrochen.csv").string();
-    choose(window, output::ExportCsv, second);
-    driver.press(window, ec::Export);
-    driver.settle();
-    EXPECT_TRUE(std::filesystem::exists(second));
+    EXPECT_TRUE(testsupport::hasKeyboardFocus(window, ec::Export)) << "the keyboard is back where the run started";
     closeWindow(window);
-    EXPECT_FALSE(std::filesystem::exists(second));
+}
+
+// Enter pressed while the bar runs, with the keyboard where it really is:
+// the export goes on, and nothing closes the window.
+TEST_F(ExportTest, EnterWhileTheBarRunsNeitherClosesNorStops)
+{
+    const std::vector<std::int32_t> marks = addMany();
+    ui::Window& window = open(marks);
+    const std::string file = earlierExport("ADREXP.CSV", "fertige Datei des letzten Exports\r\n");
+    choose(window, output::ExportCsv, file);
+    const std::size_t boxes = program.boxes().size();
+
+    clickExport(window);
+    ASSERT_LT(bar(window), ManyAddresses);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_FALSE(testsupport::hasKeyboardFocus(window, ec::Close)) << "the focus never moves to \"Beenden\" by itself";
+    EXPECT_TRUE(window.topLevel()->isAncestorOf(focus)) << "the export window keeps the keyboard";
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        driver.settle();
+        window.fireTimer();
+        driver.settle();
+    }
+    EXPECT_TRUE(isOpen("P1$WINDOW"));
+    const std::string finished = runToEnd(window, boxes);
+    EXPECT_EQ(finished, "Export: " + output::ExportedMessage(ManyAddresses));
+    EXPECT_EQ(program.boxes().size(), boxes + 1) << "no question, no stop: " << ::testing::PrintToString(program.boxes());
+    closeWindow(window);
+    const std::string written = readFile(file);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), ManyAddresses);
+}
+
+// Every way of closing the window while the export runs asks first. "Nein"
+// lets it go on; "Ja" stops it, says so, removes the incomplete file, keeps
+// the earlier one and closes the window, which frees the table's lock.
+TEST_F(ExportTest, ClosingDuringTheExportAsksAndAStopKeepsTheEarlierFile)
+{
+    const std::vector<std::int32_t> marks = addMany();
+    const std::string earlier = "1,\"fertige Datei des letzten Exports\"\r\n";
+    const std::string file = earlierExport("ADREXP.CSV", earlier);
+
+    struct Way {
+        const char* name;
+        std::function<void(ui::Window&)> close;
+    };
+    const Way ways[] = {
+        {"click on Beenden",
+         [](ui::Window& w) { QTest::mouseClick(w.control(ec::Close)->widget(), Qt::LeftButton); }},
+        {"Esc",
+         [](ui::Window& w) {
+             QWidget* focus = QApplication::focusWidget();
+             ASSERT_TRUE(focus && w.topLevel()->isAncestorOf(focus)) << "the export window has the keyboard";
+             QTest::keyClick(focus, Qt::Key_Escape);
+         }},
+        {"close box", [](ui::Window& w) { w.topLevel()->close(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ui::Window& window = open(marks);
+        choose(window, output::ExportCsv, file);
+        clickExport(window);
+        const int reached = bar(window);
+        ASSERT_LT(reached, ManyAddresses);
+
+        program.answer({ui::BUTTON::NO});
+        way.close(window);
+        driver.settle();
+        ASSERT_FALSE(program.shown().empty());
+        const ui::DialogRequest& asked = program.shown().back();
+        EXPECT_EQ(asked.caption + ": " + asked.text, "Export: Der Export läuft noch.\nSoll er abgebrochen werden?");
+        EXPECT_EQ(asked.buttons, ui::BUTTON::YES + ui::BUTTON::NO);
+        EXPECT_EQ(asked.defaultButton, ui::BUTTON::NO) << "an Enter too many must not stop it";
+        EXPECT_EQ(asked.icon, ui::MessageIcon::Question);
+        ASSERT_TRUE(isOpen("P1$WINDOW")) << "\"Nein\": the export goes on";
+        window.fireTimer();
+        driver.settle();
+        EXPECT_GT(bar(window), reached);
+
+        program.answer({ui::BUTTON::YES});
+        way.close(window);
+        waitForEnd();
+        EXPECT_EQ(program.boxes().back(), "Export: Export abgebrochen, die unvollständige Datei wurde entfernt.\n"
+                                          "Die vorhandene Datei ist unverändert.");
+        EXPECT_EQ(program.shown().back().icon, ui::MessageIcon::Exclamation);
+        EXPECT_EQ(readFile(file), earlier);
+        EXPECT_EQ(fileNamesIn(targetFolder()), std::vector<std::string>{"ADREXP.CSV"});
+        EXPECT_TRUE(anotherStationCanLock()) << "the window's caller let go of the table";
+    }
+}
+
+// Closing the program while an export runs asks the same question. "Nein"
+// keeps the export, its window and the window that called it, and the
+// program stays; "Ja" stops it and the program ends, the earlier file kept.
+TEST_F(ExportTest, ClosingTheProgramDuringTheExportAsksFirst)
+{
+    const std::vector<std::int32_t> marks = addMany();
+    const std::string earlier = "fertige Datei des letzten Exports";
+    const std::string file = earlierExport("ADREXP.DBF", earlier);
+    core::RegisterFrameWindow("BrowseAdressen", [this, marks] { callingList(marks); });
+    bool programEnded = false;
+    driver.start([&] {
+        core::Main();
+        programEnded = true;
+    });
+    ui::Window& frame = waitFor("P1$APPFRAME");
+    driver.press(frame, core::FrameControl::StandardTable);
+    ui::Window& list = waitFor("LISTE");
+    driver.press(list, 1);
+    ui::Window& window = waitFor("P1$WINDOW");
+    driver.settle();
+    choose(window, output::ExportDBase3, file);
+    clickExport(window);
+    const int reached = bar(window);
+    ASSERT_LT(reached, ManyAddresses);
+
+    program.responder.hold(true);
+    driver.press(frame, core::FrameControl::Quit);
+    ASSERT_TRUE(driver.runUntil([&] { return !program.responder.pending().empty(); }));
+    EXPECT_EQ(program.responder.pending().front()->request().text, "Der Export läuft noch.\nSoll er abgebrochen werden?");
+    // The frame gives up closing at its next tick; then the user says "Nein".
+    frame.fireTimer();
+    driver.settle();
+    program.responder.answerPending(ui::BUTTON::NO);
+    program.responder.hold(false);
+    driver.settle();
+    window.fireTimer();
+    driver.settle();
+    EXPECT_GT(bar(window), reached) << "the export goes on";
+    EXPECT_EQ(runToEnd(window, program.boxes().size()), "Export: " + output::ExportedMessage(ManyAddresses));
+    driver.press(window, ec::Close);
+    ASSERT_TRUE(driver.runUntil([&] { return !isOpen("P1$WINDOW"); }));
+    driver.settle();
+    EXPECT_TRUE(isOpen("LISTE")) << "the calling window stays: the program was not closed";
+    EXPECT_FALSE(programEnded);
+    const std::string complete = readFile(file);
+    EXPECT_NE(complete, earlier);
+
+    // Once more, and this time "Ja".
+    driver.press(list, 1);
+    ui::Window& again = waitFor("P1$WINDOW");
+    driver.settle();
+    clickExport(again);
+    ASSERT_LT(bar(again), ManyAddresses);
+    // The user takes longer than the frame's tick to answer: the program
+    // still ends once the export has stopped.
+    program.responder.hold(true);
+    driver.press(frame, core::FrameControl::Quit);
+    ASSERT_TRUE(driver.runUntil([&] { return !program.responder.pending().empty(); }));
+    frame.fireTimer();
+    driver.settle();
+    program.responder.hold(false);
+    program.responder.answerPending(ui::BUTTON::YES);
+    ASSERT_TRUE(driver.runUntil([&] { return programEnded; }));
+    EXPECT_EQ(program.boxes().back(), "Export: Export abgebrochen, die unvollständige Datei wurde entfernt.\n"
+                                      "Die vorhandene Datei ist unverändert.");
+    EXPECT_EQ(readFile(file), complete);
+    EXPECT_EQ(fileNamesIn(targetFolder()), std::vector<std::string>{"ADREXP.DBF"});
+    EXPECT_TRUE(anotherStationCanLock());
+    core::RegisterFrameWindow("BrowseAdressen", {});
 }
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 #include "runtime/storage/exportfile.h"
 
 #include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "../support/tempdir.h"
 #include "exportfile_testing.h"
 #include "runtime/storage/csv.h"
 #include "runtime/storage/dbase.h"
@@ -31,6 +33,30 @@ TEST(ExportText, Windows1252BothWays)
     }
     // Bytes that are not UTF-8 in a buffer are not characters of any code page.
     EXPECT_EQ(utf8ToWindows1252("a\xFF" "b"), "a?b");
+}
+
+// Text pasted from other programs often holds a base letter and a combining
+// mark; the file holds the one character the pair shows.
+TEST(ExportText, DecomposedLettersAreComposedBeforeTheCodePage)
+{
+    struct Case {
+        const char* utf8;
+        const char* bytes;
+    } cases[] = {
+        {"Mu\u0308ller", "M\xFCller"},                 // u + combining diaeresis
+        {"Ko\u0308ln", "K\xF6ln"},
+        {"A\u0308rger O\u0308l U\u0308bel", "\xC4rger \xD6l \xDC" "bel"},
+        {"Jose\u0301 Franc\u0327ois", "Jos\xE9 Fran\xE7ois"}, // acute, cedilla
+        {"Mu\u0308ller Müller", "M\xFCller M\xFCller"},   // both forms in one text
+        {"\u212B", "\xC5"},                             // a singleton: the Angstrom sign is Å
+        {"q\u0308", "q?"},                              // no composed letter exists: the mark is lost
+        {"\u0308x", "?x"},                              // a mark with nothing before it
+        {"Mu\u0308\xFFller", "M\xFC?ller"},            // a stray byte beside it stays a byte
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utf8ToWindows1252(c.utf8), c.bytes) << c.utf8;
+    EXPECT_EQ(composedUtf8("Mu\u0308ller"), "Müller");
+    EXPECT_EQ(composedUtf8("Müller"), "Müller");
 }
 
 TEST(ExportText, LinesAreUtf8WhenValidElseWindows1252)
@@ -101,6 +127,148 @@ TEST(ExportFiles, CreateReplacesAnOldFileButNotOneInUse)
     ASSERT_EQ(holder.open(ReadWrite | DenyAll), 0);
     EXPECT_EQ(file.create(), FileIsAlreadyLocked);
     EXPECT_EQ(flatfiles::readAll(kinds.row.fileName()), "1,\"a\"\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Replacing a file whole
+
+using testsupport::fileNamesIn;
+
+TEST(FileReplacement, TheTargetChangesOnlyAtCommitAndInOneStep)
+{
+    TempFolder folder;
+    const std::string target = folder.file("ADREXP.CSV");
+    flatfiles::writeAll(target, "alte Datei\r\n");
+    ::chmod(target.c_str(), 0640);
+    {
+        FileReplacement replacement;
+        ASSERT_EQ(replacement.begin(target), NoError);
+        EXPECT_TRUE(replacement.replacesAFile());
+        EXPECT_EQ(std::filesystem::path(replacement.temporary()).parent_path(), folder.path())
+            << "beside the target, so the rename stays on one file system";
+        flatfiles::writeAll(replacement.temporary(), "neue Datei\r\n");
+        EXPECT_EQ(flatfiles::readAll(target), "alte Datei\r\n");
+        ASSERT_EQ(replacement.commit(), NoError);
+        EXPECT_EQ(replacement.temporary(), "");
+    }
+    EXPECT_EQ(flatfiles::readAll(target), "neue Datei\r\n");
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ADREXP.CSV"});
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << "the replaced file's mode stays";
+}
+
+TEST(FileReplacement, DiscardOrAnEndWithoutCommitLeavesTheFolderAsItWas)
+{
+    TempFolder folder;
+    const std::string target = folder.file("ADREXP.DBF");
+    flatfiles::writeAll(target, "vorher");
+    {
+        FileReplacement replacement;
+        ASSERT_EQ(replacement.begin(target), NoError);
+        flatfiles::writeAll(replacement.temporary(), "halb");
+        replacement.discard();
+        EXPECT_EQ(replacement.temporary(), "");
+    }
+    {
+        FileReplacement abandoned;
+        ASSERT_EQ(abandoned.begin(target), NoError);
+        ASSERT_EQ(abandoned.begin(target), NoError) << "a second begin drops the first temporary file";
+        flatfiles::writeAll(abandoned.temporary(), "halb");
+    }
+    {
+        FileReplacement fresh;
+        ASSERT_EQ(fresh.begin(folder.file("NEU.CSV")), NoError);
+        EXPECT_FALSE(fresh.replacesAFile());
+    }
+    EXPECT_EQ(flatfiles::readAll(target), "vorher");
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ADREXP.DBF"});
+}
+
+TEST(FileReplacement, ALinkKeepsPointingAtTheReplacedFile)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "ziel");
+    const std::string real = folder.file("ziel/ADREXP.CSV");
+    flatfiles::writeAll(real, "alt");
+    const std::string link = folder.file("verweis.csv");
+    std::filesystem::create_symlink(real, link);
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(link), NoError);
+    EXPECT_EQ(std::filesystem::path(replacement.temporary()).parent_path(), folder.path() / "ziel");
+    flatfiles::writeAll(replacement.temporary(), "neu");
+    ASSERT_EQ(replacement.commit(), NoError);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(flatfiles::readAll(real), "neu");
+}
+
+TEST(FileReplacement, ATargetThatIsNoRegularFileIsRefused)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "ordner");
+    struct Case {
+        std::string target;
+        const char* code;
+        const char* text;
+    } cases[] = {
+        {folder.file("ordner"), "21", "Is a directory"},
+        {"/dev/full", "22", "Invalid argument"},
+        {folder.file("fehlt/ADREXP.CSV"), "2", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        FileReplacement replacement;
+        EXPECT_EQ(replacement.begin(c.target), FileSystemError) << c.target;
+        EXPECT_EQ(FILEERRORCODE(), c.code) << c.target;
+        EXPECT_EQ(FILEERROR(), c.text) << c.target;
+        EXPECT_EQ(replacement.temporary(), "");
+    }
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ordner"});
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// A file the user may not write is not replaced behind its back, even in
+// a folder where new files may be made.
+TEST(FileReplacement, AWriteProtectedTargetIsRefused)
+{
+    TempFolder folder;
+    const std::string target = folder.file("ADREXP.CSV");
+    flatfiles::writeAll(target, "geschützt");
+    ::chmod(target.c_str(), 0444);
+    ::chmod(folder.path().c_str(), 0777);
+    // As another user than the file's owner when the test runs as root.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(255);
+        FileReplacement replacement;
+        const int code = replacement.begin(target);
+        const bool refused = code == FileSystemError && FILEERRORCODE() == "13" && replacement.temporary().empty();
+        ::_exit(refused ? 1 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(folder.path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(flatfiles::readAll(target), "geschützt");
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ADREXP.CSV"});
+}
+
+// The target turned into a folder while the file was written: the rename
+// fails, the temporary file goes and the folder stays.
+TEST(FileReplacement, AFailedRenameRemovesTheTemporaryFile)
+{
+    TempFolder folder;
+    const std::string target = folder.file("ADREXP.CSV");
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(target), NoError);
+    flatfiles::writeAll(replacement.temporary(), "neu");
+    std::filesystem::create_directory(target);
+    std::filesystem::create_directory(folder.path() / "ADREXP.CSV" / "inhalt");
+    EXPECT_EQ(replacement.commit(), FileSystemError);
+    EXPECT_EQ(replacement.temporary(), "");
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ADREXP.CSV"});
+    EXPECT_TRUE(std::filesystem::is_directory(target));
 }
 
 } // namespace

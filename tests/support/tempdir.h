@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -23,5 +24,8 @@ private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// The names of what a folder holds, sorted.
+std::vector<std::string> fileNamesIn(const std::filesystem::path& folder);
 
 } // namespace testsupport

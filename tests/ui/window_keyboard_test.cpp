@@ -243,6 +243,37 @@ TEST_F(Keyboard, EnterPressesTheFocusedButton)
     }
 }
 
+// A button that disables itself when pressed (a run that starts) leaves the
+// keyboard with its window: the next Enter presses neither the button after
+// it nor the cancel button, and the window stays.
+TEST_F(Keyboard, DisablingTheFocusedButtonHandsTheKeyboardToNoOtherControl)
+{
+    ASSERT_NE(frame, nullptr);
+    Child child;
+    child.onEvent = [](Window& w) {
+        if (EVENT() == EVENT::Accepted && FIELD() == OkNo)
+            w.disable(OkNo);
+    };
+    Window* window = openChild("RUN", child, OkNo, true);
+    ASSERT_NE(window, nullptr);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(driver.runUntil([&] { return saw(child, EVENT::Accepted, OkNo); }));
+    driver.settle();
+    for (int other : {OtherNo, CancelNo, NameNo})
+        EXPECT_FALSE(holdsFocus(*window, other)) << other;
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(window->topLevel()->isAncestorOf(focus)) << "the window keeps the keyboard";
+    key(Qt::Key_Return);
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    driver.settle();
+    EXPECT_FALSE(saw(child, EVENT::Accepted, OtherNo));
+    EXPECT_FALSE(saw(child, EVENT::Accepted, CancelNo));
+    EXPECT_FALSE(child.ended);
+    driver.closeBox(*window);
+    ASSERT_TRUE(driver.runUntil([&] { return child.ended; }));
+}
+
 // Ctrl+F4 closes the active child window, wherever its focus is, and only it.
 TEST_F(Keyboard, CtrlF4ClosesTheActiveChildWindow)
 {

@@ -1,8 +1,13 @@
 #include "runtime/storage/exportfile.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/bytestream.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -65,10 +70,39 @@ int writeAll(int fd, std::int64_t offset, std::string_view data)
     return NoError;
 }
 
+// Below U+0300 every character is composed already and composes with
+// nothing before it; their UTF-8 lead bytes all lie below CC.
+bool mayNeedComposing(std::string_view utf8)
+{
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0xCC)
+            return true;
+    return false;
+}
+
 } // namespace
 
-std::string utf8ToWindows1252(std::string_view utf8)
+std::string composedUtf8(std::string_view utf8)
 {
+    if (!mayNeedComposing(utf8))
+        return std::string(utf8);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    std::string out;
+    if (U_SUCCESS(status)) {
+        icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(utf8.size()));
+        nfc->normalizeUTF8(0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())), sink, nullptr, status);
+    }
+    // Without ICU's data the text goes out as it is rather than not at all.
+    return U_SUCCESS(status) ? out : std::string(utf8);
+}
+
+std::string utf8ToWindows1252(std::string_view input)
+{
+    std::string composed;
+    if (mayNeedComposing(input))
+        composed = composedUtf8(input);
+    const std::string_view utf8 = composed.empty() ? input : composed;
     std::string out;
     out.reserve(utf8.size());
     std::size_t pos = 0;
@@ -152,6 +186,86 @@ int createEmptyFile(const std::string& path)
     if (const int e = file.close())
         return e;
     return clearError();
+}
+
+int FileReplacement::begin(const std::string& target)
+{
+    namespace fs = std::filesystem;
+    discard();
+    replacesAFile_ = false;
+    std::error_code error;
+    fs::path path(target);
+    // A link is followed: the file it names is the one replaced.
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        fs::path resolved = fs::weakly_canonical(path, error);
+        if (!error)
+            path = resolved;
+    }
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return setSystemError(EISDIR);
+        if (!S_ISREG(existing.st_mode))
+            return setSystemError(EINVAL);
+        // The rename would replace a file the user may not write: it stays.
+        if (::access(path.c_str(), W_OK) != 0)
+            return setSystemError(errno);
+        replacesAFile_ = true;
+    } else if (errno != ENOENT) {
+        return setSystemError(errno);
+    }
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    static std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = path.filename().string() + ".tmp-";
+        for (int i = 0; i < 8; ++i)
+            name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+        const fs::path candidate = folder / name;
+        // New, never an existing file; the usual mode for new files (umask).
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return setSystemError(errno);
+        }
+        if (replacesAFile_)
+            (void)::fchmod(fd, existing.st_mode & 07777); // best effort: the content matters more
+        ::close(fd);
+        target_ = path.string();
+        temporary_ = candidate.string();
+        return clearError();
+    }
+    return setSystemError(EEXIST);
+}
+
+int FileReplacement::commit()
+{
+    if (temporary_.empty())
+        return setSystemError(EBADF);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
+        discard();
+        return setSystemError(err);
+    }
+    temporary_.clear();
+    // The rename is done and cannot be taken back: syncing the folder only
+    // makes the new name durable sooner, so its failure is no failure here.
+    const std::string folder = std::filesystem::path(target_).parent_path().string();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+    return clearError();
+}
+
+void FileReplacement::discard()
+{
+    if (temporary_.empty())
+        return;
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
 }
 
 std::string decimalText(std::int64_t units, int places)

@@ -13,9 +13,12 @@
 // process.
 //
 // Texts: the files hold Windows-1252 (the character set of the files other
-// programs exchange with us); record buffers hold UTF-8. A character the
-// code page lacks is written as '?'. Lines read from text files are taken
-// as UTF-8 when they are valid UTF-8, and as Windows-1252 otherwise.
+// programs exchange with us); record buffers hold UTF-8. A text is composed
+// (Unicode NFC) before it is converted, so a letter typed or pasted as base
+// letter and combining mark ("u" + U+0308) is written as the one character
+// it shows ("\xFC"). A character the code page lacks is written as '?'.
+// Lines read from text files are taken as UTF-8 when they are valid UTF-8,
+// and as Windows-1252 otherwise.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +29,8 @@
 namespace runtime::storage {
 
 std::string utf8ToWindows1252(std::string_view utf8);
+// The composed form (NFC) of a UTF-8 text; bytes that are not UTF-8 stay as they are.
+std::string composedUtf8(std::string_view utf8);
 std::string windows1252ToUtf8(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
 // UTF-8 when valid, else read as Windows-1252.
@@ -38,6 +43,44 @@ int setSystemError(int errnoValue);
 int removeFile(const std::string& path);
 // CREATE of a file kind without a header: an empty file in place of any old one.
 int createEmptyFile(const std::string& path);
+
+// A file replaced whole: its new contents go to a temporary file in the
+// target's folder, which takes the target's place in one step (rename) once
+// it is complete and on disk. Until then an earlier file of that name stays
+// exactly as it was, through every failure and every stop; the temporary
+// file never outlives the object unless it was committed.
+//
+// The target is followed through a symbolic link (the link stays, the file
+// it names is replaced). An existing target that is not a regular file (a
+// folder, a device) or that the user may not write is refused. The new file gets the mode of the file it
+// replaces, or the usual mode for new files.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement() { discard(); }
+
+    // Creates the empty temporary file beside `target`: 0, or 90 with the
+    // system's error (missing folder, no permission for the folder or the
+    // target, 21 for a folder and 22 for another kind of file as the target).
+    int begin(const std::string& target);
+    // The temporary file to write; empty before begin() and after the end.
+    const std::string& temporary() const { return temporary_; }
+    // Whether a file of the target's name was there when begin() looked.
+    bool replacesAFile() const { return replacesAFile_; }
+    // Puts the temporary file, written, synced and closed, in the target's
+    // place; the folder is synced so the new name survives a crash. On a
+    // failure the temporary file is removed and the target is unchanged.
+    int commit();
+    // Removes the temporary file; the target stays as it was.
+    void discard();
+
+private:
+    std::string target_;
+    std::string temporary_;
+    bool replacesAFile_ = false;
+};
 
 // Numbers as the files hold them: a '.' decimal point, no grouping, whatever
 // the process's locale. A whole number of units with `places` decimals:

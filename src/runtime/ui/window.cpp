@@ -873,11 +873,35 @@ void Window::enable(int first, int last)
 void Window::disable(int first, int last)
 {
     forControls(first, last, [this](Control& c) {
+        keepFocusOffOthers(c);
         c.setEnabled(false);
         for (int inner : containedIn(c.number()))
-            if (Control* ic = control(inner))
+            if (Control* ic = control(inner)) {
+                keepFocusOffOthers(*ic);
                 ic->setEnabled(false);
+            }
     });
+}
+
+// Disabling the control that has the keyboard focus leaves the focus with
+// the window itself. Qt would hand it to the next control, and a key meant
+// for the disabled one (Enter on "Exportieren") would press that one
+// ("Beenden") instead.
+void Window::keepFocusOffOthers(Control& disabled)
+{
+    QWidget* widget = disabled.widget();
+    if (!widget || !content_ || !top_ || content_ == widget)
+        return;
+    QWidget* focus = top_->window()->focusWidget();
+    if (focus && (focus == widget || widget->isAncestorOf(focus)))
+        content_->setFocus(Qt::OtherFocusReason);
+}
+
+void Window::cycle()
+{
+    closeRequested_ = false;
+    if (event_ == EVENT::CloseDown && thread_)
+        std::erase_if(thread_->events_, [](const QueuedEvent& e) { return e.event == EVENT::CloseDown; });
 }
 
 void Window::hide(int first, int last)

@@ -90,8 +90,11 @@ public:
 
     // ACCEPT: the next event of this window; false once the window is closed.
     bool accept();
-    // After EVENT:CloseWindow or EVENT:CloseDown: keep the window open (the loop goes on).
-    void cycle() { closeRequested_ = false; }
+    // After EVENT:CloseWindow or EVENT:CloseDown: keep the window open (the
+    // loop goes on). A window that stays when the program closes keeps its
+    // whole thread: the close requests queued for the thread's other windows
+    // (the window that called it) are dropped too.
+    void cycle();
 
     int event() const { return event_; }
     int field() const { return field_; }
@@ -198,6 +201,7 @@ private:
     bool nextAcceptAllEvent(QueuedEvent& out);
     void forControls(int first, int last, const std::function<void(Control&)>& action);
     std::vector<int> containedIn(int number) const;
+    void keepFocusOffOthers(Control& disabled);
     bool runStandardAction(Control& control);
     bool closeOtherThreads();
     bool hasQueued(int event) const;

@@ -1,0 +1,56 @@
+#pragma once
+// What the benchmarks that open the program's windows share: the
+// application on the offscreen platform, ended by main (endApplication)
+// after the runtime threads and before the process exits, and finding an
+// open window by its label.
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+
+#include "runtime/ui/controls/factory.h"
+#include "runtime/ui/scheduler.h"
+#include "runtime/ui/window.h"
+
+namespace benchwindows {
+
+inline std::unique_ptr<QApplication>& applicationHolder()
+{
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
+
+inline QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication>& app = applicationHolder();
+    if (!app) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // The offscreen platform warns on every window it sizes; the figures drown in it.
+        setenv("QT_LOGGING_RULES", "default.warning=false", 0);
+        app = std::make_unique<QApplication>(argc, argv);
+        runtime::ui::installStandardControls();
+    }
+    return *app;
+}
+
+// Unwinds the runtime threads, then ends the application.
+inline void endApplication()
+{
+    runtime::ui::Scheduler::instance().shutdown();
+    applicationHolder().reset();
+}
+
+inline runtime::ui::Window* openWindow(const char* label)
+{
+    for (runtime::ui::RuntimeThread* thread : runtime::ui::Scheduler::instance().threads())
+        for (runtime::ui::Window* window : thread->windows())
+            if (window->decl().label == label)
+                return window;
+    return nullptr;
+}
+
+} // namespace benchwindows

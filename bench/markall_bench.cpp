@@ -17,8 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <sqlite3.h>
 #include <time.h>
 
@@ -40,33 +38,20 @@
 #include "runtime/base/threaddata.h"
 #include "runtime/storage/table.h"
 #include "runtime/storage/view.h"
-#include "runtime/ui/controls/factory.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window.h"
 #include "addresstables.h"
+#include "benchwindows.h"
 
 namespace {
 
 namespace st = runtime::storage;
 namespace ui = runtime::ui;
 namespace fs = std::filesystem;
+using benchwindows::turnUntil;
 
 std::string tableName() { return "ADRESSEN" + std::to_string(benchtables::largeSize()) + ".TPS"; }
-
-// The application, made by main() and ended there, before the runtime's
-// objects that outlive main().
-std::unique_ptr<QApplication> makeApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_LOGGING_RULES", "default.warning=false", 0);
-    auto made = std::make_unique<QApplication>(argc, argv);
-    ui::installStandardControls();
-    return made;
-}
 
 // The working folder with the shipped tables (every window loads the date
 // names) and the address table, built once.
@@ -93,15 +78,6 @@ void prepareFolder()
     file.close();
 }
 
-// Turns the event loop until `done` holds.
-void turnUntil(const std::function<bool()>& done)
-{
-    for (long turn = 0; turn < 100000000 && !done(); ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        ui::Scheduler::instance().dispatch();
-    }
-}
 
 // The standard address window over the table, on a runtime thread of its own.
 struct AddressWindow {
@@ -111,6 +87,7 @@ struct AddressWindow {
 
     AddressWindow()
     {
+        benchwindows::application();
         ui::Scheduler::instance().start([this] {
             marks = &core::ThreadMarkQueue();
             core::tables().ADR.setFileName(tableName());
@@ -118,10 +95,7 @@ struct AddressWindow {
             ended = true;
         });
         turnUntil([this] {
-            for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
-                for (ui::Window* open : thread->windows())
-                    if (open->decl().label == addresses::AdressenWindowLabel)
-                        window = open;
+            window = benchwindows::openWindow(addresses::AdressenWindowLabel);
             return window != nullptr || ended;
         });
         if (!window)
@@ -267,15 +241,11 @@ BENCHMARK(StorageNumbers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 int main(int argc, char** argv)
 {
     prepareFolder();
-    std::unique_ptr<QApplication> app = makeApplication();
-    // No one answers dialogs here: each takes its default at once.
-    ui::setDialogHook([](const std::shared_ptr<ui::PendingDialog>& dialog) {
-        dialog->answer(dialog->request().defaultButton);
-    });
+    benchwindows::answerDialogsWithTheirDefaults();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ui::Scheduler::instance().shutdown();
+    benchwindows::endApplication();
 
     const auto best = [](const char* who) {
         const auto found = bestSeconds.find(who);
@@ -298,8 +268,6 @@ int main(int argc, char** argv)
     }
     const bool withinTarget = window.processor > 0 && bare.processor > 0 && window.processor <= 2 * bare.processor;
     std::printf("  the window's path within 2 of the bare loop: %s\n", withinTarget ? "yes" : "NO");
-    std::fflush(stdout);
-    app.reset();
     if (!benchtables::keepFolder()) {
         std::error_code ignored;
         const fs::path folder = fs::current_path();

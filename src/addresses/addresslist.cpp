@@ -471,6 +471,13 @@ void AddressList::MarkCurrent()
 {
     if (engine_->RecordsInQueue() == 0)
         return;
+    // An address the frame could not read again gets no mark; one that
+    // another station deleted leaves the list.
+    if (engine_->LastFetchCode() != st::NoError) {
+        if (engine_->ReportFetchFailure())
+            refresh();
+        return;
+    }
     core::ThreadMarkQueue().add(core::tables().ADR.ADRESSNR);
     refresh();
 }

@@ -17,11 +17,13 @@
 #include "lookups/kategorie.h"
 #include "core/forms/controls.h"
 #include "lookups/titel.h"
+#include "runtime/storage/errors.h"
 #include "runtime/ui/controls/dragdrop.h"
 #include "runtime/ui/events.h"
 
 namespace addresses {
 
+namespace st = runtime::storage;
 namespace ui = runtime::ui;
 namespace f = AdressForm;
 using core::TableId;
@@ -456,6 +458,16 @@ void UpdateAdressen()
             }
             for (const ChildKind kind : kPrimaryKinds)
                 if (field == f::PrimaryButton(kind)) {
+                    // An entry that could not be read again is not taken; one
+                    // that another station deleted leaves its list.
+                    core::lists::ListEngine& entries = lists[std::size_t(kind)]->engine();
+                    if (entries.LastFetchCode() != st::NoError) {
+                        if (entries.ReportFetchFailure()) {
+                            form.procedure().ForceRefresh = true;
+                            form.procedure().RedisplayWindow();
+                        }
+                        return;
+                    }
                     TakeAsPrimary(kind, t);
                     w.display();
                     return;

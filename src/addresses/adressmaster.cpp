@@ -12,11 +12,13 @@
 #include "core/forms/procedure.h"
 #include "core/information.h"
 #include "core/tables.h"
+#include "runtime/storage/errors.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/events.h"
 
 namespace addresses {
 
+namespace st = runtime::storage;
 namespace ui = runtime::ui;
 namespace w = MasterWindow;
 using core::TableId;
@@ -538,10 +540,20 @@ void AdressMaster()
         procedure.RedisplayWindow();
     };
     auto takeAsPrimary = [&](ChildKind kind) {
-        if (child(kind).engine().RecordsInQueue() == 0) {
+        core::lists::ListEngine& entries = child(kind).engine();
+        if (entries.RecordsInQueue() == 0) {
             ui::MESSAGE(NoDataMessage, NoDataCaption);
             return;
         }
+        // The frame has read the selected address and entry again. When
+        // either is gone or unreadable the buffers hold no stored record:
+        // nothing is written, and a record that is gone leaves its list.
+        for (core::lists::ListEngine* read : {&list.engine(), &entries})
+            if (read->LastFetchCode() != st::NoError) {
+                if (read->ReportFetchFailure())
+                    refresh();
+                return;
+            }
         StorePrimary(kind, t);
         refresh();
     };

@@ -119,7 +119,7 @@ public:
     bool TakeEvent();
 
     void RedisplayStep() { engine_->RedisplayStep(); }
-    void FetchSelectedRecord() { engine_->FetchSelectedRecord(); }
+    int FetchSelectedRecord() { return engine_->FetchSelectedRecord(); }
 
     const AdressChildListDecl& decl() const { return decl_; }
     const ChildListControls& controls() const { return controls_; }

@@ -187,15 +187,22 @@ ErrorInEffect takeErrorInEffect()
     return result;
 }
 
-void KeepLastError()
+KeptError errorToKeep()
 {
     namespace st = runtime::storage;
-    KeptError& kept = keptError();
+    KeptError kept;
     kept.KeptErrorCode = st::ERRORCODE();
     kept.KeptErrorText = std::string(st::cutText(st::ERROR(), KeptTextWidth));
     const double driverCode = runtime::valueToNumber(runtime::Value(st::FILEERRORCODE()));
     kept.KeptFileErrorCode = std::isfinite(driverCode) ? std::int32_t(driverCode) : 0;
     kept.KeptFileErrorText = std::string(st::cutText(st::FILEERROR(), KeptTextWidth));
+    return kept;
+}
+
+void KeepLastError()
+{
+    namespace st = runtime::storage;
+    keptError() = errorToKeep();
     if (st::transactionActive())
         st::ROLLBACK();
 }

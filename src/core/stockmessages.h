@@ -58,6 +58,10 @@ struct KeptError {
 };
 KeptError& keptError();
 
+// The running thread's current error as KeepLastError keeps it, for a
+// caller that reports it later (after other operations have run).
+KeptError errorToKeep();
+
 // Keeps the running thread's current error (and the driver's code and text)
 // and rolls back the thread's active transaction, if any. Call it right after
 // the failed operation, before anything else can change the error.

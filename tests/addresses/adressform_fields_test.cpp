@@ -5,6 +5,7 @@
 
 #include <QUrl>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "addressform_fixture.h"
@@ -182,6 +183,43 @@ TEST_F(AddressFields, PrimaryButtonsAndDropsTakeTheSelectedRow)
         EXPECT_EQ(column(TableId::Adressen, "BUNDESLAND"), (std::vector<std::string>{state, byDrag ? state : ""}));
         EXPECT_EQ(column(TableId::Adressen, "EMAIL"), (std::vector<std::string>{kMail30, byDrag ? kMail30 : ""}));
     }
+}
+
+// Another station deletes the telephone entry selected here: "P" must not
+// take the number that is no longer stored, and the list lets the entry go.
+TEST_F(AddressFields, PForAnEntryAnotherStationDeletedTakesNothing)
+{
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(17)}, {"NAME", "Weber"}, {"TEL", "0211 1"}});
+    using Phone = std::pair<std::string, std::string>;
+    for (const auto& [description, number] : {Phone{"Büro", "0211 100"}, Phone{"Lager", "0211 200"}})
+        addChild(TableId::AdressPhone, 17, {{"BESCHREIBUNG", description}, {"NUMMER", number}});
+    ASSERT_NE(openAddress(ChangeRecord, readAddress(17)), nullptr);
+    ASSERT_TRUE(driver.clickTab(*window, af::Sheet, af::CommunicationTab));
+    driver.settle();
+    ASSERT_TRUE(driver.clickRow(*window, af::List(ChildKind::Phone), 2));
+    driver.settle();
+    ASSERT_EQ(window->choice(af::List(ChildKind::Phone)), 2);
+
+    FILE* other = popen((std::string(KORV_OTHERSTATION) + " delete-phone 17 '0211 200'").c_str(), "r");
+    ASSERT_NE(other, nullptr);
+    char said[64] = {};
+    const bool answered = std::fgets(said, sizeof said, other) != nullptr;
+    pclose(other);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(std::string(said), "deleted 0\n");
+
+    ASSERT_TRUE(driver.click(*window, af::PrimaryButton(ChildKind::Phone)));
+    driver.settle();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Record Retrieval Error: Error: (Record Not Available (33)) attempting "
+                                                "to access a record from the AdressPhone file.  Returning to previous "
+                                                "window."});
+    EXPECT_EQ(shown(*window, af::Tel), "0211 1");
+    EXPECT_EQ(rows(*window, af::List(ChildKind::Phone)), std::vector<std::string>{"Büro"});
+
+    // Saved, the address keeps its number.
+    ASSERT_TRUE(driver.click(*window, af::Save));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(column(TableId::Adressen, "TEL"), std::vector<std::string>{"0211 1"});
 }
 
 TEST_F(AddressFields, TheSalutationButtonFillsTheLineAndTheSelectedTabIsRed)

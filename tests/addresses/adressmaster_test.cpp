@@ -18,6 +18,7 @@
 #include "addresses/addresslistrules.h"
 #include "addresses/entryforms.h"
 #include "addresses/masterchildlists.h"
+#include "core/calledwindows.h"
 #include "runtime/ui/keycodes.h"
 
 namespace addresstest {
@@ -124,6 +125,8 @@ protected:
 
     void TearDown() override
     {
+        core::RegisterAddressForm({});
+        core::RegisterAddressExport({});
         for (int guard = 0; guard < 10 && masters > 0; ++guard) {
             ui::Window* top = topWindow();
             if (!top)
@@ -236,6 +239,77 @@ protected:
     {
         std::ifstream in(dir.file(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Every stored address with all its fields, in file order.
+    std::vector<std::string> storedAddresses()
+    {
+        runtime::ThreadData reader;
+        runtime::ScopedThreadData use(reader);
+        st::TableFile& file = st::tableFor<core::Adressen>();
+        EXPECT_EQ(file.open(core::SharedOpenMode), 0);
+        std::vector<std::string> rows;
+        file.set();
+        while (file.next() == 0) {
+            std::string row;
+            for (const st::FieldBase* field : file.record().fields())
+                row += clip(runtime::valueToText(field->value())) + "|";
+            rows.push_back(row);
+        }
+        file.close();
+        return rows;
+    }
+    // The main list's row of the address named `name`; 0 when none shows it.
+    int rowOf(const std::string& name) const
+    {
+        for (int row = 1; row <= source(w::List).rowCount(); ++row)
+            if (cell(w::List, row, addresses::AddressRow::Name) == name)
+                return row;
+        return 0;
+    }
+    std::vector<std::string> listedNames() const
+    {
+        std::vector<std::string> names;
+        for (int row = 1; row <= source(w::List).rowCount(); ++row)
+            names.push_back(cell(w::List, row, addresses::AddressRow::Name));
+        return names;
+    }
+
+    // ---- The mouse, as the user has it ------------------------------------
+    void clickRow(int list, int row)
+    {
+        ASSERT_TRUE(driver.clickRow(*window, list, row));
+        driver.settle();
+        ASSERT_EQ(window->choice(list), row);
+    }
+    void clickTab(int tab)
+    {
+        ASSERT_TRUE(driver.clickTab(*window, w::Sheet, tab));
+        driver.settle();
+    }
+    void click(int button)
+    {
+        ASSERT_TRUE(driver.click(*window, button));
+        driver.settle();
+    }
+
+    // Another station in a process of its own does `command` and says what it did.
+    static std::string otherStation(const std::string& command)
+    {
+        FILE* other = popen((std::string(KORV_OTHERSTATION) + " " + command).c_str(), "r");
+        if (!other)
+            return "no station";
+        std::string said;
+        char line[64] = {};
+        while (std::fgets(line, sizeof line, other))
+            said += line;
+        pclose(other);
+        return said;
+    }
+    static std::string retrievalError(const char* table)
+    {
+        return std::string("Record Retrieval Error: Error: (Record Not Available (33)) attempting to access a "
+                           "record from the ")
+            + table + " file.  Returning to previous window.";
     }
 };
 
@@ -521,6 +595,120 @@ TEST_F(MasterWindows, AChildInsertNeedsAStoredSelectedAddress)
     EXPECT_EQ(program.boxes(), (std::vector<std::string>{"Achtung: Die Adresse ist nicht mehr vorhanden !",
                                                          "Achtung: Keine Adresse ausgewählt !"}));
     EXPECT_EQ(station.column<core::AdressFax>("ADRESSNR"), faxes);
+}
+
+// Another station deletes the address, or the telephone entry, selected
+// here; "P" beside the phone list then must write nothing: not the address
+// (the file's current record was another one, the last row the list read)
+// and not a number that is no longer stored.
+TEST_F(MasterWindows, PForAnAddressOrEntryAnotherStationDeletedWritesNothing)
+{
+    fill();
+    openMaster();
+    const struct {
+        const char* what;
+        const char* name;    // the address selected
+        const char* command; // what the other station does
+        const char* table;   // whose record could not be read again
+        std::vector<std::string> namesAfter;
+        std::vector<std::string> phonesAfter; // of the address then selected
+    } cases[] = {
+        {"the telephone entry", "Adler", "delete-phone 17 '0172 4711'", "AdressPhone", {"Adler", "Braun", "Cramer"},
+         {"E171"}},
+        {"the address", "Braun", "delete-address 5", "Adressen", {"Adler", "Cramer"}, {}},
+    };
+    std::vector<std::string> boxes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickTab(w::GeneralTab);
+        clickRow(w::List, rowOf(c.name));
+        clickTab(w::CommunicationTab);
+        clickRow(w::PhoneList, 2);
+        ASSERT_EQ(otherStation(c.command), "deleted 0\n");
+        const std::vector<std::string> stored = storedAddresses();
+
+        click(w::PrimaryPhone);
+
+        boxes.push_back(retrievalError(c.table));
+        EXPECT_EQ(program.boxes(), boxes);
+        EXPECT_EQ(storedAddresses(), stored) << "no address written";
+        EXPECT_EQ(listedNames(), c.namesAfter);
+        if (!c.phonesAfter.empty()) {
+            EXPECT_EQ(texts(ChildKind::Phone), c.phonesAfter) << "the deleted entry has left the list";
+        }
+    }
+    // What is still stored is as it was: Cramer, the last row of the page,
+    // kept its own values.
+    EXPECT_EQ(stored<core::Adressen>(9, "NAME"), "Cramer");
+    EXPECT_EQ(stored<core::Adressen>(9, "TEL"), "0211 9");
+    EXPECT_EQ(stored<core::Adressen>(17, "TEL"), "0211 17");
+}
+
+// A change, delete or mark of a record another station deleted meanwhile is
+// refused, and the list then no longer shows the record.
+TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes)
+{
+    fill();
+    int formCalls = 0;
+    core::RegisterAddressForm([&formCalls] { ++formCalls; });
+    int exports = 0;
+    core::RegisterAddressExport([&exports] { ++exports; });
+    openMaster();
+    const struct {
+        const char* what;
+        int tab;
+        int list;
+        const char* address; // selected in the main list first
+        int row;             // then selected in `list`
+        const char* command;
+        int button;
+        const char* table;
+        std::function<void()> expectAfter;
+    } cases[] = {
+        {"Bearbeiten of a telephone entry", w::CommunicationTab, w::PhoneList, "Braun", 2, "delete-phone 5 '052 4711'",
+         w::ChildControls(ChildKind::Phone).changeButton, "AdressPhone",
+         [&] {
+             EXPECT_EQ(texts(ChildKind::Phone), std::vector<std::string>{"E51"});
+             EXPECT_EQ(window->choice(w::PhoneList), 1);
+         }},
+        {"Löschen of a telephone entry", w::CommunicationTab, w::PhoneList, "Braun", 1, "delete-phone 5 '051 4711'",
+         w::ChildControls(ChildKind::Phone).deleteButton, "AdressPhone",
+         [&] {
+             EXPECT_TRUE(texts(ChildKind::Phone).empty());
+             EXPECT_FALSE(window->control(w::ChildControls(ChildKind::Phone).changeButton)->isEnabled());
+         }},
+        {"Bearbeiten of an address", w::GeneralTab, w::List, "Braun", 0, "delete-address 5", w::Change, "Adressen",
+         [&] {
+             EXPECT_EQ(listedNames(), (std::vector<std::string>{"Adler", "Cramer"}));
+             EXPECT_EQ(selectedNumber(), 9) << "the row that took its place";
+         }},
+        {"Markieren of an address", w::GeneralTab, w::List, "Adler", 0, "delete-address 17", w::Mark, "Adressen",
+         [&] {
+             EXPECT_EQ(listedNames(), std::vector<std::string>{"Cramer"});
+             click(w::Export);
+             EXPECT_EQ(program.boxes().back(), "DatenExport: Keine Datensätze markiert") << "nothing was marked";
+             EXPECT_EQ(exports, 0);
+         }},
+    };
+    std::size_t boxes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickTab(w::GeneralTab);
+        clickRow(w::List, rowOf(c.address));
+        clickTab(c.tab);
+        if (c.row != 0)
+            clickRow(c.list, c.row);
+        ASSERT_EQ(otherStation(c.command), "deleted 0\n");
+
+        click(c.button);
+
+        EXPECT_EQ(topWindow(), window) << "no form";
+        EXPECT_EQ(formCalls, 0) << "no form";
+        ASSERT_GT(program.boxes().size(), boxes);
+        EXPECT_EQ(program.boxes()[boxes], retrievalError(c.table));
+        c.expectAfter();
+        boxes = program.boxes().size();
+    }
 }
 
 } // namespace

@@ -284,6 +284,48 @@ TEST_F(Editing, ListsThatDoNotHoldEditAHeldRecord)
     other->release();
 }
 
+// Another station deleted the selected record after the page was read: no
+// form runs on the row's stale copy and nothing is handed back; the list
+// then shows the row that took its place.
+TEST_F(Editing, ARecordAnotherStationDeletedIsNeitherEditedNorSelectedAndItsRowGoes)
+{
+    const struct {
+        const char* what;
+        HoldBefore hold;
+        int request;
+        int button;
+    } cases[] = {
+        {"held change", HoldBefore::ChangeAndDelete, 0, kChange},
+        {"delete without a hold", HoldBefore::Nothing, 0, kDelete},
+        {"select", HoldBefore::Nothing, core::SelectRecord, kSelect},
+    };
+    fill({"FRAU", "HERR", "FIRMA"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(holding(c.hold), c.request, "FIRMA");
+        selectRow(2);
+        ASSERT_EQ(selected(), "FRAU");
+        other->remove("FRAU");
+        const std::size_t before = program.shown().size();
+
+        press(c.button);
+
+        EXPECT_FALSE(formOpen());
+        EXPECT_TRUE(run.calls.empty());
+        EXPECT_FALSE(run.done) << "the window stays open";
+        ASSERT_EQ(program.shown().size(), before + 1);
+        EXPECT_EQ(program.boxes().back(), "Record Retrieval Error: Error: (Record Not Available (33)) attempting to "
+                                          "access a record from the Anrede file.  Returning to previous window.");
+        ASSERT_EQ(list().RecordsInQueue(), 2);
+        EXPECT_EQ(firstRow(), "FIRMA");
+        EXPECT_EQ(selected(), "HERR");
+        EXPECT_EQ(run.procedure->LocalRequest, run.procedure->OpeningRequest);
+        close();
+        run = EditRun{};
+        other->add({"FRAU"});
+    }
+}
+
 // ---- Select mode -------------------------------------------------------------------
 
 TEST_F(Editing, SelectModeStartsAtTheCallersValueAndHandsBackTheChosenRecord)

@@ -123,6 +123,16 @@ public:
         runtime::ScopedThreadData use(data_);
         st::tableFor<core::Anrede>().release();
     }
+    // Deletes the record with `key`.
+    void remove(const std::string& key)
+    {
+        runtime::ScopedThreadData use(data_);
+        st::TableFile& file = st::tableFor<core::Anrede>();
+        core::Anrede& anr = file.record<core::Anrede>();
+        anr.ANREDE = key;
+        ASSERT_EQ(file.get(anr.KEYANREDE), 0);
+        ASSERT_EQ(file.del(), 0);
+    }
 
     // The keys in the file, in key order.
     std::vector<std::string> keys()

@@ -1,23 +1,36 @@
-// Another workstation for tests whose window must be kept waiting while this
-// station writes: it locks the address table of the current folder, says
-// "locked", and after a delay renames one address (its own lock lets it
-// write), says "put <code>" and unlocks. A window that read the address
-// before the rename and writes it after must be refused.
+// Another workstation for tests of a window against a station in a process
+// of its own, on the address tables of the current folder.
 //
 //   korv_otherstation ADRESSNR NAME DELAY_MS
+//     Locks the address table, says "locked", and after the delay renames
+//     the address (its own lock lets it write), says "put <code>" and
+//     unlocks: a window that read the address before the rename and writes
+//     it after must be refused.
+//   korv_otherstation delete-address ADRESSNR
+//     Deletes the address with all its entries as the program does, and says
+//     "deleted <code>".
+//   korv_otherstation delete-phone ADRESSNR NUMMER
+//     Deletes the address's telephone entry of that number and says
+//     "deleted <code>".
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 
+#include "core/integrity.h"
 #include "core/openchecked.h"
 #include "core/tables.h"
 #include "runtime/base/threaddata.h"
+#include "runtime/storage/errors.h"
 #include "runtime/storage/table.h"
 
 namespace {
+
+namespace st = runtime::storage;
 
 bool number(const char* text, long long& value)
 {
@@ -26,40 +39,101 @@ bool number(const char* text, long long& value)
     return error == std::errc() && at == end;
 }
 
+int usage(const char* program)
+{
+    std::fprintf(stderr,
+                 "usage: %s ADRESSNR NAME DELAY_MS\n"
+                 "       %s delete-address ADRESSNR\n"
+                 "       %s delete-phone ADRESSNR NUMMER\n",
+                 program, program, program);
+    return 2;
+}
+
+int said(const char* what, int code)
+{
+    std::printf("%s %d\n", what, code);
+    std::fflush(stdout);
+    return code == 0 ? 0 : 1;
+}
+
+// Opens `table` shared, lets `act` work on it and closes it again; when it
+// cannot be opened, says "open <code>".
+int withTable(core::TableId table, const std::function<int(st::TableFile&, core::Tables&)>& act)
+{
+    core::Tables& t = core::tables();
+    st::TableFile& file = t.file(table);
+    if (const int code = file.open(core::SharedOpenMode); code != 0)
+        return said("open", code);
+    const int result = act(file, t);
+    file.close();
+    return result;
+}
+
+int renameLocked(long long address, const char* name, long long delay)
+{
+    return withTable(core::TableId::Adressen, [&](st::TableFile& file, core::Tables& t) {
+        if (const int code = file.lock(0); code != 0)
+            return said("lock", code);
+        std::printf("locked\n");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        t.ADR.ADRESSNR = std::int32_t(address);
+        int code = file.get(t.ADR.KEYADRESSNR);
+        if (code == 0) {
+            t.ADR.NAME = name;
+            code = file.put();
+        }
+        file.unlock();
+        return said("put", code);
+    });
+}
+
+int deleteAddress(long long address)
+{
+    return withTable(core::TableId::Adressen, [&](st::TableFile& file, core::Tables& t) {
+        t.ADR.ADRESSNR = std::int32_t(address);
+        int code = file.get(t.ADR.KEYADRESSNR);
+        if (code == 0)
+            code = core::DeleteRelatedAdressen() == core::ActionDone ? 0 : st::ERRORCODE();
+        return said("deleted", code);
+    });
+}
+
+std::string clipped(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+int deletePhone(long long address, const std::string& number)
+{
+    return withTable(core::TableId::AdressPhone, [&](st::TableFile& file, core::Tables& t) {
+        t.ADRPHO.ADRESSNR = std::int32_t(address);
+        int code = file.setFrom(t.ADRPHO.KEYADRESSNR);
+        while (code == 0 && (code = file.next()) == 0 && t.ADRPHO.ADRESSNR.get() == address)
+            if (clipped(t.ADRPHO.NUMMER.get()) == number) {
+                code = file.del();
+                break;
+            }
+        if (code == 0 && t.ADRPHO.ADRESSNR.get() != address)
+            code = st::RecordNotAvailable;
+        return said("deleted", code);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    long long address = 0;
-    long long delay = 0;
-    if (argc != 4 || !number(argv[1], address) || !number(argv[3], delay) || delay < 0) {
-        std::fprintf(stderr, "usage: %s ADRESSNR NAME DELAY_MS\n", argv[0]);
-        return 2;
-    }
     runtime::ThreadData data;
     runtime::ScopedThreadData use(data);
-    core::Tables& t = core::tables();
-    runtime::storage::TableFile& file = t.file(core::TableId::Adressen);
-    if (const int code = file.open(core::SharedOpenMode); code != 0) {
-        std::printf("open %d\n", code);
-        return 1;
-    }
-    if (const int code = file.lock(0); code != 0) {
-        std::printf("lock %d\n", code);
-        return 1;
-    }
-    std::printf("locked\n");
-    std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    t.ADR.ADRESSNR = address;
-    int code = file.get(t.ADR.KEYADRESSNR);
-    if (code == 0) {
-        t.ADR.NAME = argv[2];
-        code = file.put();
-    }
-    std::printf("put %d\n", code);
-    std::fflush(stdout);
-    file.unlock();
-    file.close();
-    return code == 0 ? 0 : 1;
+    long long address = 0;
+    long long delay = 0;
+    if (argc == 3 && std::strcmp(argv[1], "delete-address") == 0 && number(argv[2], address))
+        return deleteAddress(address);
+    if (argc == 4 && std::strcmp(argv[1], "delete-phone") == 0 && number(argv[2], address))
+        return deletePhone(address, argv[3]);
+    if (argc == 4 && number(argv[1], address) && number(argv[3], delay) && delay >= 0)
+        return renameLocked(address, argv[2], delay);
+    return usage(argv[0]);
 }

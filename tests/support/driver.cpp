@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 
 #include "runtime/ui/controls/factory.h"
 #include "runtime/ui/keycodes.h"
@@ -179,6 +183,40 @@ void WindowDriver::drag(runtime::ui::Window& window, int from, int to)
     QApplication::sendEvent(source, &move);
     QMouseEvent release(QEvent::MouseButtonRelease, endLocal, globalEnd, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(source, &release);
+}
+
+bool WindowDriver::click(runtime::ui::Window& window, int control)
+{
+    QWidget* target = inputWidget(window, control, true);
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return false;
+    QTest::mouseClick(target, Qt::LeftButton);
+    return true;
+}
+
+bool WindowDriver::clickRow(runtime::ui::Window& window, int list, int row)
+{
+    runtime::ui::Control* c = window.control(list);
+    auto* table = c ? qobject_cast<QTableView*>(c->widget()) : nullptr;
+    if (!table || !table->isVisible())
+        return false;
+    const QRect cell = table->visualRect(table->model()->index(row - 1, 0));
+    if (!cell.isValid())
+        return false;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    return true;
+}
+
+bool WindowDriver::clickTab(runtime::ui::Window& window, int sheet, int tab)
+{
+    runtime::ui::Control* c = window.control(sheet);
+    runtime::ui::Control* page = window.control(tab);
+    auto* tabs = c ? qobject_cast<QTabWidget*>(c->widget()) : nullptr;
+    const int index = tabs && page ? tabs->indexOf(page->widget()) : -1;
+    if (index < 0 || !tabs->tabBar()->isVisible())
+        return false;
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+    return true;
 }
 
 bool hasKeyboardFocus(runtime::ui::Window& window, int control)

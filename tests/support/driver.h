@@ -64,6 +64,12 @@ public:
     void releaseMouse(runtime::ui::Window& window, int control, QPoint at, Qt::MouseButton button = Qt::LeftButton);
     // Drags control `from` with the left button and lets go over control `to`.
     void drag(runtime::ui::Window& window, int from, int to);
+    // A click of the left button, as the user makes it: on a control (a
+    // button), on row `row` (from 1) of a list, on the tab `tab` of a sheet.
+    // False when there is nothing visible and enabled to click there.
+    bool click(runtime::ui::Window& window, int control);
+    bool clickRow(runtime::ui::Window& window, int list, int row);
+    bool clickTab(runtime::ui::Window& window, int sheet, int tab);
 };
 
 // The shown top-level widget of type T (a message box, a popup menu), nullptr when none is.

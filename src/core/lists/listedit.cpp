@@ -109,12 +109,12 @@ bool ListEdit::holds(bool forDelete) const
     return false;
 }
 
-bool ListEdit::rereadSelected(bool hold)
+int ListEdit::rereadSelected(bool hold)
 {
     const int row = list_.CurrentChoice();
     if (row < 1 || row > list_.RecordsInQueue()) {
         procedure_.LocalRequest = procedure_.OpeningRequest;
-        return false;
+        return kNoSelectedRow;
     }
     // Read by the selected row's record, watched: the form's write must be
     // measured against what the form shows, and the record may have changed
@@ -124,7 +124,7 @@ bool ListEdit::rereadSelected(bool hold)
         table_.hold(1);
     const int code = table_.reget(list_.rowPosition(row));
     if (code == st::NoError)
-        return true;
+        return code;
     // Whatever failed, the buffer is not the stored record and nothing
     // watches it: a form on it would write over another station's change.
     if (code == st::RecordIsAlreadyHeld) {
@@ -136,15 +136,29 @@ bool ListEdit::rereadSelected(bool hold)
         ShowStockMessage1(35, table_.record().label());
     }
     procedure_.LocalRequest = procedure_.OpeningRequest;
-    return false;
+    return code;
+}
+
+void ListEdit::reloadAfterFailedReread(int code)
+{
+    if (code != st::RecordNotAvailable)
+        return;
+    // The row that took its place is selected, as after a delete.
+    const int selected = list_.CurrentChoice();
+    if (selected >= 1 && selected <= list_.RecordsInQueue())
+        list_.removeRow(selected);
+    list_.ReloadPage(ReloadMode::AroundSelection);
+    editTail();
 }
 
 void ListEdit::ChangeEntry()
 {
     procedure_.LocalRequest = ChangeRecord;
     const bool hold = holds(false);
-    if (!rereadSelected(hold))
+    if (const int read = rereadSelected(hold); read != st::NoError) {
+        reloadAfterFailedReread(read);
         return;
+    }
     holding_ = hold;
     RunEditForm();
     holding_ = false;
@@ -161,8 +175,10 @@ void ListEdit::DeleteEntry()
 {
     procedure_.LocalRequest = DeleteRecord;
     const bool hold = holds(true);
-    if (!rereadSelected(hold))
+    if (const int read = rereadSelected(hold); read != st::NoError) {
+        reloadAfterFailedReread(read);
         return;
+    }
     holding_ = hold;
     // The row the button acted on, as the frame fetched it before.
     const int selected = list_.CurrentChoice();
@@ -213,7 +229,7 @@ void ListEdit::RunEditForm()
             list_.ReturnToRowAfterStep();
             // The form goes on with another record: the same re-read as
             // before its first call (a held one moves the hold along).
-            if (request != InsertRecord && !rereadSelected(holding_))
+            if (request != InsertRecord && rereadSelected(holding_) != st::NoError)
                 break;
         }
     }
@@ -223,7 +239,13 @@ void ListEdit::RunEditForm()
 void ListEdit::SelectEntry()
 {
     // The frame has fetched the selected record: the caller reads it from
-    // its buffer once this window has closed.
+    // its buffer once this window has closed. One that could not be read
+    // again is not handed back.
+    if (const int read = list_.LastFetchCode(); read != st::NoError) {
+        list_.ReportFetchFailure();
+        reloadAfterFailedReread(read);
+        return;
+    }
     procedure_.LocalResponse = RequestCompleted;
     window().post(ui::EVENT::CloseWindow);
 }

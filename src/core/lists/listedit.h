@@ -24,7 +24,9 @@
 //  - A hold taken before the form is released after the form returns; a
 //    refused hold calls no form and leaves the page as it was.
 //  - A change or delete form runs only on a record just re-read with a watch
-//    (and held, in lists that hold); a failed re-read calls no form.
+//    (and held, in lists that hold); a failed re-read calls no form, and
+//    when the record is gone the page is read again without its row. The
+//    select button hands back only a record the frame could read again.
 //  - The view is closed while the form runs (the form writes the table).
 
 #include <cstdint>
@@ -128,9 +130,14 @@ public:
 private:
     bool holds(bool forDelete) const;
     // Re-reads the selected row's record with a watch, held for one second
-    // when `hold`; false (after the held-record message or the read's error)
-    // when it cannot be read, and then no form may run on the buffer.
-    bool rereadSelected(bool hold);
+    // when `hold`: 0, or (after the held-record message or the read's error)
+    // the read's code, kNoSelectedRow without a row; then no form may run on
+    // the buffer.
+    int rereadSelected(bool hold);
+    static constexpr int kNoSelectedRow = -1;
+    // After a re-read that found its record gone (`code` 33): the page as
+    // stored now, without its row. Other failures leave the page as it is.
+    void reloadAfterFailedReread(int code);
     void clearForInsert();
     void editTail();
     void postTo(int button);

@@ -460,14 +460,26 @@ std::int64_t ListEngine::recordNumberOf(int n) const
     return place ? place->record : 0;
 }
 
-void ListEngine::FetchSelectedRecord()
+int ListEngine::FetchSelectedRecord()
 {
+    fetchFailure_ = {};
     if (page_.empty())
-        return;
+        return st::NoError;
     if (window_)
         page_.setCurrentChoice(window_->choice(options_.listControl));
     view_->watch();
-    view_->reget(page_.rowPosition(page_.currentChoice()));
+    const int code = view_->reget(page_.rowPosition(page_.currentChoice()));
+    if (code != st::NoError)
+        fetchFailure_ = errorToKeep();
+    return code;
+}
+
+bool ListEngine::ReportFetchFailure()
+{
+    const bool gone = fetchFailure_.KeptErrorCode == st::RecordNotAvailable;
+    keptError() = fetchFailure_;
+    ShowStockMessage1(35, record_.label());
+    return gone;
 }
 
 void ListEngine::QueueRowSelected()

@@ -47,6 +47,7 @@
 
 #include "core/lists/rowpage.h"
 #include "core/lists/thumbscale.h"
+#include "core/stockmessages.h"
 #include "runtime/storage/record.h"
 #include "runtime/storage/table.h"
 #include "runtime/storage/view.h"
@@ -169,7 +170,21 @@ public:
     void OpenRangeView();
     void CheckListOrder();
     void RestoreRangeValue();
-    void FetchSelectedRecord();
+    // Re-reads the record of the selected row, watched, into the record
+    // buffer: 0 when it was read (or the page has no rows), else the read's
+    // error. After a failure the buffer is not that record and the table has
+    // no current record, so nothing may be written from it; the failure is
+    // kept for ReportFetchFailure until the next re-read.
+    int FetchSelectedRecord();
+    // The answer of the last FetchSelectedRecord: 0 when it read its record
+    // (or had no row to read), else the read's error code.
+    int LastFetchCode() const { return fetchFailure_.KeptErrorCode; }
+    // Stock message 35 naming the list's table, with the error of the last
+    // FetchSelectedRecord that failed. True when the record is gone (33):
+    // the caller then shows the page as stored now. After another failure (a
+    // file busy for a moment) the page stays; reading it now would fail too
+    // and close the window.
+    bool ReportFetchFailure();
     void QueueRowSelected();
     void RowSelected();
     void PrepareList();
@@ -271,9 +286,11 @@ private:
     std::uint8_t thumbPosition_ = 0;
     bool closePosted_ = false;
     bool forcedOnce_ = false;
+    core::KeptError fetchFailure_; // of the last FetchSelectedRecord; code 0: it read its record
 };
 
-// FetchSelectedRecord of every list of a window (button handlers run it first).
+// FetchSelectedRecord of every list of a window (button handlers run it
+// first; a handler that writes asks each list whether it read its record).
 void SyncAllLists(std::initializer_list<ListEngine*> lists);
 
 } // namespace core::lists

@@ -826,13 +826,13 @@ int TableFile::seek(bool forward)
 int TableFile::next()
 {
     ErrorFileScope errorFile(record_.fileName());
-    return seek(true);
+    return readAnswer(seek(true));
 }
 
 int TableFile::previous()
 {
     ErrorFileScope errorFile(record_.fileName());
-    return seek(false);
+    return readAnswer(seek(false));
 }
 
 bool TableFile::eof()
@@ -858,7 +858,7 @@ int TableFile::get(std::int64_t pointer)
         return setError(NoError);
     }
     const HeldRead held(*this);
-    return readRecord(pointer);
+    return readAnswer(readRecord(pointer));
 }
 
 int TableFile::get(const Key& key)
@@ -868,18 +868,18 @@ int TableFile::get(const Key& key)
     if (!own_)
         return notOpen();
     if (!belongsTo(key, record_))
-        return setError(InvalidRecordDeclaration);
+        return readAnswer(setError(InvalidRecordDeclaration));
     const HeldRead held(*this);
     Query query(*db_, orderSql(&key).getByKey);
     if (!query.prepared())
-        return failed();
+        return readAnswer(failed());
     int index = 1;
     for (const auto& value : keyValues(&key))
         query.bind(index++, value);
     const int rc = query.step();
     if (rc == SQLITE_ROW)
-        return readRow(query);
-    return rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed();
+        return readAnswer(readRow(query));
+    return readAnswer(rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
 }
 
 int TableFile::reget(std::string_view position)
@@ -890,16 +890,16 @@ int TableFile::reget(std::string_view position)
         return notOpen();
     const auto place = parsePosition(position);
     if (!place)
-        return setError(RecordNotAvailable);
+        return readAnswer(setError(RecordNotAvailable));
     const HeldRead held(*this);
-    return readRecord(place->record);
+    return readAnswer(readRecord(place->record));
 }
 
 int TableFile::reget(const Key& key, std::string_view position)
 {
     ErrorFileScope errorFile(record_.fileName());
     if (!belongsTo(key, record_))
-        return setError(InvalidRecordDeclaration);
+        return readAnswer(setError(InvalidRecordDeclaration));
     return reget(position);
 }
 

@@ -20,7 +20,10 @@
 //  - The current record (POINTER, PUT, DELETE) and the reading place are
 //    separate: PUT and DELETE leave the place where it was, so NEXT continues
 //    after the record's former place. GET and REGET also set the place.
-//  - A failed read leaves the record buffer unchanged.
+//  - A failed read leaves the record buffer unchanged and the file without a
+//    current record: a PUT or DELETE after it answers 33 and writes nothing,
+//    whichever record an earlier read left current (a read by key, position
+//    or pointer, a step of NEXT or PREVIOUS, and a view's read alike).
 //  - NEXT and PREVIOUS go on from the key values the file holds for the
 //    record read last, never from the buffer's (cut to the field's width,
 //    converted to its type), and every record they give lies strictly
@@ -169,6 +172,13 @@ private:
     Place placeOf(const Key* key) const;
     // The key values record `record` has in the file; false when it is gone.
     bool storedKeyValues(const Key& key, std::int64_t record, std::vector<runtime::Value>& values);
+    // The answer of a read, passed on; a failed one leaves no current record.
+    int readAnswer(int code)
+    {
+        if (code != NoError)
+            current_ = 0;
+        return code;
+    }
     // Reads one row into the buffer (after hold and watch); 0 or an error.
     int readRow(Query& query);
     int readRecord(std::int64_t record);

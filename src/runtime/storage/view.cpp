@@ -412,13 +412,13 @@ int View::seekWithBlanks(bool forward, int limit, const std::function<int(Query&
 int View::next()
 {
     ErrorFileScope errorFile(primary_.record().fileName());
-    return seek(true);
+    return primary_.readAnswer(seek(true));
 }
 
 int View::previous()
 {
     ErrorFileScope errorFile(primary_.record().fileName());
-    return seek(false);
+    return primary_.readAnswer(seek(false));
 }
 
 int View::readNumbers(const FieldBase& field, const std::function<void(std::int64_t)>& each)
@@ -556,6 +556,11 @@ int View::reset(std::string_view position)
 int View::reget(std::string_view position)
 {
     ErrorFileScope errorFile(primary_.record().fileName());
+    return primary_.readAnswer(regetAt(position));
+}
+
+int View::regetAt(std::string_view position)
+{
     if (!open_)
         return notOpen();
     const auto place = parsePosition(position);

@@ -17,7 +17,8 @@
 //
 // Reading fills the record buffers of both tables (only the chosen fields,
 // when fields were chosen) and makes the primary record the table's current
-// record, so PUT and DELETE on the table act on it. Positions name the
+// record, so PUT and DELETE on the table act on it; a read that fails leaves
+// the table without a current record, as its own reads do. Positions name the
 // primary record by the order's key values and its record number.
 //
 // An optional key leaves the records whose key is blank out of its order.
@@ -99,6 +100,7 @@ private:
         bool blank = false;   // read among the records with a blank optional key
     };
     int seek(bool forward);
+    int regetAt(std::string_view position);
     int seekWithBlanks(bool forward, int limit, const std::function<int(Query&)>& found,
                        const std::function<void(Query&)>& ahead);
     int readRow(const Row& row);

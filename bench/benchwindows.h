@@ -1,15 +1,18 @@
 #pragma once
 // What the benchmarks that open the program's windows share: the
 // application on the offscreen platform, ended by main (endApplication)
-// after the runtime threads and before the process exits, and finding an
-// open window by its label.
+// after the runtime threads and before the process exits, dialogs answered
+// with their defaults, turning the event loop, and finding an open window
+// by its label.
 
 #include <QApplication>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "runtime/ui/controls/factory.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window.h"
 
@@ -42,6 +45,24 @@ inline void endApplication()
 {
     runtime::ui::Scheduler::instance().shutdown();
     applicationHolder().reset();
+}
+
+// No one answers dialogs in a benchmark: each takes its default at once.
+inline void answerDialogsWithTheirDefaults()
+{
+    runtime::ui::setDialogHook([](const std::shared_ptr<runtime::ui::PendingDialog>& dialog) {
+        dialog->answer(dialog->request().defaultButton);
+    });
+}
+
+// Turns the event loop until `done` holds (a million turns at the most).
+inline void turnUntil(const std::function<bool()>& done)
+{
+    for (int turn = 0; turn < 1000000 && !done(); ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        runtime::ui::Scheduler::instance().dispatch();
+    }
 }
 
 inline runtime::ui::Window* openWindow(const char* label)

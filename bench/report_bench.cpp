@@ -33,6 +33,7 @@ namespace rp = runtime::report;
 namespace ui = runtime::ui;
 using benchwindows::application;
 using benchwindows::openWindow;
+using benchwindows::turnUntil;
 
 constexpr int Addresses = 100000;
 
@@ -104,15 +105,6 @@ PreparedReport& prepared(int addresses)
     return *report;
 }
 
-// Turns the event loop until `done` holds.
-void turnUntil(const std::function<bool()>& done)
-{
-    for (int turn = 0; turn < 1000000 && !done(); ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        ui::Scheduler::instance().dispatch();
-    }
-}
 
 // Opens the preview over the prepared pages and, when asked, goes to the
 // last page; the time of that step alone.
@@ -183,10 +175,7 @@ int main(int argc, char** argv)
                             folder.string());
     std::filesystem::current_path(folder);
     setenv("TMPDIR", folder.c_str(), 1);
-    // No one answers dialogs here: each takes its default at once.
-    ui::setDialogHook([](const std::shared_ptr<ui::PendingDialog>& dialog) {
-        dialog->answer(dialog->request().defaultButton);
-    });
+    benchwindows::answerDialogsWithTheirDefaults();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -498,8 +498,9 @@ bool numbersInView(core::lists::ListEngine& engine, std::vector<std::int32_t>& n
 {
     core::Adressen& adr = core::tables().ADR;
     // Which numbers, not their order, matters: the number key reads them
-    // without visiting the records.
-    const int code = engine.ReadAllInView({&adr.ADRESSNR}, [&] { numbers.push_back(adr.ADRESSNR); }, &adr.KEYADRESSNR);
+    // without visiting the records, and in the order the marks keep.
+    const int code = engine.ReadNumbersInView(
+        adr.ADRESSNR, [&](std::int64_t number) { numbers.push_back(std::int32_t(number)); }, &adr.KEYADRESSNR);
     if (code == st::RecordNotAvailable)
         return true;
     core::ShowStockMessage1(35, core::tableLabel(core::TableId::Adressen));
@@ -508,10 +509,32 @@ bool numbersInView(core::lists::ListEngine& engine, std::vector<std::int32_t>& n
 
 } // namespace
 
+// Marking or unmarking a whole view reads all of it: on a large table the
+// window is busy for a moment, and the wait cursor says so.
+class AddressList::WaitCursor {
+public:
+    explicit WaitCursor(AddressList& list) : window_(list.windowed() ? &list.window() : nullptr)
+    {
+        if (window_)
+            window_->setProperty(0, ui::Property::Cursor, std::int64_t{1});
+    }
+    ~WaitCursor()
+    {
+        if (window_)
+            window_->setProperty(0, ui::Property::Cursor, std::int64_t{0});
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    ui::Window* window_;
+};
+
 void AddressList::MarkAllInView()
 {
     if (engine_->RecordsInQueue() == 0)
         return;
+    WaitCursor busy(*this);
     std::vector<std::int32_t> numbers;
     numbersInView(*engine_, numbers);
     core::ThreadMarkQueue().addAll(std::move(numbers));
@@ -520,12 +543,13 @@ void AddressList::MarkAllInView()
 
 void AddressList::MarkAllRemove()
 {
-    if (engine_->RecordsInQueue() == 0)
-        return;
+    // No rows is no reason to keep marks: without a filter every mark goes,
+    // those of addresses deleted since they were marked too.
     core::MarkQueue& marks = core::ThreadMarkQueue();
     if (filterText_.find_first_not_of(' ') == std::string::npos) {
         marks.FREE();
     } else {
+        WaitCursor busy(*this);
         std::vector<std::int32_t> numbers;
         numbersInView(*engine_, numbers);
         marks.removeAll(std::move(numbers));

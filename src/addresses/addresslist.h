@@ -138,7 +138,9 @@ public:
     // ---- The routines ------------------------------------------------------
     void ShowOrderInTitle();
     void LoadCategoryChoices();
-    // Marks of the window's thread; with no rows they do nothing.
+    // Marks of the window's thread. With no rows the first three do
+    // nothing; removing all works on the marks alone, so marks of addresses
+    // deleted meanwhile can always be removed.
     void MarkCurrent();
     void UnmarkCurrent();
     void MarkAllInView();
@@ -174,6 +176,7 @@ public:
 
 private:
     class CategorySource;
+    class WaitCursor;
     core::lists::ListOptions engineOptions();
     void setUp();
     void colourSelectedTab();

@@ -43,7 +43,14 @@ bool MarkQueue::remove(std::int32_t addressNumber)
 
 void MarkQueue::addAll(std::vector<std::int32_t> addressNumbers)
 {
-    std::sort(addressNumbers.begin(), addressNumbers.end());
+    // A view read in number order comes sorted already.
+    if (!std::is_sorted(addressNumbers.begin(), addressNumbers.end()))
+        std::sort(addressNumbers.begin(), addressNumbers.end());
+    if (numbers_.empty()) {
+        addressNumbers.erase(std::unique(addressNumbers.begin(), addressNumbers.end()), addressNumbers.end());
+        numbers_ = std::move(addressNumbers);
+        return;
+    }
     std::vector<std::int32_t> merged;
     merged.reserve(numbers_.size() + addressNumbers.size());
     std::set_union(numbers_.begin(), numbers_.end(), addressNumbers.begin(), addressNumbers.end(),
@@ -54,7 +61,8 @@ void MarkQueue::addAll(std::vector<std::int32_t> addressNumbers)
 
 void MarkQueue::removeAll(std::vector<std::int32_t> addressNumbers)
 {
-    std::sort(addressNumbers.begin(), addressNumbers.end());
+    if (!std::is_sorted(addressNumbers.begin(), addressNumbers.end()))
+        std::sort(addressNumbers.begin(), addressNumbers.end());
     std::vector<std::int32_t> kept;
     kept.reserve(numbers_.size());
     std::set_difference(numbers_.begin(), numbers_.end(), addressNumbers.begin(), addressNumbers.end(),

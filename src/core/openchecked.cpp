@@ -57,13 +57,8 @@ void OpenChecked(st::TableFile& table)
         ShowStockMessage1(1, table.name());
         return;
     case st::KeyFileMustBeRebuilt:
-        // Returns only when the user wants the rebuild.
-        if (ShowStockMessage1(2, table.name()) != ButtonYes)
+        if (!RebuildDamagedKeys(table))
             return;
-        if (table.build() != st::NoError) {
-            ShowStockMessage1(3, table.name());
-            return;
-        }
         aboutToReopen(table);
         if (opened(table.open(SharedOpenMode)))
             return;
@@ -73,6 +68,18 @@ void OpenChecked(st::TableFile& table)
     }
     ShowStockMessage1(30, table.name());
     runtime::ui::HALT(0, "Disk Error");
+}
+
+bool RebuildDamagedKeys(st::TableFile& table)
+{
+    // The fatal messages end the program; the returns only make that plain.
+    if (ShowStockMessage1(2, table.name()) != ButtonYes)
+        return false;
+    if (table.build() != st::NoError) {
+        ShowStockMessage1(3, table.name());
+        return false;
+    }
+    return true;
 }
 
 void SetBeforeReopeningForTesting(std::function<void(const std::string& fileName)> step)

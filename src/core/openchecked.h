@@ -27,6 +27,12 @@ inline constexpr int SharedOpenMode = runtime::storage::ReadWrite | runtime::sto
 
 void OpenChecked(runtime::storage::TableFile& table);
 
+// Damaged keys (error 46), found at opening or by a later read of an open
+// table: asks whether to rebuild them (stock message 2) and rebuilds them.
+// Returns true when the keys are whole again, an open table still open; No,
+// or a rebuild that fails (stock message 3), ends the program.
+bool RebuildDamagedKeys(runtime::storage::TableFile& table);
+
 // Runs when OpenChecked has created a missing file or rebuilt its keys and is
 // about to open it again, with the file's name: the moment at which another
 // station can take the file away, which tests must be able to reproduce.

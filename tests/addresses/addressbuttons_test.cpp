@@ -1,12 +1,11 @@
 // The buttons of the standard address table that act on the selected or
 // the marked addresses: marking, export under the table's lock, printing
 // with the window's own sort tab, dialling; and the windows they call.
-#include <sqlite3.h>
-
+#include <QEvent>
+#include <QTest>
 #include <QUrl>
 
 #include <chrono>
-#include <fstream>
 
 #include "../support/lockingprocess.h"
 #include "addresses/addresslistrules.h"
@@ -117,6 +116,49 @@ TEST_F(MarkedAddresses, MarkingAllFollowsTheFilterAndRemovingAllWithoutOneRemove
     EXPECT_TRUE(marks().empty());
 }
 
+// Marking all reads the whole view, which takes a while on a large table:
+// the wait cursor shows from before the first mark until the page shows the
+// marks, and goes again afterwards. The button is clicked as the user does.
+TEST_F(MarkedAddresses, MarkingAllShowsTheWaitCursorUntilThePageShowsTheMarks)
+{
+    fill();
+    open();
+    struct CursorChanges : QObject {
+        struct Seen {
+            bool wait;
+            int marks;
+            int markedRows;
+        };
+        std::vector<Seen> seen;
+        std::function<int()> markedRows;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            // Sent while the window's thread runs: its marks are the current ones.
+            if (event->type() == QEvent::CursorChange)
+                seen.push_back({static_cast<QWidget*>(watched)->cursor().shape() == Qt::WaitCursor,
+                                core::ThreadMarkQueue().RECORDS(), markedRows()});
+            return false;
+        }
+    } changes;
+    changes.markedRows = [this] {
+        int marked = 0;
+        for (int n = 1; n <= rowCount(); ++n)
+            marked += cell(n, Mark) == "1";
+        return marked;
+    };
+    window->topLevel()->installEventFilter(&changes);
+    QTest::mouseClick(window->control(w::MarkAll)->widget(), Qt::LeftButton);
+    driver.settle();
+    window->topLevel()->removeEventFilter(&changes);
+    ASSERT_GE(changes.seen.size(), 2u);
+    EXPECT_TRUE(changes.seen.front().wait);
+    EXPECT_EQ(changes.seen.front().marks, 0) << "the wait cursor shows before the reading";
+    EXPECT_FALSE(changes.seen.back().wait);
+    EXPECT_EQ(changes.seen.back().marks, 60);
+    EXPECT_EQ(changes.seen.back().markedRows, rowCount()) << "and goes once the page shows the marks";
+    EXPECT_EQ(markedRows().size(), std::size_t(rowCount()));
+}
+
 TEST_F(MarkedAddresses, TwoWindowsKeepTheirOwnMarks)
 {
     fill();
@@ -158,41 +200,37 @@ TEST_F(MarkedAddresses, OnAnEmptyPageTheMarkButtonsDoNothing)
     EXPECT_TRUE(marks().empty());
 }
 
-TEST_F(MarkedAddresses, AReadErrorWhileMarkingAllSaysSoAndKeepsTheWindow)
+// The number key, which marking reads and the name order does not, found
+// damaged by "Alle Mark.": the rebuild that opening offers, then every
+// address marked. Any other read error says so.
+TEST_F(MarkedAddresses, ADamagedNumberKeyFoundByMarkingAllIsRebuiltAndEveryAddressMarked)
 {
     fill();
     open();
-    // Damage the number key, which marking reads and the name order does not.
-    std::int64_t root = 0, pageSize = 0;
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2("ADRESSEN.TPS", &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        const auto number = [db](const char* sql) {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-            const std::int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-            sqlite3_finalize(statement);
-            return value;
-        };
-        root = number("SELECT rootpage FROM sqlite_schema WHERE name = 'key_KEYADRESSNR'");
-        pageSize = number("PRAGMA page_size");
-        sqlite3_close(db);
-    }
-    ASSERT_GT(root, 1);
-    {
-        std::fstream out("ADRESSEN.TPS", std::ios::in | std::ios::out | std::ios::binary);
-        out.seekp((root - 1) * pageSize);
-        const std::string garbage(std::size_t(pageSize), '\x7f');
-        out.write(garbage.data(), std::streamsize(garbage.size()));
-        // A new change counter: every connection reads the file again.
-        out.seekp(24);
-        out.write("\x7f\x7f\x7f\x7f", 4);
-    }
+    damageKey("KEYADRESSNR");
+    program.answer({ui::BUTTON::YES});
+    press(w::MarkAll);
+    EXPECT_EQ(program.boxes(), std::vector<std::string>{"Invalid Key: ADRESSEN.TPS key file is invalid.  Do you want "
+                                                        "to rebuild the key?"});
+    EXPECT_FALSE(program.halted);
+    EXPECT_EQ(integrityOfAddresses(), "ok");
+    EXPECT_EQ(markedRows().size(), std::size_t(rowCount()));
+    EXPECT_EQ(marks().size(), 60u);
+}
+
+TEST_F(MarkedAddresses, AReadErrorWhileMarkingAllSaysSo)
+{
+    fill();
+    open();
+    // Another station's commit keeps the file busy beyond every wait.
+    testsupport::LockingProcess committing({testsupport::LockingProcess::fileBusy("ADRESSEN.TPS")});
+    ASSERT_TRUE(committing.locked());
     press(w::MarkAll);
     ASSERT_FALSE(program.shown().empty());
-    EXPECT_EQ(program.shown().back().caption, "Record Retrieval Error");
-    EXPECT_NE(program.shown().back().text.find("Adressen"), std::string::npos);
-    EXPECT_NE(driver.window(addresses::AdressenWindowLabel), nullptr) << "marking does not close the window";
+    EXPECT_EQ(program.shown().front().caption, "Record Retrieval Error");
+    EXPECT_NE(program.shown().front().text.find("File Is Already Locked (32)"), std::string::npos)
+        << program.shown().front().text;
+    EXPECT_NE(program.shown().front().text.find("Adressen"), std::string::npos);
 }
 
 // ---- Export and print --------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "resizing.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 
 #include "addresses/addresslistrules.h"
@@ -46,6 +47,91 @@ TEST_F(AddressWindows, ANewWindowShowsTheNameOrderUnfilteredWithItsFirstRowSelec
     // The mark column is silver in every row; the category green.
     EXPECT_EQ(cell(1, 2), std::to_string(0xC0C0C0));
     EXPECT_EQ(cell(1, Kategorie + 1), std::to_string(0x008000));
+}
+
+// A key whose index is damaged passes the opening (which checks the file's
+// declaration, not every page of its keys) and is found by the list's first
+// read in that key: at the window's first page, or at the first read in the
+// order of a tab chosen later. The list offers the rebuild that opening
+// offers; the question is answered by clicking the real message box. Yes
+// rebuilds the key and the list reads on; No ends the program, as at opening.
+TEST_F(AddressWindows, AKeyFoundDamagedByTheListsFirstReadIsRebuiltWhenTheUserAgrees)
+{
+    const struct Case {
+        const char* what;
+        const char* key;
+        int tab; // 0: the window's first page (name order)
+        const char* answer;
+    } cases[] = {
+        {"the first page, damaged before the window opened", "KEYNAME", 0, "&Ja"},
+        {"the first read in the town order, damaged while the window is open", "KEYORT", 8, "&Ja"},
+        {"the first page, the rebuild refused", "KEYNAME", 0, "&Nein"},
+    };
+    fill();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        program.halted = false;
+        // Real message boxes from here on.
+        ui::setDialogHook({});
+        if (c.tab == 0) {
+            damageKey(c.key);
+            ++running;
+            driver.start([this] {
+                addresses::BrowseAdressen();
+                --running;
+            });
+        } else {
+            open();
+            damageKey(c.key);
+            clickTab(c.tab);
+        }
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(driver.runUntil([&] { return (box = testsupport::visibleTopLevel<QMessageBox>()) != nullptr; }));
+        EXPECT_EQ(box->windowTitle().toStdString(), "Invalid Key");
+        EXPECT_EQ(box->text().toStdString(), "ADRESSEN.TPS key file is invalid.  Do you want to rebuild the key?");
+        const auto click = [](QMessageBox& on, const char* text) {
+            QAbstractButton* button = nullptr;
+            for (QAbstractButton* shown : on.buttons())
+                if (shown->text() == text)
+                    button = shown;
+            ASSERT_NE(button, nullptr) << text;
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        click(*box, c.answer);
+
+        if (std::string(c.answer) == "&Nein") {
+            ASSERT_TRUE(driver.runUntil([&] {
+                box = testsupport::visibleTopLevel<QMessageBox>();
+                return box && box->windowTitle() == "Halt";
+            }));
+            EXPECT_EQ(box->text().toStdString(), "Invalid Key!");
+            click(*box, "OK");
+            // The halt ends the window's thread where it stands.
+            ASSERT_TRUE(driver.runUntil(
+                [&] { return program.halted && driver.window(addresses::AdressenWindowLabel) == nullptr; }));
+            --running;
+            EXPECT_NE(integrityOfAddresses(), "ok") << "nothing rebuilt";
+            continue;
+        }
+        driver.settle();
+        window = driver.window(addresses::AdressenWindowLabel);
+        ASSERT_NE(window, nullptr) << "the window stays";
+        EXPECT_FALSE(program.halted);
+        EXPECT_EQ(testsupport::visibleTopLevel<QMessageBox>(), nullptr) << "no further message";
+        EXPECT_EQ(integrityOfAddresses(), "ok");
+        if (c.tab == 0) {
+            const std::vector<std::string> names = namesInOrder();
+            ASSERT_GT(rowCount(), 5);
+            EXPECT_EQ(shownNames(), std::vector<std::string>(names.begin(), names.begin() + rowCount()));
+        } else {
+            EXPECT_EQ(currentTab(), c.tab);
+            EXPECT_EQ(title(), " Tabelle Adressen [Schlüssel Ort]    [Kategorie Aus]");
+            ASSERT_GT(rowCount(), 5);
+            for (int n = 2; n <= rowCount(); ++n)
+                EXPECT_LE(st::compareKeyTexts(cell(n - 1, 30), cell(n, 30)), 0) << n;
+        }
+        closeAll();
+    }
 }
 
 TEST_F(AddressWindows, TheIncrementalLocatorFindsNamesInGermanOrderWhateverTheirCase)

@@ -14,6 +14,7 @@
 #include "addressform_fixture.h"
 #include "addresslist_fixture.h"
 #include "addresses/entryforms.h"
+#include "core/marks.h"
 #include "runtime/text/dates.h"
 
 namespace addresstest {
@@ -414,6 +415,66 @@ TEST_F(ListAndForm, KeysAndClicksAloneInsertAnAddressAndEscGivesItUp)
     EXPECT_EQ(stored(61)["VORNAME"], "Nora");
     EXPECT_EQ(selectedNumber(), 61);
     EXPECT_EQ(selectedName(), "Müller-Neu");
+}
+
+// Marks outlive the addresses they name. Deleting the last shown address
+// leaves an empty list whose marks must still go with "Alle entf." (without a
+// filter: every mark), or the export would be called for marks that name
+// nothing. Everything by clicks on the real buttons.
+TEST_F(ListAndForm, MarksOfAddressesDeletedInTheFormAreRemovedByRemovingAllEvenFromAnEmptyList)
+{
+    ASSERT_NE(st::TableFile::remove("ADRESSEN.TPS"), st::FileIsAlreadyLocked);
+    station.add<core::Adressen>({[](core::Adressen& r) {
+                                     r.ADRESSNR = 2;
+                                     r.NAME = "Abel";
+                                     r.KATEGORIE = "Kunde";
+                                 },
+                                 [](core::Adressen& r) {
+                                     r.ADRESSNR = 12;
+                                     r.NAME = "Meier";
+                                     r.KATEGORIE = "Notfall";
+                                 }});
+    std::vector<std::vector<std::int32_t>> exports;
+    core::RegisterAddressExport([&exports] {
+        const auto numbers = core::ThreadMarkQueue().numbers();
+        exports.emplace_back(numbers.begin(), numbers.end());
+    });
+    open();
+    const auto click = [&](ui::Window& on, int control) {
+        QTest::mouseClick(on.control(control)->widget(), Qt::LeftButton);
+        driver.settle();
+    };
+    const auto deleteSelected = [&](const std::string& name) {
+        ASSERT_EQ(selectedName(), name);
+        click(*window, w::Delete);
+        ui::Window* shownForm = form();
+        ASSERT_NE(shownForm, nullptr) << ::testing::PrintToString(program.boxes());
+        click(*shownForm, af::Save);
+        ASSERT_EQ(form(), nullptr);
+    };
+
+    click(*window, w::MarkAll);
+    deleteSelected("Abel");
+    ASSERT_EQ(shownNames(), std::vector<std::string>{"Meier"});
+    clickCheck(w::Emergency);
+    deleteSelected("Meier");
+    ASSERT_EQ(rowCount(), 0);
+    ASSERT_TRUE(storedNumbers().empty());
+
+    // Under the filter only the marks of what the filtered view delivers go:
+    // here none, so both marks stay and the export still gets them.
+    click(*window, w::UnmarkAll);
+    click(*window, w::Export);
+    ASSERT_EQ(exports.size(), 1u);
+    EXPECT_EQ(exports.back(), (std::vector<std::int32_t>{2, 12}));
+    // Without a filter every mark goes, though no row is shown.
+    clickCheck(w::Emergency);
+    ASSERT_EQ(rowCount(), 0);
+    click(*window, w::UnmarkAll);
+    click(*window, w::Export);
+    EXPECT_EQ(exports.size(), 1u) << "no export without marks";
+    ASSERT_FALSE(program.boxes().empty());
+    EXPECT_EQ(program.boxes().back(), "DatenExport: Keine Datensätze markiert");
 }
 
 } // namespace

@@ -55,20 +55,38 @@ TEST(Marks, QueueContainsLeavesTheValueInTheBuffer)
     }
 }
 
-TEST(Marks, ABatchInRandomOrderMatchesMarkingOneByOne)
+TEST(Marks, ABatchMatchesMarkingOneByOne)
 {
-    std::vector<std::int32_t> numbers(5000);
-    std::iota(numbers.begin(), numbers.end(), 1);
-    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
-    core::MarkQueue single;
-    core::MarkQueue batch;
-    for (std::size_t i = 0; i < numbers.size(); i += 2)
-        single.add(numbers[i]);
-    std::vector<std::int32_t> half;
-    for (std::size_t i = 0; i < numbers.size(); i += 2)
-        half.push_back(numbers[i]);
-    batch.addAll(half);
-    EXPECT_EQ(entries(single), entries(batch));
+    std::vector<std::int32_t> shuffled(5000);
+    std::iota(shuffled.begin(), shuffled.end(), 1);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    std::vector<std::int32_t> ascendingWithRepeats;
+    for (std::int32_t n = 1; n <= 3000; ++n)
+        ascendingWithRepeats.insert(ascendingWithRepeats.end(), n % 7 == 0 ? 2 : 1, n);
+    std::vector<std::int32_t> shuffledWithRepeats = ascendingWithRepeats;
+    std::shuffle(shuffledWithRepeats.begin(), shuffledWithRepeats.end(), std::mt19937(8));
+    const struct Case {
+        const char* what;
+        std::vector<std::int32_t> before; // marked one by one first
+        const std::vector<std::int32_t>& batch;
+    } cases[] = {
+        {"shuffled, no marks yet", {}, shuffled},
+        {"ascending with repeats, no marks yet", {}, ascendingWithRepeats},
+        {"shuffled with repeats, among marks", {9, 2999, 4000, 1}, shuffledWithRepeats},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::MarkQueue single;
+        core::MarkQueue batch;
+        for (const std::int32_t n : c.before) {
+            single.add(n);
+            batch.add(n);
+        }
+        for (const std::int32_t n : c.batch)
+            single.add(n);
+        batch.addAll(c.batch);
+        EXPECT_EQ(entries(single), entries(batch));
+    }
 }
 
 TEST(Marks, EveryRuntimeThreadHasItsOwnMarks)

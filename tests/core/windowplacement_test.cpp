@@ -172,15 +172,24 @@ struct PlacementRoundTrip : ::testing::Test {
         });
         frame = driver.waitForWindow("FRAME");
         ASSERT_NE(frame, nullptr);
-        settleWindowSystem();
+        settleWindowSystem(*frame);
     }
 
-    // Lets the window system answer what was asked of it (a window manager
-    // moves and frames windows a moment later).
-    static void settleWindowSystem()
+    // Lets the window system answer what was asked of it. A window manager
+    // frames a new window and carries out a move a moment later, much later
+    // on a busy machine: under one this waits until the window is shown and
+    // framed, then until `answered` holds (without one, a short while), each
+    // for as long as the driver waits for anything.
+    void settleWindowSystem(ui::Window& w, const std::function<bool()>& answered = {})
     {
         const bool realWindowSystem = QGuiApplication::platformName() != "offscreen";
-        QTest::qWait(realWindowSystem ? 400 : 20);
+        QWidget* top = w.topLevel();
+        EXPECT_TRUE(driver.runUntil([top] { return testsupport::shownAndFramed(top); }))
+            << "the window manager never framed the window";
+        if (answered)
+            EXPECT_TRUE(driver.runUntil(answered)) << "the window system never carried it out";
+        else
+            QTest::qWait(realWindowSystem ? 400 : 20);
     }
 
     static Seen seen(ui::Window& w)
@@ -191,8 +200,10 @@ struct PlacementRoundTrip : ::testing::Test {
     }
 
     // One opening of the window: restore, let the window system settle, `whileOpen`
-    // (on the main stack), save, close. Returns the placement the window had once settled.
-    Seen cycle(ui::WindowKind kind, const std::string& section, const std::function<void(ui::Window&)>& whileOpen = {})
+    // (on the main stack), save, close. Returns the placement the window had
+    // once settled; with `placed`, once that holds of the window.
+    Seen cycle(ui::WindowKind kind, const std::string& section, const std::function<void(ui::Window&)>& whileOpen = {},
+               const std::function<bool(ui::Window&)>& placed = {})
     {
         bool restored = false, proceed = false, done = false;
         const std::string label = "PLACED " + section;
@@ -210,10 +221,13 @@ struct PlacementRoundTrip : ::testing::Test {
         ui::Window* window = driver.window(label);
         Seen result;
         if (window) {
-            settleWindowSystem();
+            std::function<bool()> answered;
+            if (placed)
+                answered = [&] { return placed(*window); };
+            settleWindowSystem(*window, whileOpen ? std::function<bool()>() : answered);
             if (whileOpen) {
                 whileOpen(*window);
-                settleWindowSystem();
+                settleWindowSystem(*window, answered);
             }
             result = seen(*window);
         }
@@ -221,6 +235,11 @@ struct PlacementRoundTrip : ::testing::Test {
         ui::Scheduler::instance().schedule();
         EXPECT_TRUE(driver.runUntil([&] { return done; }));
         return result;
+    }
+
+    static std::function<bool(ui::Window&)> placedAt(Seen placement)
+    {
+        return [placement](ui::Window& w) { return seen(w) == placement; };
     }
 
     static std::string get(const std::string& section, const char* key)
@@ -246,19 +265,22 @@ TEST_F(PlacementRoundTrip, TenSavesAndRestoresLeaveThePlacementUnchanged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string section = c.what;
-        const Seen first = cycle(c.kind, section, [&](ui::Window& w) {
-            w.setProperty(0, ui::Property::X, std::int64_t(c.placed.x));
-            w.setProperty(0, ui::Property::Y, std::int64_t(c.placed.y));
-            w.setProperty(0, ui::Property::Width, std::int64_t(c.placed.width));
-            w.setProperty(0, ui::Property::Height, std::int64_t(c.placed.height));
-        });
+        const Seen first = cycle(
+            c.kind, section,
+            [&](ui::Window& w) {
+                w.setProperty(0, ui::Property::X, std::int64_t(c.placed.x));
+                w.setProperty(0, ui::Property::Y, std::int64_t(c.placed.y));
+                w.setProperty(0, ui::Property::Width, std::int64_t(c.placed.width));
+                w.setProperty(0, ui::Property::Height, std::int64_t(c.placed.height));
+            },
+            placedAt(c.placed));
         EXPECT_EQ(first, c.placed) << "placed at " << first.x << "," << first.y << " " << first.width << "x"
                                    << first.height;
         const std::string savedX = get(section, "XPosit"), savedY = get(section, "YPosit");
         EXPECT_EQ(savedX, std::to_string(c.placed.x));
         EXPECT_EQ(savedY, std::to_string(c.placed.y));
         for (int start = 2; start <= 10; ++start) {
-            const Seen again = cycle(c.kind, section);
+            const Seen again = cycle(c.kind, section, {}, placedAt(c.placed));
             ASSERT_EQ(again, c.placed) << "start " << start << ": " << again.x << "," << again.y << " "
                                        << again.width << "x" << again.height;
         }
@@ -283,16 +305,21 @@ TEST_F(PlacementRoundTrip, APlacementLargerThanTheScreenIsFittedToIt)
         settings::PUTINI(section, "Width", "5000", PlacementFile);
         settings::PUTINI(section, "Height", "4000", PlacementFile);
         QRect outer, area;
-        const Seen fitted = cycle(kind, section, [&](ui::Window& w) {
+        const auto measure = [&](ui::Window& w) {
             QWidget* top = w.topLevel();
             outer = top->isWindow() ? top->frameGeometry() : top->geometry();
             area = top->isWindow() ? top->screen()->availableGeometry() : top->parentWidget()->rect();
+        };
+        const Seen fitted = cycle(kind, section, {}, [&](ui::Window& w) {
+            measure(w);
+            return area.contains(outer) && outer.width() >= area.width() * 9 / 10
+                && outer.height() >= area.height() * 9 / 10;
         });
         EXPECT_TRUE(area.contains(outer)) << "window " << outer.x() << "," << outer.y() << " " << outer.width() << "x"
                                           << outer.height() << " in " << area.width() << "x" << area.height();
         EXPECT_GE(outer.width(), area.width() * 9 / 10) << "as wide as fits";
         EXPECT_GE(outer.height(), area.height() * 9 / 10) << "as high as fits";
-        EXPECT_EQ(cycle(kind, section), fitted) << "the fitted placement was saved and comes back";
+        EXPECT_EQ(cycle(kind, section, {}, placedAt(fitted)), fitted) << "the fitted placement was saved and comes back";
     }
 }
 

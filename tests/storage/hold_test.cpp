@@ -231,37 +231,44 @@ TEST_F(Stations, AWatchOutlivesEveryPutThatDidNotWrite)
 }
 
 // A held read waits for the file and for the hold within the one set of
-// seconds it was given, and spends the HOLD whatever its outcome.
+// seconds it was given, and spends the HOLD whatever its outcome. The other
+// station's locks end far from the read's deadline and the bounds leave room
+// for a machine too busy to wake anyone on time, yet each bound still tells
+// the right wait from the wrong one (a fresh second wait for the hold after
+// the file's, or the file's own busy wait instead of the read's seconds).
 TEST_F(Stations, AHeldReadKeepsWithinItsSecondsAndIsSpentByItsRead)
 {
     using Clock = std::chrono::steady_clock;
-    const auto heldRead = [&](std::int64_t record, int& code) {
+    const auto heldRead = [&](double budget, std::int64_t record, int& code) {
         const auto start = Clock::now();
         code = a([&](TableFile& f, People&) {
-            f.hold(1);
+            f.hold(budget);
             return f.get(record);
         });
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     {
-        // Another station commits for 0.9 seconds and holds record 2 until 1.8.
-        testsupport::LockingProcess other({testsupport::LockingProcess::fileBusy("PEOPLE.TPS", 900),
-                                           testsupport::LockingProcess::recordHold("PEOPLE.TPS", 2, 1800)});
+        // Another station commits for 1 of the read's 2 seconds and holds
+        // record 2 beyond them: waiting afresh for the hold would take 3.
+        testsupport::LockingProcess other({testsupport::LockingProcess::fileBusy("PEOPLE.TPS", 1000),
+                                           testsupport::LockingProcess::recordHold("PEOPLE.TPS", 2)});
         ASSERT_TRUE(other.locked());
         int code = -1;
-        const double seconds = heldRead(2, code);
+        const double seconds = heldRead(2, 2, code);
         EXPECT_EQ(code, RecordIsAlreadyHeld);
-        EXPECT_GE(seconds, 0.9);
-        EXPECT_LT(seconds, 1.4);
+        EXPECT_GE(seconds, 1.9);
+        EXPECT_LT(seconds, 2.7);
     }
     {
-        // The file stays busy: the read fails without ever taking the hold.
+        // The file stays busy: the read fails without ever taking the hold,
+        // after its own 1.5 seconds (the file's own wait is 1).
         testsupport::LockingProcess other({testsupport::LockingProcess::fileBusy("PEOPLE.TPS")});
         ASSERT_TRUE(other.locked());
         int code = -1;
-        const double seconds = heldRead(2, code);
+        const double seconds = heldRead(1.5, 2, code);
         EXPECT_EQ(code, FileIsAlreadyLocked);
-        EXPECT_LT(seconds, 1.4);
+        EXPECT_GE(seconds, 1.4);
+        EXPECT_LT(seconds, 2.3);
     }
     // Nothing holds now, and the next read is an ordinary one.
     a([](TableFile& f, People&) {

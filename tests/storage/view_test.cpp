@@ -469,4 +469,91 @@ TEST_F(Views, JoinedSecondTableWithChosenFields)
     EXPECT_EQ(byPhone.next(), RecordNotAvailable);
 }
 
+// Reading one number field of a whole view at once gives what reading it
+// record by record gives, in the view's order, from where the view stands,
+// across the slices it reads in (runs of equal names longer than a slice
+// included), and leaves the view at its end and the record buffer alone.
+TEST_F(Views, ANumberFieldReadAtOnceIsWhatReadingRecordByRecordGives)
+{
+    people.stream();
+    const char* const names[] = {"Abel", "Meier", "zorn"};
+    for (int nr = 7; nr < 20007; ++nr) {
+        p.clear();
+        p.NR = nr;
+        p.NAME = names[(nr * 7) % 3];
+        p.FIRMA = nr % 5 == 0 ? "" : nr % 3 == 0 ? "Kunde" : "Lieferant";
+        p.COUNT = std::int16_t(nr % 1000 - 500);
+        ASSERT_EQ(people.add(), NoError);
+    }
+    people.flush();
+    struct Case {
+        const char* what;
+        const Key* key;
+        const char* filter;
+        bool blanks;
+        int readFirst; // records read with NEXT before
+        FieldBase* field;
+    } cases[] = {
+        {"the number order, the field its own key", &p.KEYNR, "", false, 0, &p.NR},
+        {"runs of equal names longer than a slice", &p.KEYNAME, "", false, 0, &p.NR},
+        {"a filter", &p.KEYNAME, "PEO:FIRMA = 'Lieferant'", false, 0, &p.NR},
+        {"blank optional keys first", &p.KEYFIRMA, "", true, 0, &p.NR},
+        {"on from within the blanks", &p.KEYFIRMA, "", true, 2000, &p.NR},
+        {"on from the middle of a run", &p.KEYNAME, "", false, 7000, &p.NR},
+        {"a SHORT field", &p.KEYNAME, "", false, 0, &p.COUNT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto opened = [&](View& view) {
+            view.project({c.field});
+            view.setFilter(c.filter);
+            view.setIncludeBlankKeys(c.blanks);
+            people.set(*c.key);
+            ASSERT_EQ(view.open(), NoError) << FILEERROR();
+        };
+        std::vector<std::int64_t> byRecord;
+        std::int64_t previousAtTheEnd = 0;
+        {
+            View view(people);
+            opened(view);
+            while (view.next() == NoError)
+                byRecord.push_back(std::int64_t(runtime::valueToNumber(c.field->value())));
+            ASSERT_EQ(view.previous(), NoError);
+            previousAtTheEnd = std::int64_t(runtime::valueToNumber(c.field->value()));
+        }
+        ASSERT_GT(byRecord.size(), std::size_t(c.readFirst) + 8192);
+
+        View view(people);
+        opened(view);
+        for (int i = 0; i < c.readFirst; ++i)
+            ASSERT_EQ(view.next(), NoError);
+        p.NAME = "untouched";
+        std::vector<std::int64_t> atOnce;
+        EXPECT_EQ(view.readNumbers(*c.field, [&](std::int64_t number) { atOnce.push_back(number); }),
+                  RecordNotAvailable);
+        EXPECT_EQ(p.NAME.get(), "untouched");
+        EXPECT_TRUE(atOnce == std::vector<std::int64_t>(byRecord.begin() + c.readFirst, byRecord.end()))
+            << atOnce.size() << " numbers instead of " << byRecord.size() - std::size_t(c.readFirst);
+        // At its end, as reading record by record leaves it.
+        EXPECT_EQ(view.next(), RecordNotAvailable);
+        ASSERT_EQ(view.previous(), NoError);
+        EXPECT_EQ(std::int64_t(runtime::valueToNumber(c.field->value())), previousAtTheEnd);
+    }
+}
+
+TEST_F(Views, ReadingNumbersAtOnceNeedsAnOpenViewReadingANumberField)
+{
+    people.set(p.KEYNAME);
+    View view(people);
+    view.project({&p.NR, &p.NAME});
+    const auto ignore = [](std::int64_t) {};
+    EXPECT_EQ(view.readNumbers(p.NR, ignore), FileSystemError);
+    ASSERT_EQ(view.open(), NoError);
+    EXPECT_EQ(view.readNumbers(p.NAME, ignore), FileSystemError);
+    EXPECT_EQ(view.readNumbers(p.COUNT, ignore), FileSystemError) << "a field the view does not read";
+    std::vector<std::int64_t> numbers;
+    EXPECT_EQ(view.readNumbers(p.NR, [&](std::int64_t n) { numbers.push_back(n); }), RecordNotAvailable);
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{2, 5, 1, 3, 6, 4}));
+}
+
 } // namespace

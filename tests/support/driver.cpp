@@ -2,8 +2,10 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QThread>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -52,10 +54,13 @@ int WindowDriver::start(std::function<void()> procedure, std::size_t stackSize)
 
 bool WindowDriver::runUntil(const std::function<bool()>& condition, int maxTurns)
 {
-    // A real window system (the tests that run under a window manager too)
-    // answers in its own time: there a turn also gives it a millisecond.
+    // A real window system answers in its own time: there a turn also gives
+    // it a millisecond, and the wait is bounded by time, with room for a
+    // window manager that a busy machine keeps waiting.
     static const bool realWindowSystem = QGuiApplication::platformName() != QLatin1String("offscreen");
-    for (int turn = 0; turn < maxTurns; ++turn) {
+    QElapsedTimer waited;
+    waited.start();
+    for (int turn = 0; realWindowSystem ? waited.elapsed() < RealWindowSystemWait : turn < maxTurns; ++turn) {
         if (condition())
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -227,6 +232,17 @@ bool hasKeyboardFocus(runtime::ui::Window& window, int control)
     runtime::ui::Control* c = window.control(control);
     QWidget* focus = QApplication::focusWidget();
     return c && c->widget() && focus && (c->widget() == focus || c->widget()->isAncestorOf(focus));
+}
+
+bool shownAndFramed(QWidget* widget)
+{
+    if (!widget)
+        return false;
+    const QWindow* shown = widget->window()->windowHandle();
+    if (!shown || !shown->isExposed())
+        return false;
+    const bool windowManager = QGuiApplication::platformName() != QLatin1String("offscreen");
+    return !windowManager || !widget->isWindow() || !shown->frameMargins().isNull();
 }
 
 } // namespace testsupport

@@ -3,9 +3,11 @@
 // the way the program's event loop would, starts runtime threads, finds their
 // windows and drives them through runtime events - no mouse, no screen.
 //
-// Waiting is bounded by turns of the event loop, not by time: runUntil gives
-// up after a fixed number of turns, so a hang fails the test instead of
-// blocking it.
+// Offscreen, waiting is bounded by turns of the event loop, not by time:
+// runUntil gives up after a fixed number of turns, so a hang fails the test
+// instead of blocking it. A real window system (the tests that run under a
+// window manager too) answers in its own time, later on a busy machine:
+// there runUntil waits up to 30 seconds, however few turns that is.
 
 #include <QApplication>
 #include <QPoint>
@@ -33,7 +35,10 @@ public:
     int start(std::function<void()> procedure, std::size_t stackSize = 0);
 
     // Turns the event loop until `condition` holds; false when it never did.
+    // Offscreen at most `maxTurns` turns; under a real window system at most
+    // RealWindowSystemWait milliseconds.
     bool runUntil(const std::function<bool()>& condition, int maxTurns = 2000);
+    static constexpr int RealWindowSystemWait = 30000;
     // Turns the event loop until no runtime thread can go on.
     void settle(int turns = 50);
 
@@ -82,5 +87,10 @@ T* visibleTopLevel()
 
 // True when the keyboard focus is in the control (or in a part of it, a list's rows).
 bool hasKeyboardFocus(runtime::ui::Window& window, int control);
+
+// True once the window system shows the window `widget` stands in and, for
+// a window of its own under a window manager, has framed it: until then
+// its frame and where the window manager put it are not known yet.
+bool shownAndFramed(QWidget* widget);
 
 } // namespace testsupport

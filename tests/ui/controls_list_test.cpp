@@ -119,6 +119,39 @@ TEST(ControlsList, CellsThroughTheFormat)
     EXPECT_EQ(model.rowCount(), 2);
 }
 
+// A source that has fewer rows than the list last showed (a page being
+// filled again while a message box lets the list paint) is never asked for
+// the rows it no longer has: they show blank until the next refresh.
+TEST(ControlsList, RowsTheSourceNoLongerHasAreShownBlankAndNeverRead)
+{
+    controls_test::ensureApplication();
+    struct Shrinking : TableSource {
+        using TableSource::TableSource;
+        mutable int readsBeyond = 0;
+        runtime::Value field(int row, int index) const override
+        {
+            if (row >= rowCount())
+                ++readsBeyond;
+            return TableSource::field(row, index);
+        }
+    } source(contacts().rows);
+    ListModel model;
+    model.setSource(&source);
+    model.setFormat(parseListFormat(contactsFormat));
+    ASSERT_EQ(model.rowCount(), 3);
+    source.rows.resize(1);
+    for (int column = 0; column < model.columnCount(); ++column)
+        for (const int role : {int(Qt::DisplayRole), int(Qt::DecorationRole), int(Qt::ForegroundRole),
+                               int(Qt::BackgroundRole), int(ListModel::SelectedForegroundRole),
+                               int(ListModel::SelectedBackgroundRole), int(Qt::ToolTipRole)}) {
+            EXPECT_FALSE(model.data(model.index(2, column), role).isValid()) << column << " " << role;
+            model.cellColours(2, column);
+        }
+    EXPECT_EQ(model.cellText(2, 0), "");
+    EXPECT_EQ(source.readsBeyond, 0);
+    EXPECT_EQ(model.cellText(0, 0), "Anna") << "the rows it has show as before";
+}
+
 TEST(ControlsList, IconsFromTheIconList)
 {
     controls_test::ensureApplication();

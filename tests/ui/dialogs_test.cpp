@@ -463,10 +463,10 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     });
     Window* frame = driver.waitForWindow("FRAME");
     ASSERT_NE(frame, nullptr);
-    // Under a window manager the frame is placed and framed a moment later.
-    const bool realWindowSystem = QGuiApplication::platformName() != "offscreen";
-    auto settleWindowSystem = [&] { QTest::qWait(realWindowSystem ? 300 : 10); };
-    settleWindowSystem();
+    QWidget* frameWidget = frame->topLevel();
+    // Under a window manager the frame and the dialogs are placed and framed
+    // a moment later, much later on a busy machine.
+    ASSERT_TRUE(driver.runUntil([&] { return testsupport::shownAndFramed(frameWidget); }));
     int answer = -1;
     bool fileChosen = true;
     int ownAnswer = -1;
@@ -483,18 +483,21 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
         own.open();
         ownAnswer = MESSAGE("3 Datensätze exportiert", "Export");
     });
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
-    settleWindowSystem();
-    QWidget* frameWidget = frame->topLevel();
     // Outer frames centred on each other to a pixel or two, the window
     // manager's title bars and borders included.
     auto outer = [](QWidget* w) { return w->geometry().marginsAdded(w->windowHandle()->frameMargins()); };
+    auto offset = [&](QWidget* dialog) { return outer(dialog).center() - outer(frameWidget).center(); };
     auto expectCentred = [&](QWidget* dialog) {
-        const QPoint offset = outer(dialog).center() - outer(frameWidget).center();
-        EXPECT_LE(std::abs(offset.x()), 2) << "dialog at " << outer(dialog).x() << ", frame at " << outer(frameWidget).x();
-        EXPECT_LE(std::abs(offset.y()), 2) << "dialog at " << outer(dialog).y() << ", frame at " << outer(frameWidget).y();
+        // Once the window manager has placed it; the expectations say what is off.
+        driver.runUntil([&] {
+            return testsupport::shownAndFramed(dialog) && std::abs(offset(dialog).x()) <= 2
+                && std::abs(offset(dialog).y()) <= 2;
+        });
+        EXPECT_LE(std::abs(offset(dialog).x()), 2) << "dialog at " << outer(dialog).x() << ", frame at " << outer(frameWidget).x();
+        EXPECT_LE(std::abs(offset(dialog).y()), 2) << "dialog at " << outer(dialog).y() << ", frame at " << outer(frameWidget).y();
     };
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
     expectCentred(box);
     ASSERT_NE(box->windowHandle(), nullptr);
     EXPECT_EQ(box->windowHandle()->transientParent(), frameWidget->windowHandle());
@@ -508,7 +511,6 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
 
     QDialog* dialog = nullptr;
     ASSERT_TRUE(driver.runUntil([&] { return (dialog = visibleTopLevel<QDialog>()) != nullptr; }));
-    settleWindowSystem();
     expectCentred(dialog);
     EXPECT_EQ(dialog->windowHandle()->transientParent(), frameWidget->windowHandle());
     EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -518,18 +520,22 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     // Asked from a window of its own: centred over that window, still the
     // frame's; a click on the waiting window leaves the box on top.
     ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
-    settleWindowSystem();
     QWidget* own = driver.window("OWN")->topLevel();
-    const QPoint offset = outer(box).center() - outer(own).center();
-    EXPECT_LE(std::abs(offset.x()), 2) << "box at " << outer(box).x() << ", its window at " << outer(own).x();
-    EXPECT_LE(std::abs(offset.y()), 2) << "box at " << outer(box).y() << ", its window at " << outer(own).y();
+    auto offsetFromOwn = [&] { return outer(box).center() - outer(own).center(); };
+    driver.runUntil([&] {
+        return testsupport::shownAndFramed(box) && testsupport::shownAndFramed(own)
+            && std::abs(offsetFromOwn().x()) <= 2 && std::abs(offsetFromOwn().y()) <= 2;
+    });
+    EXPECT_LE(std::abs(offsetFromOwn().x()), 2) << "box at " << outer(box).x() << ", its window at " << outer(own).x();
+    EXPECT_LE(std::abs(offsetFromOwn().y()), 2) << "box at " << outer(box).y() << ", its window at " << outer(own).y();
     EXPECT_EQ(box->windowHandle()->transientParent(), frameWidget->windowHandle());
-    if (realWindowSystem) {
+    if (QGuiApplication::platformName() != "offscreen") {
         const QPoint uncovered = outer(own).topLeft() + QPoint(20, 8);
         ASSERT_FALSE(outer(box).contains(uncovered));
         QProcess::execute("xdotool", {"mousemove", QString::number(uncovered.x()), QString::number(uncovered.y()),
                                       "click", "1"});
-        settleWindowSystem();
+        // Time for the window manager to raise what it would raise.
+        QTest::qWait(300);
         EXPECT_EQ(QGuiApplication::topLevelAt(outer(box).center()), box->windowHandle())
             << "the box stays above the window that waits for it";
     }

@@ -68,4 +68,6 @@ done
 wm_running || { echo "the window manager did not start" >&2; cat "$work/jwm.log" >&2; exit 1; }
 
 export QT_QPA_PLATFORM=xcb
+# Nothing shared with another run beside this one: its own runtime folder too.
+export XDG_RUNTIME_DIR="$work"
 "$@"

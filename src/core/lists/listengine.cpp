@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "core/lists/listflow.h"
+#include "core/openchecked.h"
 #include "core/stockmessages.h"
 #include "runtime/storage/bind.h"
 #include "runtime/storage/collation.h"
@@ -23,8 +24,8 @@ class ListEngine::StorageView : public PageView {
 public:
     explicit StorageView(ListEngine& engine) : engine_(engine) {}
 
-    Read next() override { return answer(engine_.view_->next()); }
-    Read previous() override { return answer(engine_.view_->previous()); }
+    Read next() override { return answer(engine_.read(*engine_.view_, [](st::View& v) { return v.next(); })); }
+    Read previous() override { return answer(engine_.read(*engine_.view_, [](st::View& v) { return v.previous(); })); }
     std::string position() override { return engine_.view_->position(); }
     void reset(const std::string& position) override { engine_.view_->reset(position); }
     void openRangeView() override { engine_.OpenRangeView(); }
@@ -310,25 +311,41 @@ std::string ListEngine::filterText() const
     return filter;
 }
 
-int ListEngine::ReadAllInView(const std::vector<st::FieldBase*>& fields, const std::function<void()>& each,
-                              const st::Key* order)
+int ListEngine::ReadNumbersInView(st::FieldBase& field, const std::function<void(std::int64_t)>& each,
+                                  const st::Key* order)
 {
     if (options_.rangeOwner)
         rangeValue_ = lastRangeValue_;
-    // A view of its own: the page's view keeps its place, and only the
-    // fields asked for are read.
+    // A view of its own: the page's view keeps its place. It closes as it
+    // goes, after the caller has seen the read's error (CLOSE clears it).
     st::View all(table_);
-    all.project(fields);
+    all.project({&field});
     all.setFilter(filterText());
     int code = table_.set(order ? *order : orderKey());
     if (code == st::NoError)
         code = all.open();
-    while (code == st::NoError) {
-        code = all.next();
-        if (code == st::NoError)
-            each();
+    if (code == st::NoError)
+        code = read(all, [&](st::View& v) { return v.readNumbers(field, each); });
+    return code;
+}
+
+int ListEngine::read(st::View& view, const std::function<int(st::View&)>& step)
+{
+    int code = step(view);
+    // Keys found damaged while reading (opening did not see it): the rebuild
+    // that opening offers, then the same read once more. The list's own table
+    // first; when that was not it, the table read beside it.
+    for (st::TableFile* file : {&table_, options_.joinTable}) {
+        if (code != st::KeyFileMustBeRebuilt || !file)
+            break;
+        if (!RebuildDamagedKeys(*file))
+            break;
+        // The rebuilt file replaced the one the open views read.
+        view_->reconnect();
+        if (&view != view_.get())
+            view.reconnect();
+        code = step(view);
     }
-    all.close();
     return code;
 }
 

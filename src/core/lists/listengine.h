@@ -194,14 +194,13 @@ public:
     // Selects row n as the list control would (headless use; a window's
     // selection comes from its control).
     void SelectRow(int n) { page_.setCurrentChoice(n); }
-    // Reads every record of the list's view (its range and filter) from the
-    // start, filling only `fields` of the record buffer, and calls `each` per
-    // record; in the list's order, or in `order` when the caller does not
-    // care for the list's. The page and its view stay as they are; the
-    // record buffer does not (re-read the selected record afterwards). 33 at
-    // the end, or the first other error (no stock message).
-    int ReadAllInView(const std::vector<runtime::storage::FieldBase*>& fields, const std::function<void()>& each,
-                      const runtime::storage::Key* order = nullptr);
+    // Reads the number field `field` of every record of the list's view (its
+    // range and filter) from the start and calls `each` with it; in the
+    // list's order, or in `order` when the caller does not care for the
+    // list's. The page, its view and the record buffer stay as they are. 33
+    // at the end, or the first other error (no stock message).
+    int ReadNumbersInView(runtime::storage::FieldBase& field, const std::function<void(std::int64_t)>& each,
+                          const runtime::storage::Key* order = nullptr);
 
     // A form that moves on to another record between two calls: the page is
     // rebuilt at the buffer's record (LeaveRowForStep), the caller scrolls
@@ -255,6 +254,9 @@ private:
     void openViewAt(PageView::Locate mode);
     void viewOpenFailed();
     void readFailed();
+    // One read of `view` by `step`; damaged keys are rebuilt when the user
+    // agrees and the read is repeated. The read's error code.
+    int read(runtime::storage::View& view, const std::function<int(runtime::storage::View&)>& step);
     void rebuildPage(const std::function<void()>& fill);
     void showPage();
     void selectRowInControl(int n);

@@ -193,7 +193,7 @@ int View::open()
         for (const FieldBase* field : secondFields_)
             select += ", t1." + quoteName(field->name());
     }
-    select += " FROM " + quoteName(primary_.schema_) + "." + quoteName(kRecordsTable) + " AS t0";
+    from_ = " FROM " + quoteName(primary_.schema_) + "." + quoteName(kRecordsTable) + " AS t0";
     if (second_) {
         const std::string secondTable = quoteName(secondSchema) + "." + quoteName(kRecordsTable);
         std::string match;
@@ -202,9 +202,10 @@ int View::open()
                 match += " AND ";
             match += keyColumn(*secondKey_, *secondKey_->fields()[i], "u") + " = t0." + quoteName(linkFields_[i]->name());
         }
-        select += " LEFT JOIN " + secondTable + " AS t1 ON t1." + kRecordNumber + " = (SELECT u." + kRecordNumber
+        from_ += " LEFT JOIN " + secondTable + " AS t1 ON t1." + kRecordNumber + " = (SELECT u." + kRecordNumber
             + " FROM " + secondTable + " AS u WHERE " + match + " ORDER BY u." + kRecordNumber + " LIMIT 1)";
     }
+    select += from_;
     selectFrom_ = select;
     secondSchema_ = secondSchema;
     columns_ = 2 + int((order_ ? order_->fields().size() : 0) + primaryFields_.size())
@@ -232,11 +233,11 @@ int View::open()
     backward_ = navigationSql(selectFrom_, keyColumns, std::string("t0.") + kRecordNumber, condition_, false);
     blankSegment_ = includeBlankKeys_ && order_ && order_->optional();
     if (blankSegment_) {
-        std::string blanks = "NOT " + optionalCondition(*order_, "t0");
+        blankCondition_ = "NOT " + optionalCondition(*order_, "t0");
         if (!filterSql.empty())
-            blanks += " AND (" + filterSql + ")";
-        blankForward_ = navigationSql(selectFrom_, {}, std::string("t0.") + kRecordNumber, blanks, true);
-        blankBackward_ = navigationSql(selectFrom_, {}, std::string("t0.") + kRecordNumber, blanks, false);
+            blankCondition_ += " AND (" + filterSql + ")";
+        blankForward_ = navigationSql(selectFrom_, {}, std::string("t0.") + kRecordNumber, blankCondition_, true);
+        blankBackward_ = navigationSql(selectFrom_, {}, std::string("t0.") + kRecordNumber, blankCondition_, false);
     }
     byRecord_ = selectFrom_ + " WHERE t0." + kRecordNumber + " = ?";
     // A view starts where its table was placed in that order: SET key, key
@@ -418,6 +419,121 @@ int View::previous()
 {
     ErrorFileScope errorFile(primary_.record().fileName());
     return primary_.readAnswer(seek(false));
+}
+
+int View::readNumbers(const FieldBase& field, const std::function<void(std::int64_t)>& each)
+{
+    ErrorFileScope errorFile(primary_.record().fileName());
+    if (!open_)
+        return notOpen();
+    const FieldType type = field.type();
+    if (!projected(&field) || &field.record() != &primary_.record()
+        || (type != FieldType::Long && type != FieldType::Short && type != FieldType::Byte))
+        return setError(FileSystemError, "0", "the view reads no number field " + field.name());
+    moved();
+
+    // Only the record number, the order's key values and the field: an index
+    // that holds them all is read without visiting the records, as a bare
+    // query over the key would read it.
+    const std::string record = std::string("t0.") + kRecordNumber;
+    std::string select = "SELECT " + record;
+    RowLayout layout = layout_;
+    layout.recordColumn = 0;
+    std::vector<std::string> keyColumns;
+    if (order_)
+        for (std::size_t k = 0; k < order_->fields().size(); ++k) {
+            select += ", t0." + quoteName(order_->fields()[k]->name());
+            keyColumns.push_back(keyColumn(*order_, *order_->fields()[k], "t0"));
+            layout.keyColumns[k] = 1 + int(k);
+        }
+    // Read in its own order (the number key), the field is the key value.
+    const bool fieldIsKey = order_ && order_->fields().size() == 1 && order_->fields().front() == &field;
+    const int column = fieldIsKey ? 1 : 1 + int(keyColumns.size());
+    if (!fieldIsKey)
+        select += ", t0." + quoteName(field.name());
+    select += from_;
+    const NavigationSql keyed = navigationSql(select, keyColumns, record, condition_, true);
+    const NavigationSql blanks = blankSegment_ ? navigationSql(select, {}, record, blankCondition_, true) : NavigationSql{};
+
+    // Where reading stands, filled in place: a new place per row would be
+    // the bulk of the work.
+    StoredPlace last;
+    last.values.resize(layout.keyColumns.size());
+    bool handed = false;
+    auto take = [&](Query& query) {
+        last.record = query.integer(0);
+        for (std::size_t k = 0; k < last.values.size(); ++k)
+            last.values[k] = query.stored(layout.keyColumns[k]);
+        const std::int64_t* number = fieldIsKey ? std::get_if<std::int64_t>(&last.values.front()) : nullptr;
+        each(number ? *number : query.integer(column));
+        handed = true;
+    };
+    auto first = [&](Query& query) {
+        take(query);
+        return int(NoError);
+    };
+    // A slice of rows per call, each read on from where the last one ended
+    // (a failure in the middle of one ends it there and shows at the next).
+    // Large enough that a slice's statements cost little per row, small
+    // enough that none keeps the file from other stations for long.
+    constexpr int slice = 8192;
+    const RowLayout byRecord;
+    for (;;) {
+        int code = RecordNotAvailable;
+        handed = false;
+        // Records with a blank optional key come first, by record number.
+        bool fromBlanks = false;
+        if (blankSegment_ && (cursor_.atStart || cursorInBlanks_)) {
+            Cursor from = cursor_.atStart ? Cursor::start() : cursor_;
+            from.values.clear();
+            code = seekRows(*db_, blanks, from, true, parameters_, slice, byRecord, first, take);
+            fromBlanks = code == NoError;
+            if (code == RecordNotAvailable) {
+                cursor_ = Cursor::start();
+                cursorInBlanks_ = false;
+            }
+        }
+        if (code == RecordNotAvailable)
+            code = seekRows(*db_, keyed, cursor_, true, parameters_, slice, layout, first, take);
+        // Even after a failure the view stands after the last value handed
+        // on: reading on hands on none twice.
+        if (handed) {
+            place_ = Place{{}, last.record};
+            for (const StoredValue& value : last.values)
+                place_.values.push_back(toValue(value));
+            cursor_ = Cursor::after(last);
+            cursorInBlanks_ = fromBlanks;
+        }
+        if (code != NoError)
+            return code;
+    }
+}
+
+int View::reconnect()
+{
+    ErrorFileScope errorFile(primary_.record().fileName());
+    if (!open_)
+        return setError(NoError);
+    if (!primary_.isOpen() || (second_ && !second_->isOpen())) {
+        close();
+        return notOpen();
+    }
+    // A joined file attached to the primary's connection: the alias still
+    // names the file that was replaced.
+    if (!attached_.empty() && db_ == primary_.db_)
+        db_->exec("DETACH DATABASE " + quoteName(attached_));
+    db_ = primary_.db_;
+    if (!attached_.empty()) {
+        Query attach(*db_, "ATTACH DATABASE ? AS ?");
+        attach.bind(1, std::string_view(second_->path()));
+        attach.bind(2, std::string_view(attached_));
+        if (attach.step() != SQLITE_DONE) {
+            attached_.clear();
+            return fail(db_->lastFailure());
+        }
+    }
+    moved();
+    return setError(NoError);
 }
 
 int View::reset(std::string_view position)

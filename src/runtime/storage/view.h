@@ -69,6 +69,22 @@ public:
     void expect(int rows) { expected_ = rows; }
     int next();
     int previous();
+    // Reads on from where the view stands to its end and hands the value of
+    // `field` (a LONG, SHORT or BYTE field the view reads) of every record to
+    // `each`, in the view's order, without filling any record buffer: one
+    // field of a whole view at a fraction of the cost of reading it record by
+    // record. The rows come in slices, one statement each, so other
+    // stations' commits go on between slices; `each` must not use the
+    // storage. Afterwards the view stands at its end, as after NEXT gave 33
+    // (POSITION names the last record); the buffers and the table's current
+    // record stay as they were. 33 at
+    // the end, or the first other error (the values handed on so far stand).
+    int readNumbers(const FieldBase& field, const std::function<void(std::int64_t)>& each);
+    // After BUILD replaced the file of the view's table or of its joined
+    // table while the view was open: reading goes on where it stood, on the
+    // new file. Nothing to do for a closed view; a table closed meanwhile
+    // closes the view.
+    int reconnect();
     int reset(std::string_view position);
     int reget(std::string_view position);
     int watch();
@@ -115,7 +131,9 @@ private:
     const Key* order_ = nullptr;
     std::vector<runtime::Value> parameters_; // of the filter
     std::string selectFrom_;
+    std::string from_; // the FROM clause of selectFrom_, with the join
     std::string condition_;
+    std::string blankCondition_; // of the records with a blank optional key
     NavigationSql forward_, backward_;
     RowLayout layout_;
     // The records with a blank optional key, by record number (only while

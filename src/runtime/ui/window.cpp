@@ -1301,8 +1301,10 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
 // The window manager frames a window a moment after it is shown; until then
 // the frame's size is unknown and a position set or read through it would be
 // off by the frame (a placement saved and restored would creep by it at
-// every start). Only the window's own thread waits; offscreen there is no
-// frame and the window is exposed at once.
+// every start, or be saved at 0 and lost). A window manager that a busy
+// machine keeps waiting frames a window seconds late, so the wait allows for
+// that. Only the window's own thread waits, only while the window is not yet
+// shown; offscreen there is no frame and the window is exposed at once.
 void Window::awaitFrame()
 {
     if (!top_ || !top_->isWindow() || !top_->isVisible() || top_->isMinimized())
@@ -1317,7 +1319,7 @@ void Window::awaitFrame()
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [] { Scheduler::instance().schedule(); });
     poll.start(10);
-    Scheduler::instance().waitUntil([&] { return !top_ || exposed() || waited.elapsed() > 1000; });
+    Scheduler::instance().waitUntil([&] { return !top_ || exposed() || waited.elapsed() > 5000; });
 }
 
 Window::Area Window::availableArea()

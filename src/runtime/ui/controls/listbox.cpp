@@ -105,9 +105,17 @@ int ListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(format_.columns.size());
 }
 
+bool ListModel::rowReadable(int row) const
+{
+    // The source may have fewer rows than last shown while it is being filled
+    // again (a message box asked meanwhile lets the list paint): rows it no
+    // longer has are shown blank, never read.
+    return source_ && row >= 0 && row < rows_ && row < source_->rowCount();
+}
+
 QString ListModel::cellText(int row, int column) const
 {
-    if (!source_ || row < 0 || row >= rows_ || column < 0 || column >= columnCount())
+    if (!rowReadable(row) || column < 0 || column >= columnCount())
         return {};
     const ListColumn& c = format_.columns[column];
     const runtime::Value value = source_->field(row, c.field);
@@ -119,7 +127,7 @@ ColumnColours ListModel::cellColours(int row, int column) const
 {
     const ListColumn& c = format_.columns[column];
     ColumnColours own;
-    if (c.colours && source_) {
+    if (c.colours && rowReadable(row)) {
         own.normalText = colourField(*source_, row, c.colourField);
         own.normalBackground = colourField(*source_, row, c.colourField + 1);
         own.selectedText = colourField(*source_, row, c.colourField + 2);
@@ -130,7 +138,7 @@ ColumnColours ListModel::cellColours(int row, int column) const
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !source_ || index.row() >= rows_ || index.column() >= columnCount())
+    if (!index.isValid() || !rowReadable(index.row()) || index.column() >= columnCount())
         return {};
     const ListColumn& column = format_.columns[index.column()];
     const int row = index.row();

@@ -56,6 +56,8 @@ public:
     ColumnColours cellColours(int row, int column) const;
 
 private:
+    bool rowReadable(int row) const;
+
     ListSource* source_ = nullptr;
     ListFormat format_;
     std::map<int, std::string> icons_;

@@ -139,9 +139,9 @@ TEST_F(WindowLayout, ATitleTooLongForItsBarIsShownWhole)
     // A longer title set later widens it further.
     const int before = content->width();
     own->setProperty(0, Property::Title, title + " and Something More");
-    driver.settle();
+    // A window manager answers the new size in its own time.
+    EXPECT_TRUE(driver.runUntil([&] { return content->width() > before; }));
     EXPECT_TRUE(titleFits(*own));
-    EXPECT_GT(content->width(), before);
     Scheduler::instance().shutdown();
 
     // A child window keeps its size and draws the title in a smaller size of its font.
@@ -161,9 +161,8 @@ TEST_F(WindowLayout, ATitleTooLongForItsBarIsShownWhole)
     // One too long even in the smallest size widens the child window.
     const int narrow = child->widget()->width();
     child->setProperty(0, Property::Title, std::string("Kategorie bearbeiten  (Adresskategorie) und noch mehr"));
-    driver.settle();
+    EXPECT_TRUE(driver.runUntil([&] { return child->widget()->width() > narrow; }));
     EXPECT_TRUE(titleFits(*child));
-    EXPECT_GT(child->widget()->width(), narrow);
     EXPECT_EQ(sub->widget()->geometry().left(), sub->width() - sub->widget()->geometry().right() - 1);
 }
 

@@ -99,7 +99,13 @@ runtime::Value columnAsField(const FieldBase& field, const Query& query, int col
 
 void loadField(FieldBase& field, const Query& query, int column)
 {
-    loadField(field, columnAsField(field, query, column));
+    // Texts straight from the statement's bytes into the field's own.
+    switch (field.type()) {
+    case FieldType::String:
+    case FieldType::CString: static_cast<StringField&>(field) = query.textView(column); break;
+    case FieldType::Memo: static_cast<MemoField&>(field) = query.textView(column); break;
+    default: loadField(field, columnAsField(field, query, column));
+    }
 }
 
 void loadField(FieldBase& field, const runtime::Value& value)

@@ -54,7 +54,12 @@ int CsvFile::checkDeclaration() const
 
 std::string CsvFile::formatLine() const
 {
+    // Room for the widest line at once: growing it step by step costs more.
+    std::size_t widest = 2;
+    for (const FieldBase* field : record_.fields())
+        widest += field->isText() ? std::size_t(field->size()) + 3 : 24;
     std::string line;
+    line.reserve(widest);
     bool first = true;
     for (const FieldBase* field : record_.fields()) {
         if (!first)
@@ -64,15 +69,22 @@ std::string CsvFile::formatLine() const
             line += numberText(*field);
             continue;
         }
-        const runtime::Value value = field->value();
-        std::string_view text = std::get<std::string>(value);
+        // Memos are kept apart from the fields: every text here is a string field.
+        std::string_view text = static_cast<const StringField*>(field)->view();
         while (!text.empty() && text.back() == ' ')
             text.remove_suffix(1);
         line.push_back('"');
-        for (const char c : utf8ToWindows1252(text)) {
-            if (c == '"')
-                line.push_back('"');
-            line.push_back(c);
+        const std::size_t start = line.size();
+        appendWindows1252(line, text);
+        // Quotes inside are doubled; most texts have none.
+        if (line.find('"', start) != std::string::npos) {
+            const std::string converted = line.substr(start);
+            line.resize(start);
+            for (const char c : converted) {
+                if (c == '"')
+                    line.push_back('"');
+                line.push_back(c);
+            }
         }
         line.push_back('"');
     }

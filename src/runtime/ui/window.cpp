@@ -215,6 +215,12 @@ Window* Window::frame()
     return openFrame;
 }
 
+void Window::goOnClosingProgram()
+{
+    if (openFrame)
+        openFrame->post(EVENT::CloseWindow);
+}
+
 void Window::open()
 {
     if (open_)

@@ -246,6 +246,8 @@ private:
     void userClose();
     void activate();
     void activated();
+    bool bringUpAwaited();
+    static Window* childWindow(const QWidget* widget);
     void awaitFrame();
     void placeOverOpener(Window* opener);
     void takeFocusBack();

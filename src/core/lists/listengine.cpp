@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "core/lists/listflow.h"
 #include "core/openchecked.h"
@@ -206,6 +207,7 @@ void ListEngine::HandleScrollEvent(int event)
 {
     if (page_.empty() || event < ScrollRowUp || event > ScrollToBottom)
         return;
+    unseenGone_.clear();
     switch (event) {
     case ScrollRowUp:
     case ScrollRowDown: StepOneRow(event); break;
@@ -422,6 +424,13 @@ void ListEngine::CheckListOrder()
     if (sortOrder_ != lastSortOrder_ && options_.orderChanged)
         options_.orderChanged();
     FetchSelectedRecord();
+    // The refresh of a window gaining the focus takes a deleted record's row
+    // away while the click that brought the window forward is still on its
+    // way: that click must not fall on the row that took its place. A
+    // failure already shown needs no more.
+    if (window_ && window_->event() == ui::EVENT::GainFocus && fetchFailure_.KeptErrorCode == st::RecordNotAvailable
+        && fetchedPosition_ != reportedPosition_)
+        unseenGone_ = fetchedPosition_;
     const std::int64_t selectedRecord = page_.empty() ? 0 : recordNumberOf(page_.currentChoice());
     OpenRangeView();
     switch (check) {
@@ -463,12 +472,23 @@ std::int64_t ListEngine::recordNumberOf(int n) const
 int ListEngine::FetchSelectedRecord()
 {
     fetchFailure_ = {};
-    if (page_.empty())
+    fetchedPosition_.clear();
+    fetchedUnseen_ = false;
+    if (page_.empty()) {
+        unseenGone_.clear();
         return st::NoError;
+    }
     if (window_)
         page_.setCurrentChoice(window_->choice(options_.listControl));
+    fetchedUnseen_ = !unseenGone_.empty();
+    return reread(fetchedUnseen_ ? std::exchange(unseenGone_, {}) : page_.rowPosition(page_.currentChoice()));
+}
+
+int ListEngine::reread(const std::string& position)
+{
+    fetchedPosition_ = position;
     view_->watch();
-    const int code = view_->reget(page_.rowPosition(page_.currentChoice()));
+    const int code = view_->reget(position);
     if (code != st::NoError)
         fetchFailure_ = errorToKeep();
     return code;
@@ -476,8 +496,9 @@ int ListEngine::FetchSelectedRecord()
 
 bool ListEngine::ReportFetchFailure()
 {
-    const bool gone = fetchFailure_.KeptErrorCode == st::RecordNotAvailable;
+    const bool gone = fetchFailure_.KeptErrorCode == st::RecordNotAvailable && !fetchedUnseen_;
     keptError() = fetchFailure_;
+    reportedPosition_ = fetchedPosition_;
     ShowStockMessage1(35, record_.label());
     return gone;
 }
@@ -492,6 +513,9 @@ void ListEngine::QueueRowSelected()
 
 void ListEngine::RowSelected()
 {
+    // The user chose a row: the selection is theirs again.
+    if (!newSelectionPosted_)
+        unseenGone_.clear();
     newSelectionPosted_ = false;
     if (page_.empty())
         return;
@@ -549,6 +573,7 @@ void ListEngine::PrepareList()
 
 void ListEngine::ThumbDragged()
 {
+    unseenGone_.clear();
     if (window_)
         ThumbDraggedTo(int(runtime::valueToNumber(window_->property(options_.listControl, ui::Property::VScrollPos))));
 }

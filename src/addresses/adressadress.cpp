@@ -6,6 +6,7 @@
 #include "core/tables.h"
 #include "addresses/entryforms.h"
 #include "core/forms/controls.h"
+#include "runtime/ui/resources.h"
 
 namespace addresses {
 
@@ -104,5 +105,13 @@ void UpdateAdressAdress()
     form.dropLists = {states, countries};
     core::RecordForm(UpdateAdressAdressWindow(), std::move(form)).run();
 }
+
+namespace {
+// The window as the form opens it, for whoever walks all windows.
+const ui::WindowResource resource("UpdateAdressAdress", [] {
+    return ui::DeclaredWindow{UpdateAdressAdressWindow(), {},
+                              {"Anschrift erfassen", "Anschrift bearbeiten", "Anschrift löschen ?"}, true};
+});
+} // namespace
 
 } // namespace addresses

@@ -21,6 +21,7 @@
 #include "runtime/storage/errors.h"
 #include "runtime/ui/controls/dragdrop.h"
 #include "runtime/ui/events.h"
+#include "runtime/ui/resources.h"
 
 namespace addresses {
 
@@ -494,5 +495,13 @@ void UpdateAdressen()
         }
     });
 }
+
+namespace {
+// The window as the form opens it, for whoever walks all windows.
+const ui::WindowResource resource("UpdateAdressen", [] {
+    return ui::DeclaredWindow{UpdateAdressenWindow(), {},
+                              {"Adresse erfassen  (New)", "Adresse bearbeiten", "Adresse löschen ?"}, true};
+});
+} // namespace
 
 } // namespace addresses

@@ -15,6 +15,7 @@
 #include "runtime/storage/errors.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/events.h"
+#include "runtime/ui/resources.h"
 
 namespace addresses {
 
@@ -114,7 +115,8 @@ void childButtons(std::vector<ui::ControlDecl>& c, ChildKind kind, const ButtonT
                   bool stacked = false)
 {
     const ChildListControls controls = w::ChildControls(kind);
-    const int width = 50;
+    // Stacked beside a list, a button may be as wide as its caption asks.
+    const int width = stacked ? 56 : 50;
     const auto at = [&](int i) -> ui::DialogRect {
         return stacked ? ui::DialogRect{x, y + 16 * i, width, 14} : ui::DialogRect{x + (width + 2) * i, y, width, 14};
     };
@@ -131,7 +133,10 @@ ui::ControlDecl primaryButton(ChildKind kind, std::string tip, ui::DialogRect at
 void generalTab(std::vector<ui::ControlDecl>& c)
 {
     const int tab = w::GeneralTab;
-    c.push_back(core::Sheet(w::SortSheet, {6, 18, 300, 32}));
+    // Eighteen tabs could never stand side by side: they scroll.
+    ui::ControlDecl sortSheet = core::Sheet(w::SortSheet, {6, 18, 300, 32});
+    sortSheet.flags = ui::HorizontalScroll;
+    c.push_back(sortSheet);
     c.back().parent = tab;
     for (int sort = 1; sort <= SortTabCount; ++sort) {
         c.push_back(core::Tab(w::sortTab(sort), w::SortSheet, {}));
@@ -167,30 +172,32 @@ void generalTab(std::vector<ui::ControlDecl>& c)
     emergency.icon = "Mark2.ico";
     c.push_back(emergency);
 
+    // Editing and marking the addresses; printing and export stand in the
+    // bottom row, so each caption has the width it needs.
     const int y = 154;
-    c.push_back(button(w::Insert, "&Einfügen", "Daten erfassen", "Insert.ico", {6, y, 44, 14}, tab));
-    c.push_back(button(w::Change, "&Bearbeiten", "Daten bearbeiten", "Edit.ico", {51, y, 48, 14}, tab));
-    c.push_back(button(w::Delete, "&Löschen", "Daten löschen", "Delete.ico", {100, y, 44, 14}, tab));
-    c.push_back(button(w::Mark, "Markieren", "Markieren", "Vcrdown.ico", {148, y, 46, 14}, tab));
-    c.push_back(button(w::Unmark, "Mark.entf.", "Markeirung entfernen", "Vcrup.ico", {195, y, 44, 14}, tab));
-    c.push_back(button(w::MarkAll, "Alle Mark.", "Alle Markieren", "Next.ico", {240, y, 44, 14}, tab));
-    c.push_back(button(w::UnmarkAll, "Alle entf.", "Alle Markierungen entfernen", "Vcrprior.ico", {285, y, 44, 14}, tab));
-    c.push_back(button(w::Export, "Export", "Markierte Daten exportieren", "Last.ico", {332, y, 46, 14}, tab));
-    c.push_back(button(w::Print, "Drucken", "Drucken", "Print.ico", {380, y, 46, 14}, tab));
+    c.push_back(button(w::Insert, "&Einfügen", "Daten erfassen", "Insert.ico", {6, y, 50, 14}, tab));
+    c.push_back(button(w::Change, "&Bearbeiten", "Daten bearbeiten", "Edit.ico", {58, y, 56, 14}, tab));
+    c.push_back(button(w::Delete, "&Löschen", "Daten löschen", "Delete.ico", {116, y, 50, 14}, tab));
+    c.push_back(button(w::Mark, "Markieren", "Markieren", "Vcrdown.ico", {190, y, 54, 14}, tab));
+    c.push_back(button(w::Unmark, "Mark.entf.", "Markeirung entfernen", "Vcrup.ico", {246, y, 56, 14}, tab));
+    c.push_back(button(w::MarkAll, "Alle Mark.", "Alle Markieren", "Next.ico", {304, y, 54, 14}, tab));
+    c.push_back(button(w::UnmarkAll, "Alle entf.", "Alle Markierungen entfernen", "Vcrprior.ico", {360, y, 52, 14}, tab));
 
     c.push_back(core::Prompt(w::ContactsLabel, "Ansprechpartner/Kontakte", {6, 170, 120, 9}, tab));
-    c.push_back(childList(ChildKind::Contact, {6, 179, 366, 52}, tab));
+    c.push_back(childList(ChildKind::Contact, {6, 179, 362, 52}, tab));
     childButtons(c, ChildKind::Contact,
                  {"&Einfügen", "Mitarbeiter/Kontakt erfassen", "&Bearbeiten", "Kontakt/Mitarbeiter- Daten bearbeiten",
                   "&Löschen", "Kontakt/Mitarbeiterdaten löschen?"},
-                 376, 179, tab, true);
+                 370, 179, tab, true);
 
     const int y2 = 234;
-    c.push_back(button(w::Dial, "Anrufen", "Anrufen", "Clear.ico", {6, y2, 50, 14}, tab));
-    c.push_back(button(w::Select, "&Uebernehmen", "Aktuellen Datensatz übernehmen", "Select.ico", {58, y2, 64, 14}, tab));
-    c.push_back(button(w::Refresh, "Ref.", "Tabellen- Refresh", "Refresh.ico", {124, y2, 40, 14}, tab));
-    c.push_back(button(w::WordStart, "Word starten", "", "", {166, y2, 56, 14}, tab));
+    c.push_back(button(w::Dial, "Anrufen", "Anrufen", "Clear.ico", {6, y2, 48, 14}, tab));
+    c.push_back(button(w::Select, "&Uebernehmen", "Aktuellen Datensatz übernehmen", "Select.ico", {56, y2, 72, 14}, tab));
+    c.push_back(button(w::Refresh, "Ref.", "Tabellen- Refresh", "Refresh.ico", {130, y2, 36, 14}, tab));
+    c.push_back(button(w::WordStart, "Word starten", "", "", {168, y2, 54, 14}, tab));
     c.push_back(button(w::WordEnd, "Word beenden", "", "", {224, y2, 56, 14}, tab));
+    c.push_back(button(w::Export, "Export", "Markierte Daten exportieren", "Last.ico", {282, y2, 44, 14}, tab));
+    c.push_back(button(w::Print, "Drucken", "Drucken", "Print.ico", {328, y2, 46, 14}, tab));
     ui::ControlDecl exit = button(w::Exit, "Exit", "Fenster schließen", "Exit3.ico", {376, y2, 50, 14}, tab);
     exit.action = ui::StandardAction::Close;
     c.push_back(exit);
@@ -201,19 +208,20 @@ void communicationTab(std::vector<ui::ControlDecl>& c, MasterDisplay& shown)
     core::Tables& t = core::tables();
     const int tab = w::CommunicationTab;
     c.push_back(core::Group(w::PrimaryGroup, "", {6, 18, 420, 52}, tab));
+    // The numbers are wide enough for twenty digits.
     c.push_back(core::Prompt(74, "Tel:", {12, 30, 24, 9}, tab));
-    c.push_back(display(w::PTel, shown.PTEL, "@s20", {38, 29, 80, 10}, tab));
-    c.push_back(core::Prompt(76, "Fax:", {124, 30, 20, 9}, tab));
-    c.push_back(display(w::PFax, shown.PFAX, "@s20", {146, 29, 80, 10}, tab));
+    c.push_back(display(w::PTel, shown.PTEL, "@s20", {38, 29, 90, 10}, tab));
+    c.push_back(core::Prompt(76, "Fax:", {134, 30, 20, 9}, tab));
+    c.push_back(display(w::PFax, shown.PFAX, "@s20", {156, 29, 90, 10}, tab));
     c.push_back(core::Prompt(78, "eMail:", {12, 43, 24, 9}, tab));
-    c.push_back(display(w::PEmail, shown.PEMAIL, "@s40", {38, 42, 188, 10}, tab));
+    c.push_back(display(w::PEmail, shown.PEMAIL, "@s40", {38, 42, 208, 10}, tab));
     c.push_back(core::Prompt(81, "WWW:", {12, 56, 24, 9}, tab));
     ui::ControlDecl www = display(w::Www, t.ADR.WWW, "@s100", {38, 55, 380, 10}, tab);
     www.tip = "Primäre WEB Adresse";
     www.message = "Primäre WEB Adresse";
     c.push_back(www);
-    c.push_back(control(80, ui::ControlKind::Box, {232, 27, 190, 26}, tab));
-    c.push_back(core::Prompt(82, "Kommunikation (Primäre Nummern und Adressen)", {236, 35, 184, 9}, tab));
+    c.push_back(control(80, ui::ControlKind::Box, {252, 27, 170, 26}, tab));
+    c.push_back(core::Prompt(82, "Kommunikation (Primäre Nummern und Adressen)", {256, 35, 164, 9}, tab));
 
     // The four lists in two rows of two: heading with its image, the list,
     // "P" beside it and its three buttons under it.
@@ -248,7 +256,8 @@ void communicationTab(std::vector<ui::ControlDecl>& c, MasterDisplay& shown)
         c.push_back(primaryButton(b.kind, b.primaryTip, {b.x + 192, b.y + 10, 14, 14}, tab));
         childButtons(c, b.kind, b.buttons, b.x, b.y + 12 + b.height, tab);
     }
-    c.push_back(button(w::DialPhone, "", "Anrufen/Verbindung herstellen", "Clear.ico", {198, 100, 14, 14}, tab));
+    // Beside the telephone list's own buttons.
+    c.push_back(button(w::DialPhone, "Anrufen", "Anrufen/Verbindung herstellen", "Clear.ico", {162, 146, 52, 14}, tab));
     c.push_back(button(w::Browser, "Browser", "Browser starten", "", {378, 230, 48, 14}, tab));
 }
 
@@ -532,7 +541,8 @@ void AdressMaster()
          {TableId::AdressAdress, TableId::AdressBank, TableId::AdressDates, TableId::AdressEMail, TableId::AdressFax,
           TableId::AdressKategorie, TableId::AdressPhone, TableId::AdressUser, TableId::AdressWWW, TableId::Adressen,
           TableId::Ansprechpartner, TableId::Familie},
-         0});
+         0,
+         true});
     lists.attach(procedure);
 
     auto refresh = [&] {
@@ -610,5 +620,16 @@ void AdressMaster()
         list.TakeEvent();
     }
 }
+
+namespace {
+// The window with the lists' tabs and columns, as its procedure opens it,
+// for whoever walks all windows.
+const ui::WindowResource resource("AdressMaster", [] {
+    auto lists = std::make_shared<MasterLists>();
+    ui::DeclaredWindow declared{AdressMasterWindow(lists->shown()), lists};
+    lists->declare(declared.decl);
+    return declared;
+});
+} // namespace
 
 } // namespace addresses

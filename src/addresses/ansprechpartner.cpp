@@ -8,6 +8,7 @@
 #include "core/forms/controls.h"
 #include "runtime/ui/controls/dragdrop.h"
 #include "runtime/ui/events.h"
+#include "runtime/ui/resources.h"
 
 namespace addresses {
 
@@ -125,5 +126,15 @@ void UpdateAnsprechpartner()
         }
     });
 }
+
+namespace {
+// The window as the form opens it, for whoever walks all windows.
+const ui::WindowResource resource("UpdateAnsprechpartner", [] {
+    return ui::DeclaredWindow{UpdateAnsprechpartnerWindow(), {},
+                              {"Ansprechpartner-Daten erfassen  (New)", "Ansprechpartner-Daten bearbeiten",
+                               "Ansprechpartner-Daten löschen?"},
+                              true};
+});
+} // namespace
 
 } // namespace addresses

@@ -5,6 +5,7 @@
 #include "core/forms/controls.h"
 #include "core/forms/procedure.h"
 #include "core/tables.h"
+#include "runtime/ui/resources.h"
 
 namespace addresses {
 
@@ -84,7 +85,10 @@ ui::WindowDecl BrowseAdressenWindow(std::string& fullAddress, std::string& fullN
 
     // The sort sheet with one entry on each tab (the list gives the tabs
     // their texts and the entries their variables), and the sort drop list.
-    c.push_back(core::Sheet(w::Sheet, {4, 2, 300, 32}));
+    // Eighteen tabs could never stand side by side: they scroll.
+    ui::ControlDecl sheet = core::Sheet(w::Sheet, {4, 2, 300, 32});
+    sheet.flags = ui::HorizontalScroll;
+    c.push_back(sheet);
     for (int tab = 1; tab <= SortTabCount; ++tab) {
         c.push_back(core::Tab(w::tab(tab), w::Sheet, {}));
         c.push_back(core::Entry(w::entry(tab), {}, {}, {10, 18, 120, 11}, w::tab(tab)));
@@ -121,21 +125,22 @@ ui::WindowDecl BrowseAdressenWindow(std::string& fullAddress, std::string& fullN
     emergency.icon = "Mark2.ico";
     c.push_back(emergency);
 
-    // The buttons.
+    // The buttons, each wide enough for its icon and caption: editing and
+    // marking above, the others below.
     c.push_back(control(w::ButtonPanel, ui::ControlKind::Group, {2, 209, 409, 34}));
     const int y = 212;
-    c.push_back(button(w::Insert, "Einfügen", "Daten erfassen", "Insert.ico", {4, y, 40, 14}));
-    c.push_back(button(w::Change, "&Bearbeiten", "Daten bearbeiten", "Edit.ico", {45, y, 44, 14}));
-    c.push_back(button(w::Delete, "&Löschen", "Daten löschen", "Delete.ico", {90, y, 40, 14}));
-    c.push_back(button(w::Mark, "Markieren", "Markieren", "Vcrdown.ico", {134, y, 44, 14}));
-    c.push_back(button(w::Unmark, "Mark.entf", "Markierung entfernen", "Vcrup.ico", {179, y, 42, 14}));
-    c.push_back(button(w::MarkAll, "Alle Mark.", "Alle Markieren", "Vcrnext.ico", {222, y, 42, 14}));
-    c.push_back(button(w::UnmarkAll, "Alle entf.", "Alle Markierungen entfernen", "Vcrprior.ico", {265, y, 42, 14}));
-    c.push_back(button(w::Export, "Export", "Markierte Daten exportieren", "Vcrlast.ico", {311, y, 48, 14}));
-    c.push_back(button(w::Print, "Drucken", "Drucken", "Print.ico", {360, y, 48, 14}));
+    c.push_back(button(w::Insert, "Einfügen", "Daten erfassen", "Insert.ico", {4, y, 50, 14}));
+    c.push_back(button(w::Change, "&Bearbeiten", "Daten bearbeiten", "Edit.ico", {56, y, 56, 14}));
+    c.push_back(button(w::Delete, "&Löschen", "Daten löschen", "Delete.ico", {114, y, 50, 14}));
+    c.push_back(button(w::Mark, "Markieren", "Markieren", "Vcrdown.ico", {190, y, 54, 14}));
+    c.push_back(button(w::Unmark, "Mark.entf", "Markierung entfernen", "Vcrup.ico", {246, y, 52, 14}));
+    c.push_back(button(w::MarkAll, "Alle Mark.", "Alle Markieren", "Vcrnext.ico", {300, y, 54, 14}));
+    c.push_back(button(w::UnmarkAll, "Alle entf.", "Alle Markierungen entfernen", "Vcrprior.ico", {356, y, 52, 14}));
     const int y2 = 227;
-    c.push_back(button(w::Dial, "Anrufen", "Anrufen/Verbindung herstellen", "Clear.ico", {4, y2, 60, 14}));
-    c.push_back(button(w::Select, "&Uebernehmen", "Aktuellen Datensatz übernehmen", "Select.ico", {66, y2, 70, 14}));
+    c.push_back(button(w::Dial, "Anrufen", "Anrufen/Verbindung herstellen", "Clear.ico", {4, y2, 50, 14}));
+    c.push_back(button(w::Select, "&Uebernehmen", "Aktuellen Datensatz übernehmen", "Select.ico", {56, y2, 72, 14}));
+    c.push_back(button(w::Export, "Export", "Markierte Daten exportieren", "Vcrlast.ico", {258, y2, 48, 14}));
+    c.push_back(button(w::Print, "Drucken", "Drucken", "Print.ico", {308, y2, 50, 14}));
     ui::ControlDecl exit = button(w::Exit, "Exit", "Fenster schließen", "Exit3.ico", {360, y2, 48, 14});
     exit.action = ui::StandardAction::Close;
     c.push_back(exit);
@@ -158,11 +163,30 @@ void BrowseAdressen()
     list.declare(decl);
     core::WindowProcedure procedure(
         std::move(decl),
-        {"Adressen", {core::TableId::AdressKategorie, core::TableId::Adressen, core::TableId::Familie}, 0});
+        {"Adressen", {core::TableId::AdressKategorie, core::TableId::Adressen, core::TableId::Familie}, 0, true});
     list.attach(procedure);
     procedure.OpenProcedureWindow();
     while (procedure.accept())
         list.TakeEvent();
 }
+
+namespace {
+// The window with the list's tabs and columns, as its procedure opens it,
+// for whoever walks all windows.
+struct DeclaredBrowse {
+    std::string fullAddress;
+    std::string fullName;
+    std::unique_ptr<AddressList> list;
+};
+const ui::WindowResource resource("BrowseAdressen", [] {
+    auto declared = std::make_shared<DeclaredBrowse>();
+    AddressListOptions options;
+    options.controls = listControls();
+    declared->list = std::make_unique<AddressList>(std::move(options));
+    ui::DeclaredWindow window{BrowseAdressenWindow(declared->fullAddress, declared->fullName), declared};
+    declared->list->declare(window.decl);
+    return window;
+});
+} // namespace
 
 } // namespace addresses

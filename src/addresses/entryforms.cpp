@@ -7,6 +7,7 @@
 #include "core/tables.h"
 #include "lookups/benutzerfelder.h"
 #include "core/forms/controls.h"
+#include "runtime/ui/resources.h"
 
 namespace addresses {
 
@@ -326,5 +327,24 @@ void UpdateAdrUser()
     form.dropLists = {names};
     core::RecordForm(UpdateAdrUserWindow(), std::move(form)).run();
 }
+
+namespace {
+// The windows as the forms open them, for whoever walks all windows.
+ui::DeclaredWindow declaredEntryForm(ui::WindowDecl (*window)(), const EntryWindowDecl& texts)
+{
+    return {window(), {}, {texts.title, texts.changeTitle, texts.deleteTitle}, true};
+}
+const ui::WindowResource telResource("UpdateAdrTel", [] { return declaredEntryForm(UpdateAdrTelWindow, telWindow()); });
+const ui::WindowResource faxResource("UpdateAdrFax", [] { return declaredEntryForm(UpdateAdrFaxWindow, faxWindow()); });
+const ui::WindowResource emailResource("UpdateAdrEMail",
+                                       [] { return declaredEntryForm(UpdateAdrEMailWindow, emailWindow()); });
+const ui::WindowResource wwwResource("UpdateAdrWWW", [] { return declaredEntryForm(UpdateAdrWWWWindow, wwwWindow()); });
+const ui::WindowResource bankResource("UpdateAdrBank",
+                                      [] { return declaredEntryForm(UpdateAdrBankWindow, bankWindow()); });
+const ui::WindowResource eventResource("UpdateAdrEvent",
+                                       [] { return declaredEntryForm(UpdateAdrEventWindow, eventWindow()); });
+const ui::WindowResource userResource("UpdateAdrUser",
+                                      [] { return declaredEntryForm(UpdateAdrUserWindow, userWindow()); });
+} // namespace
 
 } // namespace addresses

@@ -9,6 +9,7 @@
 #include "core/tables.h"
 #include "runtime/storage/record.h"
 #include "runtime/ui/events.h"
+#include "runtime/ui/resources.h"
 
 namespace addresses {
 
@@ -123,7 +124,7 @@ void BrowseMitarbeiter()
 
     core::WindowProcedure procedure(std::move(decl),
                                     {"BrowseMitarbeiter", {core::TableId::Adressen, core::TableId::Ansprechpartner},
-                                     w::List});
+                                     w::List, true});
     self = &procedure;
     list.attach(procedure.window(), [&] { return procedure.ForceRefresh; }, [&] { procedure.RedisplayWindow(); });
     procedure.checkLists = [&] { list.RedisplayStep(); };
@@ -184,5 +185,10 @@ void BrowseMitarbeiter()
         }
     }
 }
+
+namespace {
+// The window as its procedure opens it, for whoever walks all windows.
+const ui::WindowResource resource("BrowseMitarbeiter", BrowseMitarbeiterWindow);
+} // namespace
 
 } // namespace addresses

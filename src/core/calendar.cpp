@@ -1,10 +1,12 @@
 #include "core/calendar.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "runtime/text/characters.h"
 #include "runtime/text/clock.h"
 #include "runtime/ui/keycodes.h"
+#include "runtime/ui/resources.h"
 #include "runtime/ui/window.h"
 
 namespace core {
@@ -234,8 +236,9 @@ ui::WindowDecl calendarWindow(DatePicker& picker)
     w.alertKeys = {k::Right,          k::Left,          k::Down, k::Up,    k::PageDown, k::PageUp,
                    k::Ctrl | k::PageDown, k::Ctrl | k::PageUp, k::Home, k::Enter, k::Escape};
 
-    // The day numbers and the headings stand in a font of fixed pitch, so
-    // that three characters fill a column.
+    // The day numbers stand in a font of fixed pitch, so that three
+    // characters fill a column (a string drawn smaller to fit its width keeps
+    // its characters on the columns).
     ui::FontDecl days;
     days.face = "Monospace";
     days.size = 8;
@@ -252,12 +255,14 @@ ui::WindowDecl calendarWindow(DatePicker& picker)
             [](const runtime::Value&) {});
         w.controls.push_back(day);
     }
+    // The headings in the same font, each narrower than its column and
+    // centred over it, so that they stand apart in one size.
     const char* headings[] = {"Son", "Mon", "Die", "Mit", "Don", "Fre", "Sam"};
-    const int headingX[] = {5, 17, 29, 41, 54, 65, 77};
     for (int i = 0; i < 7; ++i) {
         ui::ControlDecl heading =
-            calendarControl(cc::FirstHeading + i, ui::ControlKind::Prompt, {headingX[i], 18, 12, 8}, headings[i]);
+            calendarControl(cc::FirstHeading + i, ui::ControlKind::Prompt, {6 + 12 * i, 18, 10, 8}, headings[i]);
         heading.font = days;
+        heading.flags = ui::Centered;
         w.controls.push_back(heading);
     }
 
@@ -284,6 +289,11 @@ ui::WindowDecl calendarWindow(DatePicker& picker)
     w.controls.push_back(calendarControl(cc::Box, ui::ControlKind::Box, {5, 27, 12, 12}));
     return w;
 }
+
+const ui::WindowResource resource("PickDate", [] {
+    auto picker = std::make_shared<DatePicker>(0, true, tx::today());
+    return ui::DeclaredWindow{calendarWindow(*picker), picker};
+});
 
 void placeBox(ui::Window& window, const DatePicker& picker)
 {

@@ -10,6 +10,7 @@
 #include "runtime/storage/errors.h"
 #include "runtime/storage/table.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/resources.h"
 
 namespace core {
 
@@ -147,6 +148,8 @@ void writeAtClosing(RecordForm& form)
     UpdateRelatedFamilie(0);
     form.setWaitCursor(false);
 }
+
+const ui::WindowResource resource("FamilienDaten", [] { return ui::DeclaredWindow{ownerWindow()}; });
 
 } // namespace
 

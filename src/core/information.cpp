@@ -5,6 +5,7 @@
 
 #include "core/forms/procedure.h"
 #include "core/mainframe.h"
+#include "runtime/ui/resources.h"
 
 namespace core {
 
@@ -117,6 +118,8 @@ ui::WindowDecl informationWindowDecl()
            HomePageAddress.data()});
     return w;
 }
+
+const ui::WindowResource resource("InformationWindow", [] { return ui::DeclaredWindow{informationWindowDecl()}; });
 
 } // namespace
 

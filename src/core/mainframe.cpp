@@ -1,6 +1,7 @@
 #include "core/mainframe.h"
 
 #include <map>
+#include <memory>
 
 #include "core/forms/procedure.h"
 #include "core/information.h"
@@ -9,6 +10,7 @@
 #include "runtime/text/dates.h"
 #include "runtime/text/pictures.h"
 #include "runtime/ui/keycodes.h"
+#include "runtime/ui/resources.h"
 
 namespace core {
 
@@ -280,9 +282,10 @@ std::string_view HelpText(HelpTopic topic)
     return {};
 }
 
-void HelpWindow(HelpTopic topic)
+namespace {
+
+ui::WindowDecl helpWindowDecl(HelpTopic topic, std::string& text)
 {
-    std::string text(HelpText(topic));
     ui::WindowDecl w;
     w.label = "HILFE";
     w.kind = ui::WindowKind::MdiChild;
@@ -304,7 +307,22 @@ void HelpWindow(HelpTopic topic)
     close.action = ui::StandardAction::Close;
     close.flags = ui::DefaultButton | ui::CancelButton;
     w.controls = {body, close};
+    return w;
+}
 
+// The program's windows declared here, for whoever walks them all.
+const ui::WindowResource frameResource("Main", [] { return ui::DeclaredWindow{MainWindowDecl()}; });
+const ui::WindowResource helpResource("HelpWindow", [] {
+    auto text = std::make_shared<std::string>(HelpText(HelpTopic::Contents));
+    return ui::DeclaredWindow{helpWindowDecl(HelpTopic::Contents, *text), text};
+});
+
+} // namespace
+
+void HelpWindow(HelpTopic topic)
+{
+    std::string text(HelpText(topic));
+    ui::WindowDecl w = helpWindowDecl(topic, text);
     // No placement kept: the help opens where the window system puts it.
     WindowProcedure procedure(std::move(w), {{}, {}, 2});
     procedure.OpenProcedureWindow();

@@ -3,6 +3,7 @@
 #include "core/forms/recordform.h"
 #include "core/tables.h"
 #include "lookups/lookuplist.h"
+#include "runtime/ui/resources.h"
 
 namespace lookups {
 
@@ -50,5 +51,13 @@ void UpdateAnrede()
     form.deleteTitle = "Anrede löschen ?";
     core::RecordForm(UpdateAnredeWindow(), std::move(form)).run();
 }
+
+namespace {
+// The windows declared here, for whoever walks them all.
+const ui::WindowResource listResource("BrowseAnrede", BrowseAnredeWindow);
+const ui::WindowResource formResource("UpdateAnrede", [] {
+    return ui::DeclaredWindow{UpdateAnredeWindow(), {}, {"Anrede erfassen", "Anrede bearbeiten", "Anrede löschen ?"}, true};
+});
+} // namespace
 
 } // namespace lookups

@@ -3,6 +3,7 @@
 #include "core/forms/recordform.h"
 #include "core/tables.h"
 #include "lookups/lookuplist.h"
+#include "runtime/ui/resources.h"
 
 namespace lookups {
 
@@ -85,5 +86,16 @@ void UpdateAdrAddFields()
     form.resizable = true;
     core::RecordForm(UpdateAdrAddFieldsWindow(), std::move(form)).run();
 }
+
+namespace {
+// The windows declared here, for whoever walks them all.
+const ui::WindowResource listResource("BrowseBenutzerfelder", BrowseBenutzerfelderWindow);
+const ui::WindowResource formResource("UpdateAdressAddFields", [] {
+    return ui::DeclaredWindow{UpdateAdressAddFieldsWindow(), {}, {"Daten erfassen", "Daten berabeiten", "Daten löschen?"}, true};
+});
+const ui::WindowResource userFormResource("UpdateAdrAddFields", [] {
+    return ui::DeclaredWindow{UpdateAdrAddFieldsWindow(), {}, {"Daten erfassen", "Daten bearbeiten"}, true};
+});
+} // namespace
 
 } // namespace lookups

@@ -4,6 +4,7 @@
 #include "core/tables.h"
 #include "lookups/lookuplist.h"
 #include "runtime/text/dates.h"
+#include "runtime/ui/resources.h"
 
 namespace lookups {
 
@@ -107,5 +108,13 @@ void UpdateAdressKategorie()
     };
     core::RecordForm(UpdateAdressKategorieWindow(), std::move(form)).run();
 }
+
+namespace {
+// The windows declared here, for whoever walks them all.
+const ui::WindowResource listResource("BrowseAdressKategorie", BrowseAdressKategorieWindow);
+const ui::WindowResource formResource("UpdateAdressKategorie", [] {
+    return ui::DeclaredWindow{UpdateAdressKategorieWindow(), {}, {"Kategorie erfassen  (New)", "Kategorie bearbeiten  (Adresskategorie)", "Kategorie löschen?  (Adresskategorie)"}, true};
+});
+} // namespace
 
 } // namespace lookups

@@ -4,6 +4,7 @@
 #include "core/instances.h"
 #include "core/tables.h"
 #include "lookups/lookuplist.h"
+#include "runtime/ui/resources.h"
 
 namespace lookups {
 
@@ -58,5 +59,13 @@ void UpdateAnredeTitel()
     form.deleteTitle = "Titel löschen?";
     core::RecordForm(UpdateAnredeTitelWindow(), std::move(form)).run();
 }
+
+namespace {
+// The windows declared here, for whoever walks them all.
+const ui::WindowResource listResource("BrowseTitel", BrowseTitelWindow);
+const ui::WindowResource formResource("UpdateAnredeTitel", [] {
+    return ui::DeclaredWindow{UpdateAnredeTitelWindow(), {}, {"Titel erfassen", "Titel bearbeiten", "Titel löschen?"}, true};
+});
+} // namespace
 
 } // namespace lookups

@@ -14,6 +14,7 @@
 #include "runtime/storage/errors.h"
 #include "runtime/text/characters.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/resources.h"
 
 namespace output {
 
@@ -325,6 +326,16 @@ ui::WindowDecl exportWindow(std::uint8_t& format, std::int32_t& exported)
     close.flags = ui::CancelButton;
     return w;
 }
+
+// The window as its procedure opens it, for whoever walks all windows.
+struct DeclaredExport {
+    std::uint8_t format = 0;
+    std::int32_t exported = 0;
+};
+const ui::WindowResource resource("AdressExport", [] {
+    auto declared = std::make_shared<DeclaredExport>();
+    return ui::DeclaredWindow{exportWindow(declared->format, declared->exported), declared};
+});
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "runtime/platform/addresses.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/textfile.h"
+#include "runtime/ui/resources.h"
 
 namespace output {
 
@@ -61,6 +62,16 @@ ui::WindowDecl downloadWindow(LineSource& lines)
     exit.flags = ui::CancelButton;
     return w;
 }
+
+// The window as its procedure opens it, for whoever walks all windows.
+struct DeclaredDownload {
+    std::vector<std::string> lines;
+    LineSource source{lines};
+};
+const ui::WindowResource resource("Download", [] {
+    auto declared = std::make_shared<DeclaredDownload>();
+    return ui::DeclaredWindow{downloadWindow(declared->source), declared};
+});
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "core/forms/procedure.h"
 #include "core/tables.h"
@@ -13,6 +14,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/keycodes.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/resources.h"
 
 namespace output {
 
@@ -795,10 +797,11 @@ std::int32_t PreviewReport(rp::PageQueue& pages, std::uint8_t titleFlag, const s
     return preview.run();
 }
 
-std::int32_t JumpToPage(std::int32_t current, std::int32_t total)
+namespace {
+
+ui::WindowDecl jumpWindow(std::int32_t& page, std::int32_t total)
 {
     using K = ui::ControlKind;
-    std::int32_t page = current;
     ui::WindowDecl w;
     w.label = "P20$JUMPWINDOW";
     w.title = "Jump to a Report Page";
@@ -818,7 +821,15 @@ std::int32_t JumpToPage(std::int32_t current, std::int32_t total)
     ui::ControlDecl cancel = core::Button(4, "Cancel", "Cancel this selection", {132, 5, 42, 14});
     cancel.flags = ui::CancelButton;
     w.controls.push_back(cancel);
+    return w;
+}
 
+} // namespace
+
+std::int32_t JumpToPage(std::int32_t current, std::int32_t total)
+{
+    std::int32_t page = current;
+    ui::WindowDecl w = jumpWindow(page, total);
     ui::Window window(std::move(w));
     window.open();
     std::int32_t answer = current;
@@ -839,7 +850,9 @@ std::int32_t JumpToPage(std::int32_t current, std::int32_t total)
     return answer;
 }
 
-void ChangePreviewDisplay(std::int32_t& across, std::int32_t& down)
+namespace {
+
+ui::WindowDecl displayWindow(std::int32_t& across, std::int32_t& down)
 {
     using K = ui::ControlKind;
     ui::WindowDecl w;
@@ -864,7 +877,40 @@ void ChangePreviewDisplay(std::int32_t& across, std::int32_t& down)
     ok.action = ui::StandardAction::Close;
     ok.flags = ui::DefaultButton;
     w.controls.push_back(ok);
+    return w;
+}
 
+// The windows as the preview opens them, for whoever walks all windows.
+struct DeclaredPreview {
+    std::int32_t across = 1;
+    std::int32_t down = 1;
+    std::int32_t range = 1;
+    std::int32_t first = 1;
+    std::int32_t last = 1;
+    std::int32_t page = 1;
+};
+const ui::WindowResource previewResource("PreviewReport", [] {
+    auto values = std::make_shared<DeclaredPreview>();
+    return ui::DeclaredWindow{previewWindow(values->across, values->down), values, {"Vorschau  Adress.Report"}};
+});
+const ui::WindowResource rangeResource("PrintRange", [] {
+    auto values = std::make_shared<DeclaredPreview>();
+    return ui::DeclaredWindow{printRangeWindow(values->range, values->first, values->last), values};
+});
+const ui::WindowResource jumpResource("JumpToPage", [] {
+    auto values = std::make_shared<DeclaredPreview>();
+    return ui::DeclaredWindow{jumpWindow(values->page, 12), values};
+});
+const ui::WindowResource displayResource("ChangePreviewDisplay", [] {
+    auto values = std::make_shared<DeclaredPreview>();
+    return ui::DeclaredWindow{displayWindow(values->across, values->down), values};
+});
+
+} // namespace
+
+void ChangePreviewDisplay(std::int32_t& across, std::int32_t& down)
+{
+    ui::WindowDecl w = displayWindow(across, down);
     ui::Window window(std::move(w));
     window.open();
     while (window.accept()) {

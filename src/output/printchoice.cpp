@@ -5,6 +5,7 @@
 #include "core/marks.h"
 #include "output/adressreport.h"
 #include "output/declare.h"
+#include "runtime/ui/resources.h"
 
 namespace output {
 
@@ -41,6 +42,16 @@ ui::WindowDecl printChoiceWindow(std::uint8_t& range, std::uint8_t& layout)
     w.controls.back().flags = ui::CancelButton;
     return w;
 }
+
+// The window as its procedure opens it, for whoever walks all windows.
+struct DeclaredChoice {
+    std::uint8_t range = 0;
+    std::uint8_t layout = 0;
+};
+const ui::WindowResource resource("AdressPrintWhat", [] {
+    auto declared = std::make_shared<DeclaredChoice>();
+    return ui::DeclaredWindow{printChoiceWindow(declared->range, declared->layout), declared};
+});
 
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "output/progresswindow.h"
 
+#include <memory>
+
 #include "runtime/text/pictures.h"
+#include "runtime/ui/resources.h"
 
 namespace output {
 
@@ -89,5 +92,14 @@ bool ProgressWindow::show(ui::Window& window, std::int64_t done, std::int64_t to
     window.display(Percent);
     return true;
 }
+
+namespace {
+// The window as the report and the download page open it, for whoever walks
+// all windows.
+const ui::WindowResource resource("ProgressWindow", [] {
+    auto progress = std::make_shared<ProgressWindow>();
+    return ui::DeclaredWindow{progress->declaration(), progress, {"Generating Report", "Reading File"}};
+});
+} // namespace
 
 } // namespace output

@@ -7,6 +7,7 @@
 #include "runtime/report/printer.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/resources.h"
 
 namespace output {
 
@@ -167,6 +168,16 @@ std::string withoutTrailingBlanks(std::string text)
     text.erase(end == std::string::npos ? 0 : end + 1);
     return text;
 }
+
+// The windows as their procedures open them, for whoever walks all windows.
+const ui::WindowResource destinationResource("ChooseReportDestination", [] {
+    auto choice = std::make_shared<DestinationChoice>();
+    return ui::DeclaredWindow{destinationWindow(*choice), choice};
+});
+const ui::WindowResource optionsResource("PrintOptions", [] {
+    auto choice = std::make_shared<DestinationChoice>();
+    return ui::DeclaredWindow{optionsWindow(*choice), choice};
+});
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The address list in the standard address table: its order tabs, title,
 // locators, thumb, category filter, menu and the display strings under it.
 #include "addresslist_fixture.h"
+#include "resizing.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -500,6 +501,14 @@ TEST_F(AddressWindows, InsertAndChangeGoThroughTheAddressFormAndAHeldAddressIsNo
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], (std::pair<int, std::string>{core::ChangeRecord, "Meier"}));
     EXPECT_EQ(selectedName(), "Meier") << "a cancelled change keeps the page";
+}
+
+TEST_F(AddressWindows, AResizedOrMaximisedAddressListShowsMoreRows)
+{
+    fill();
+    open();
+    // Sixty addresses: the taller page holds more of them.
+    expectListsFollowTheWindowsSize(driver, *window, w::List, w::Exit, [&] { return rowCount(); }, true);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "../lookups/lookups_fixture.h"
 #include "../support/lockingprocess.h"
+#include "resizing.h"
 #include "addresses/addresslist.h"
 #include "addresses/addresslistrules.h"
 #include "addresses/entryforms.h"
@@ -480,17 +481,25 @@ TEST_F(MasterWindows, PAfterAnotherStationRewroteTheReReadAddressWritesNothingAn
         pclose(other);
     ASSERT_TRUE(locked) << line;
 
-    const auto start = std::chrono::steady_clock::now();
-    press(w::PrimaryPhone);
-    const auto waited = std::chrono::steady_clock::now() - start;
+    // The box is held open, so its moment is the refusal's, not that of the
+    // refresh after it.
+    program.responder.hold(true);
+    driver.post(*window, ui::EVENT::Accepted, w::PrimaryPhone);
+    ASSERT_TRUE(driver.runUntil([&] { return !program.responder.pending().empty(); }));
+    const auto refused = std::chrono::steady_clock::now().time_since_epoch();
     std::string said;
     while (std::fgets(line, sizeof line, other))
         said += line;
     EXPECT_EQ(pclose(other), 0) << said;
-    EXPECT_EQ(said, "put 0\n");
+    long long unlocked = 0;
+    ASSERT_EQ(std::sscanf(said.c_str(), "put 0\nunlocked %lld\n", &unlocked), 1) << said;
+    program.responder.answerPending(ui::BUTTON::OK);
+    program.responder.hold(false);
+    driver.settle();
 
-    // Refused by the write itself, not by the end of the wait for the lock.
-    EXPECT_LT(waited, std::chrono::milliseconds(1900));
+    // Refused by the write after the other station let go, not by the end of
+    // the wait for its lock, however slowly a busy machine ran either side.
+    EXPECT_GT(std::chrono::nanoseconds(refused).count(), unlocked);
     EXPECT_EQ(program.boxes(),
               std::vector<std::string>{"Transaktions Fehler: Daten konten nicht geschrieben werden"});
     EXPECT_EQ(stored<core::Adressen>(17, "NAME"), "Adler-Neu");
@@ -790,6 +799,14 @@ TEST_F(MasterWindows, AClickThatBringsTheWindowForwardNeverActsOnTheRowThatTookA
             EXPECT_EQ(stored<core::Adressen>(5, "TEL"), "051 4711");
         }
     }
+}
+
+TEST_F(MasterWindows, AResizedOrMaximisedWindowGrowsItsLists)
+{
+    fill();
+    openMaster();
+    expectListsFollowTheWindowsSize(driver, *window, w::List, w::Insert, [&] { return source(w::List).rowCount(); },
+                                    false);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "../lookups/lookups_fixture.h"
+#include "resizing.h"
 #include "core/instances.h"
 #include "runtime/ui/scheduler.h"
 
@@ -222,6 +223,13 @@ TEST_F(ContactsList, WithoutContactsTheListTheLocatorAndTheAddressAreEmpty)
     EXPECT_FALSE(list->control(w::Locator)->isEnabled());
     EXPECT_EQ(shown(w::Name), "");
     EXPECT_TRUE(program.boxes().empty());
+}
+
+TEST_F(ContactsList, AResizedOrMaximisedListGrowsWithItsWindow)
+{
+    fill();
+    open(addresses::BrowseMitarbeiter);
+    expectListsFollowTheWindowsSize(driver, *list, w::List, w::Close, [&] { return source().rowCount(); }, false);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 
 #include <string>
@@ -370,6 +371,53 @@ TEST_F(CalendarWindow, ClicksByDialogUnitsSelectAndASecondClickChooses)
     clickAt(20, 45);
     ASSERT_TRUE(finished());
     EXPECT_EQ(result, date(4, 7, 2025));
+}
+
+// Drawn on the screen: the headings stand apart, and the box stands around
+// the picked day's digits in every column, clear of them and of the
+// neighbouring days.
+TEST_F(CalendarWindow, TheHeadingsStandApartAndTheBoxSurroundsThePickedDaysDigits)
+{
+    const auto inked = [](const QImage& image, int x, int top, int bottom) {
+        for (int y = top; y <= bottom; ++y)
+            if (qGray(image.pixel(x, y)) < 140)
+                return true;
+        return false;
+    };
+    // December 2026 begins on a Tuesday: the 20th to the 26th fill the fourth row.
+    for (int day = 20; day <= 26; ++day) {
+        SCOPED_TRACE(day);
+        pick(date(12, day, 2026));
+        QWidget* content = window->widget();
+        const QImage image = content->grab().toImage();
+
+        // Between each heading's letters and the next's some columns stay blank.
+        const QRect first = window->control(cc::FirstHeading)->widget()->geometry();
+        std::vector<int> inkedColumns;
+        for (int x = first.left(); x < window->control(cc::FirstHeading + 6)->widget()->geometry().right(); ++x)
+            if (inked(image, x, first.top(), first.bottom()))
+                inkedColumns.push_back(x);
+        int gaps = 0;
+        for (std::size_t i = 1; i < inkedColumns.size(); ++i)
+            gaps += inkedColumns[i] - inkedColumns[i - 1] >= 3 ? 1 : 0;
+        EXPECT_GE(gaps, 6) << "headings run together";
+
+        // The box's left and right sides have blank columns on either side
+        // along the row of digits: the digits stand inside, clear of it.
+        const QRect box = window->control(cc::Box)->widget()->geometry();
+        const QRect row = window->control(3 * 3 + 2)->widget()->geometry(); // the row's Monday to Friday
+        const int top = std::max(box.top() + 2, row.top());
+        const int bottom = std::min(box.bottom() - 2, row.bottom());
+        for (int x : {box.left() - 1, box.left() + 1, box.right() - 1, box.right() + 1})
+            EXPECT_FALSE(inked(image, x, top, bottom)) << "ink at x " << x << " beside the box at " << box.left()
+                                                       << ".." << box.right();
+        bool digits = false;
+        for (int x = box.left() + 2; x < box.right() - 1; ++x)
+            digits = digits || inked(image, x, top, bottom);
+        EXPECT_TRUE(digits) << "no digits inside the box";
+        key(keys::Enter);
+        ASSERT_TRUE(finished());
+    }
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <sstream>
+
+#include "../support/pdftext.h"
 #include "core/stockmessages.h"
 #include "output_fixture.h"
 
@@ -182,6 +186,53 @@ TEST_F(AddressReport, FieldsAreCutToTheirPicturesWidths)
     EXPECT_EQ(blocks[0].vorname, "Vornamevornamevornam");
     EXPECT_EQ(blocks[0].firma, "Firma GmbH und Co KG Handelsge");
     EXPECT_EQ(blocks[0].ort, "Ortortortortortortortortortort");
+}
+
+// A value wider than its column is printed whole, in a smaller size of its
+// font: every word of it stands inside its column of the printed file, and
+// nothing of it runs into the column beside it.
+TEST_F(AddressReport, AValueWiderThanItsColumnIsPrintedWholeInsideIt)
+{
+    addAddresses(1, [](core::Adressen& adr, int) {
+        adr.STRASSE = "Bürgermeister-Smidt-Straße 45";
+        adr.VORNAME = "Ömer";
+        adr.NAME = "Yılmaz";
+        adr.FIRMA = "Yılmaz Import GmbH & Co. KG";
+        adr.PLZ = "28195";
+        adr.ORT = "Bremen";
+    });
+    const std::string pdf = dir.file("report.pdf");
+    rp::setPrintSink([&](const rp::PrintJob& job) { return rp::writePdf(job.sheets, pdf); });
+    startReport(4);
+    chooseDestination(output::PrintReport);
+    runProgress();
+    waitForEnd();
+
+    // Columns of the detail band in points: from the detail area's left edge
+    // (1000) and the field's x, as wide as the field, thousandths of an inch.
+    const auto points = [](int thousandths) { return thousandths * 72.0 / 1000.0; };
+    struct Column {
+        const char* words;
+        double left, right;
+    };
+    const Column columns[] = {
+        {"Bürgermeister-Smidt-Straße 45", points(1000 + 1563), points(1000 + 1563 + 1396)},
+        {"Ömer", points(1000 + 3052), points(1000 + 3052 + 1396)},
+        {"Yılmaz Import GmbH & Co. KG", points(1000 + 3052), points(1000 + 3052 + 1406)},
+    };
+    const std::vector<testsupport::PdfWord> words = testsupport::pdfWords(pdf);
+    ASSERT_FALSE(words.empty()) << "no text in " << pdf;
+    for (const Column& column : columns) {
+        std::istringstream expected(column.words);
+        for (std::string word; expected >> word;) {
+            const auto found = std::find_if(words.begin(), words.end(),
+                                            [&](const testsupport::PdfWord& w) { return w.text == word; });
+            ASSERT_NE(found, words.end()) << "\"" << word << "\" of \"" << column.words << "\" is not printed";
+            EXPECT_GE(found->xMin, column.left - 0.5) << word;
+            EXPECT_LE(found->xMax, column.right + 0.5) << word << " runs out of its column";
+        }
+    }
+    EXPECT_EQ(testsupport::pdfText(pdf).find("45Ömer"), std::string::npos);
 }
 
 TEST_F(AddressReport, CancelWhileGeneratingPrintsNothingAndLeavesNoPages)

@@ -3,9 +3,10 @@
 //
 //   korv_otherstation ADRESSNR NAME DELAY_MS
 //     Locks the address table, says "locked", and after the delay renames
-//     the address (its own lock lets it write), says "put <code>" and
-//     unlocks: a window that read the address before the rename and writes
-//     it after must be refused.
+//     the address (its own lock lets it write), says "put <code>", unlocks
+//     and says "unlocked <nanoseconds>" on the machine's monotonic clock, so
+//     a test in another process can tell what came before: a window that
+//     read the address before the rename and writes it after must be refused.
 //   korv_otherstation delete-address ADRESSNR
 //     Deletes the address with all its entries as the program does, and says
 //     "deleted <code>".
@@ -83,8 +84,12 @@ int renameLocked(long long address, const char* name, long long delay)
             t.ADR.NAME = name;
             code = file.put();
         }
+        said("put", code);
         file.unlock();
-        return said("put", code);
+        const auto unlocked = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("unlocked %lld\n", static_cast<long long>(std::chrono::nanoseconds(unlocked).count()));
+        std::fflush(stdout);
+        return code == 0 ? 0 : 1;
     });
 }
 

@@ -167,8 +167,13 @@ TEST(ControlsShapes, ProgressImageGroupBoxAndLine)
     picture.setHidden(false);
     EXPECT_FALSE(picture.widget()->isHidden());
 
+    // Qt reads a group's title as a caption, as the declaration is written:
+    // "&" marks the hot key, "&&" is drawn as "&".
     Control& group = host.add(declare(3, ControlKind::Group, {5, 50, 100, 40}, "&Anschrift"));
-    EXPECT_EQ(qobject_cast<QGroupBox*>(group.widget())->title(), "Anschrift");
+    EXPECT_EQ(qobject_cast<QGroupBox*>(group.widget())->title(), "&Anschrift");
+    group.setProperty(Property::Text, std::string("[Müller && Söhne GmbH]"));
+    group.display();
+    EXPECT_EQ(qobject_cast<QGroupBox*>(group.widget())->title(), QString::fromUtf8("[Müller && Söhne GmbH]"));
 
     // A line of 84 units wide and no height is one pixel high; a box of 12 by 12 stays that size.
     Control& line = host.add(declare(4, ControlKind::Line, {5, 25, 84, 0}));

@@ -57,10 +57,27 @@ void WindowProcedure::OpenProcedureWindow()
     tablesOpened_ = true;
     window_.open();
     windowOpened_ = true;
+    attachResizeService();
     if (!decl_.section.empty())
         RestoreWindowPlacement(PlacementFile, decl_.section);
     if (setUp)
         setUp();
+}
+
+void WindowProcedure::attachResizeService()
+{
+    if (!decl_.resizes)
+        return;
+    const ui::DialogRect declared = window_.decl().at;
+    window_.setProperty(0, ui::Property::Resize, std::int64_t(1));
+    window_.setProperty(0, ui::Property::MinWidth, std::int64_t(declared.width));
+    window_.setProperty(0, ui::Property::MinHeight, std::int64_t(declared.height));
+    // Registered where the controls were declared, before a restored
+    // placement gives the window another size.
+    resize_ = std::make_unique<ui::ResizeService>();
+    resize_->attach(window_);
+    resize_->setOriginalSize(window_.toPixels({0, 0, declared.width, declared.height}).size());
+    resize_->resized(window_);
 }
 
 void WindowProcedure::savePlacement()
@@ -85,6 +102,7 @@ void WindowProcedure::CloseProcedureWindow()
     if (windowOpened_ && window_.isOpen()) {
         if (!placementSaved_)
             savePlacement();
+        resize_.reset();
         window_.close();
     }
     requests().GlobalResponse = LocalResponse != 0 ? LocalResponse : RequestCancelled;
@@ -170,6 +188,8 @@ void WindowProcedure::handleCommonEvent()
             RedisplayWindow();
         break;
     case ui::EVENT::Sized:
+        if (resize_)
+            resize_->resized(window_);
         ForceRefresh = true;
         RedisplayWindow();
         break;

@@ -34,10 +34,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/tables.h"
+#include "runtime/ui/resize.h"
 #include "runtime/ui/window.h"
 
 namespace core {
@@ -47,6 +49,10 @@ struct ProcedureDecl {
     std::string section;         // placement section in the settings file; empty: none kept
     std::vector<TableId> tables; // acquired in this order when the window opens
     int firstControl = 0;        // takes the focus when the window has opened; 0 none
+    // The window may be resized and maximised, never below the size it is
+    // declared with: the resize service then moves and stretches its
+    // controls with it (its lists show more rows).
+    bool resizes = false;
 };
 
 class WindowProcedure {
@@ -100,6 +106,7 @@ public:
 private:
     void savePlacement();
     void handleCommonEvent();
+    void attachResizeService();
 
     runtime::ui::Window window_;
     ProcedureDecl decl_;
@@ -110,6 +117,7 @@ private:
     bool closeRequested_ = false;
     bool closed_ = false;
     std::vector<TableId> acquired_;
+    std::unique_ptr<runtime::ui::ResizeService> resize_;
 };
 
 } // namespace core

@@ -121,8 +121,8 @@ RecordForm::RecordForm(ui::WindowDecl window, RecordFormDecl decl) : decl_(std::
     // Tables are acquired by the form itself: priming and a delete at open
     // come between the tables and the window, and may end the form before
     // its window ever opens.
-    procedure_ = std::make_unique<WindowProcedure>(std::move(window),
-                                                   ProcedureDecl{decl_.section, {}, decl_.firstControl});
+    procedure_ = std::make_unique<WindowProcedure>(
+        std::move(window), ProcedureDecl{decl_.section, {}, decl_.firstControl, decl_.resizable});
 }
 
 RecordForm::~RecordForm()
@@ -237,7 +237,6 @@ void RecordForm::run(const std::function<void(RecordForm&)>& formEvent)
         return;
     }
 
-    p.setUp = [this] { attachResizeService(); };
     p.OpenProcedureWindow();
     prepareWindow();
     setTitle();
@@ -269,22 +268,6 @@ void RecordForm::prepareWindow()
         w.setProperty(data.control, ui::Property::Alert, std::int64_t(ui::KeyCodes::HistoryKey), HistoryAlertSlot);
     if (w.control(HistoryButton))
         w.enable(HistoryButton);
-}
-
-void RecordForm::attachResizeService()
-{
-    if (!decl_.resizable)
-        return;
-    ui::Window& w = window();
-    const ui::DialogRect declared = w.decl().at;
-    w.setProperty(0, ui::Property::MinWidth, std::int64_t(declared.width));
-    w.setProperty(0, ui::Property::MinHeight, std::int64_t(declared.height));
-    resize_ = std::make_unique<ui::ResizeService>();
-    resize_->attach(w);
-    // The controls still stand where they were declared; the placement just
-    // restored may already have given the window another size.
-    resize_->setOriginalSize(w.toPixels({0, 0, declared.width, declared.height}).size());
-    resize_->resized(w);
 }
 
 void RecordForm::setTitle()
@@ -331,13 +314,6 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
             closingDone_ = true;
             decl_.closing(*this);
         }
-        if (event == ui::EVENT::CloseDown)
-            resize_.reset();
-        return;
-    case ui::EVENT::Sized:
-        if (resize_)
-            resize_->resized(w);
-        procedure_->RedisplayWindow();
         return;
     case ui::EVENT::OpenWindow:
         for (std::size_t i = 0; i < decl_.dropLists.size(); ++i)

@@ -41,7 +41,6 @@
 #include "core/forms/procedure.h"
 #include "core/tables.h"
 #include "runtime/base/variable.h"
-#include "runtime/ui/resize.h"
 #include "runtime/ui/window.h"
 
 namespace core {
@@ -218,7 +217,6 @@ private:
     bool recordChanged() const;
     void setTitle();
     void prepareWindow();
-    void attachResizeService();
     void handle(const std::function<void(RecordForm&)>& formEvent);
     void savePath();
     // False (after its message) when a required field is blank.
@@ -242,7 +240,6 @@ private:
     RecordFormDecl decl_;
     std::unique_ptr<WindowProcedure> procedure_;
     std::vector<std::unique_ptr<DropQueue>> dropQueues_;
-    std::unique_ptr<runtime::ui::ResizeService> resize_;
     std::vector<TableId> acquired_;
     std::string actionMessage_;
     std::vector<runtime::Value> savedRecord_;

@@ -1,31 +1,17 @@
 #include "runtime/report/pagepainter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <vector>
 
-namespace runtime::report {
+#include "runtime/text/fontfaces.h"
 
-QString fontFamilyFor(std::string_view declaredFace)
-{
-    std::string face;
-    for (char c : declaredFace)
-        face.push_back(char(std::tolower(static_cast<unsigned char>(c))));
-    static const std::pair<const char*, const char*> map[] = {
-        {"arial", "Liberation Sans"},          {"helvetica", "Liberation Sans"},
-        {"ms sans serif", "Liberation Sans"},  {"times new roman", "Liberation Serif"},
-        {"courier new", "Liberation Mono"},    {"arial narrow", "Liberation Sans Narrow"},
-    };
-    for (auto [declared, installed] : map)
-        if (face == declared)
-            return QString::fromLatin1(installed);
-    return QString::fromStdString(std::string(declaredFace));
-}
+namespace runtime::report {
 
 namespace {
 
@@ -33,7 +19,8 @@ namespace {
 // that text is laid out the same at every scale.
 QFont pageFont(const PageFont& font)
 {
-    QFont qfont(fontFamilyFor(font.face.empty() ? std::string_view("Arial") : std::string_view(font.face)));
+    QFont qfont(QString::fromStdString(
+        runtime::text::installedFontFamily(font.face.empty() ? std::string_view("Arial") : std::string_view(font.face))));
     qfont.setPixelSize(std::max(1, int(std::lround(font.size * 1000.0 / 72.0))));
     qfont.setBold(font.bold);
     qfont.setItalic(font.italic);
@@ -52,6 +39,21 @@ Qt::Alignment alignmentOf(Align align)
 }
 
 } // namespace
+
+QFont pageTextFont(const PageFont& font, const QString& text, double width)
+{
+    QFont qfont = pageFont(font);
+    const double needed = QFontMetricsF(qfont).horizontalAdvance(text);
+    if (needed <= width || needed <= 0)
+        return qfont;
+    // Glyphs drawn without hinting grow with the size in proportion; the
+    // steps after the estimate only catch rounding.
+    int size = std::max(1, int(std::floor(qfont.pixelSize() * width / needed)));
+    qfont.setPixelSize(size);
+    while (size > 1 && QFontMetricsF(qfont).horizontalAdvance(text) > width)
+        qfont.setPixelSize(--size);
+    return qfont;
+}
 
 void paintPage(QPainter& painter, const Page& page, const QRectF& target)
 {
@@ -75,11 +77,6 @@ void paintPage(QPainter& painter, const Page& page, const QRectF& target)
         return pen;
     };
 
-    std::vector<QFont> fonts;
-    fonts.reserve(page.fonts.size());
-    for (const PageFont& font : page.fonts)
-        fonts.push_back(pageFont(font));
-
     for (const PageItem& item : page.items) {
         switch (item.kind) {
         case PageItem::Kind::Line:
@@ -92,15 +89,16 @@ void paintPage(QPainter& painter, const Page& page, const QRectF& target)
             painter.drawRect(QRectF(item.x, item.y, item.width, item.height));
             break;
         case PageItem::Kind::Text: {
-            if (item.font < 0 || item.font >= int(fonts.size()) || item.width <= 0 || item.height <= 0)
+            if (item.font < 0 || item.font >= int(page.fonts.size()) || item.width <= 0 || item.height <= 0)
                 break;
             const QRectF box(item.x, item.y, item.width, item.height);
+            const QString text = QString::fromUtf8(item.text.data(), qsizetype(item.text.size()));
             painter.save();
+            // Only a text taller than its box could still reach past it.
             painter.setClipRect(box, Qt::IntersectClip);
-            painter.setFont(fonts[std::size_t(item.font)]);
+            painter.setFont(pageTextFont(page.fonts[std::size_t(item.font)], text, box.width()));
             painter.setPen(Qt::black);
-            painter.drawText(box, int(alignmentOf(item.align) | Qt::AlignTop | Qt::TextSingleLine),
-                             QString::fromUtf8(item.text.data(), qsizetype(item.text.size())));
+            painter.drawText(box, int(alignmentOf(item.align) | Qt::AlignTop | Qt::TextSingleLine), text);
             painter.restore();
             break;
         }

@@ -2,10 +2,9 @@
 // Painting page images with QPainter, at any scale: on screen (the preview),
 // into a PDF and on a printer alike.
 
+#include <QFont>
 #include <QRectF>
 #include <QString>
-
-#include <string_view>
 
 #include "runtime/report/pagefile.h"
 
@@ -13,14 +12,15 @@ class QPainter;
 
 namespace runtime::report {
 
-// The installed family that stands in for a declared face: the Windows faces
-// the reports declare map to metric-compatible ones, so texts take the width
-// their boxes were laid out for; other faces pass unchanged.
-QString fontFamilyFor(std::string_view declaredFace);
-
 // Paints `page` into `target` (device coordinates of the painter), scaled
-// to fill it. Every text is clipped to its own box; the painter's state is
-// left as it was.
+// to fill it. A text wider than its box is drawn in a smaller size of its
+// font, so it is printed whole and never runs into its neighbour; the
+// painter's state is left as it was.
 void paintPage(QPainter& painter, const Page& page, const QRectF& target);
+
+// The font a text of the page is drawn in: its declared font, with the size
+// in the page's units (thousandths of an inch), made smaller when the text
+// would not fit `width` otherwise.
+QFont pageTextFont(const PageFont& font, const QString& text, double width);
 
 } // namespace runtime::report

@@ -16,6 +16,7 @@
 //  - accept() changes the variable only when it returns 0; a rejected input
 //    leaves the variable as it was.
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -188,6 +189,16 @@ struct EventDetails {
 
 class Control;
 
+// A text as a control or a title bar draws it: in `font`, inside `room`
+// (pixels of the control's widget). A text fits when its width in the font
+// is no more than the room's; the layout tests read every window's texts so.
+struct ShownText {
+    QString text;
+    QFont font;
+    QRect room;
+    int flags = 0; // Qt::TextShowMnemonic where "&" marks a hot key
+};
+
 // Alert key slots (of a control or a window) are numbered from 1 to 255;
 // setting slot 0 adds the key in the next free slot. An empty slot reads 0.
 int alertKeyInSlot(const std::vector<int>& keys, int slot);
@@ -241,6 +252,9 @@ public:
     // CHOICE: the selected row counted from 1, 0 none (lists, drop lists, option boxes).
     virtual int choice() const { return 0; }
     virtual void setChoice(int row) {}
+
+    // Takes its place from its declaration again (the window's dialog units changed).
+    virtual void placeAsDeclared() {}
 
     virtual void setEnabled(bool enabled);
     virtual bool isEnabled() const;

@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
@@ -22,9 +24,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dialogunits.h"
+#include "runtime/ui/fonts.h"
 #include "runtime/ui/icons.h"
 #include "runtime/ui/keycodes.h"
 #include "runtime/ui/scheduler.h"
@@ -339,16 +343,24 @@ void Window::build()
         parentForControls = main;
     } else {
         auto* content = new WindowContent(*this);
-        if (decl_.at.width > 0 && decl_.at.height > 0) {
-            content_ = content; // toPixels converts through the content's font
-            content->declared = toPixels(decl_.at).size();
-        }
         content_ = content;
+        // Dialog units convert through the window's own font: the declared
+        // size is measured in it, as the controls' places are.
+        applyDeclaredFont();
+        if (decl_.at.width > 0 && decl_.at.height > 0)
+            content->declared = toPixels(decl_.at).size();
         Window* frameWindow = decl_.kind == WindowKind::MdiChild ? openFrame : nullptr;
         if (frameWindow && frameWindow->mdi_) {
             QMdiSubWindow* sub = frameWindow->mdi_->addSubWindow(content);
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
             top_ = sub;
+            // The sub-window's font is its title's; the content keeps its own.
+            titleFont_ = sub->font();
+            if (!content->testAttribute(Qt::WA_SetFont)) {
+                QFont own = content->font();
+                own.setFamily(own.family());
+                content->setFont(own);
+            }
         } else {
             // A window of its own is a dialog of the frame, never disabled
             // with the window that waits for it (the frame only loses its
@@ -380,18 +392,9 @@ void Window::build()
         toolbar->setMovable(false);
         toolbar_ = toolbar;
     }
-    if (!decl_.font.face.empty() || decl_.font.size > 0) {
-        QFont font = content_->font();
-        if (!decl_.font.face.empty())
-            font.setFamily(QString::fromStdString(decl_.font.face));
-        if (decl_.font.size > 0)
-            font.setPointSize(decl_.font.size);
-        font.setBold(decl_.font.bold);
-        font.setItalic(decl_.font.italic);
-        content_->setFont(font);
-        if (toolbar_)
-            toolbar_->setFont(font);
-    }
+    applyDeclaredFont();
+    if (toolbar_ && decl_.kind != WindowKind::Frame)
+        toolbar_->setFont(content_->font());
     top_->setWindowTitle(QString::fromStdString(decl_.title));
     if (!decl_.icon.empty())
         top_->setWindowIcon(iconFor(decl_.icon));
@@ -441,8 +444,140 @@ void Window::build()
     if (decl_.at.x != Default && decl_.at.y != Default)
         top_->move(size.topLeft());
     applySizeLimits();
+    fitTitle();
     if (decl_.waitCursor)
         top_->setCursor(Qt::WaitCursor);
+}
+
+namespace {
+
+// Window managers title a window of their own in a font of their own,
+// commonly a bold face of about twelve points, beside an icon and up to
+// three buttons, each about as wide as the bar is high, with borders and
+// padding around them: room for four such places is kept whatever buttons
+// the window has.
+QFont windowManagerTitleFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSize(12);
+    font.setBold(true);
+    return font;
+}
+
+int windowManagerTitleFurniture(const QFont& font)
+{
+    return 4 * (QFontMetrics(font).height() + 8);
+}
+
+// Where a sub-window's bar puts its title: the bar stands inside the
+// sub-window's border, and a title wider than its label is cut short.
+QRect subWindowTitleRoom(const QMdiSubWindow& sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(&sub);
+    const int border = sub.windowFlags() & Qt::FramelessWindowHint ? 0 : 4;
+    option.rect = QRect(border, border, sub.width() - 2 * border,
+                        sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub));
+    option.titleBarFlags = sub.windowFlags();
+    option.titleBarState = int(sub.windowState());
+    option.subControls = QStyle::SC_All;
+    option.icon = sub.windowIcon();
+    option.text = sub.windowTitle();
+    option.fontMetrics = QFontMetrics(sub.font());
+    // The style cuts its title a few pixels short of the label's end.
+    return sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub).adjusted(0, 0, -14, 0);
+}
+
+} // namespace
+
+std::optional<ShownText> Window::shownTitle() const
+{
+    if (!top_)
+        return std::nullopt;
+    const QString title = top_->windowTitle();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top_.data()))
+        return ShownText{title, sub->font(), subWindowTitleRoom(*sub)};
+    const QFont font = windowManagerTitleFont();
+    return ShownText{title, font,
+                     QRect(0, 0, std::max(0, top_->width() - windowManagerTitleFurniture(font)),
+                           QFontMetrics(font).height())};
+}
+
+void Window::fitTitle()
+{
+    if (!top_ || !content_ || decl_.kind == WindowKind::Frame)
+        return;
+    const QString title = top_->windowTitle();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top_.data())) {
+        const int room = subWindowTitleRoom(*sub).width();
+        const QFont fitted = fittingFont(titleFont_, title, room);
+        if (sub->font() != fitted)
+            sub->setFont(fitted);
+        // Too long even in the smallest size: the window grows to its title.
+        if (const int missing = textWidth(fitted, title) - room; missing > 0 && decl_.at.width > 0)
+            widen(content_->width() + missing);
+        return;
+    }
+    const QFont font = windowManagerTitleFont();
+    const int needed = textWidth(font, title) + windowManagerTitleFurniture(font);
+    if (needed > top_->width() && decl_.at.width > 0)
+        widen(content_->width() + needed - top_->width());
+}
+
+// A window too narrow for its title grows, its dialog units wider and its
+// controls laid out over the new width.
+void Window::widen(int contentWidth)
+{
+    const double unstretched = content_->width() / stretch_;
+    if (unstretched <= 0)
+        return;
+    const int widthBefore = top_->width();
+    stretch_ = contentWidth / unstretched;
+    const QSize size = toPixels(decl_.at).size();
+    if (auto* content = dynamic_cast<WindowContent*>(content_.data()))
+        content->declared = size;
+    applySizeLimits();
+    if (!decl_.resizable)
+        content_->setFixedSize(size);
+    else
+        content_->resize(size);
+    for (const auto& control : controls_)
+        control->placeAsDeclared();
+    // The frame around the content follows it.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top_.data())) {
+        if (!decl_.resizable)
+            sub->setFixedSize(sub->sizeHint());
+        else
+            sub->resize(sub->sizeHint());
+    } else if (qobject_cast<QMainWindow*>(top_.data())) {
+        top_->resize(top_->sizeHint());
+    }
+    // A window of its own already shown grows on both sides, so it stays
+    // where it was placed (centred over its caller), inside the screen.
+    if (open_ && top_->isWindow()) {
+        QRect placed = top_->geometry().translated(-(top_->width() - widthBefore) / 2, 0);
+        if (QScreen* screen = top_->screen()) {
+            const QRect free = screen->availableGeometry();
+            placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() + 1 - placed.width())));
+        }
+        top_->setGeometry(placed);
+    }
+}
+
+void Window::applyDeclaredFont()
+{
+    if (!content_)
+        return;
+    FontDecl font = decl_.font;
+    // Without a face of its own a window takes the system's dialog font;
+    // the frame keeps the desktop's font for its menus and bars.
+    if (font.face.empty() && decl_.kind != WindowKind::Frame) {
+        font.face = DialogFontFace;
+        if (font.size == 0)
+            font.size = DialogFontSize;
+    }
+    if (!font.face.empty() || font.size > 0)
+        content_->setFont(declaredFont(content_->font(), font));
 }
 
 bool Window::hasToolbar() const
@@ -1074,9 +1209,8 @@ runtime::Value Window::property(int number, Property id, int index)
     case Property::ClientHeight: {
         if (!content_)
             return std::int64_t(0);
-        const DialogBaseUnits units = baseUnitsOf(content_->font());
-        return std::int64_t(id == Property::ClientWidth ? pixelsToDialogX(content_->width(), units)
-                                                        : pixelsToDialogY(content_->height(), units));
+        const DialogRect client = toDialogUnits(QRect(QPoint(0, 0), content_->size()));
+        return std::int64_t(id == Property::ClientWidth ? client.width : client.height);
     }
     default:
         return std::string();
@@ -1094,8 +1228,10 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
     switch (id) {
     case Property::Title:
         decl_.title = runtime::valueToText(value);
-        if (top_)
+        if (top_) {
             top_->setWindowTitle(QString::fromStdString(decl_.title));
+            fitTitle();
+        }
         break;
     case Property::Timer:
         timer_ = std::max(0, n);
@@ -1278,12 +1414,27 @@ QRect Window::toPixels(const DialogRect& rect) const
         r.x = 0;
     if (r.y == Default)
         r.y = 0;
-    return dialogToPixels(r, baseUnitsOf(content_ ? content_->font() : QApplication::font()));
+    QRect pixels = dialogToPixels(r, baseUnitsOf(content_ ? content_->font() : QApplication::font()));
+    if (stretch_ != 1.0) {
+        // Both edges stretch, so neighbours that touched still touch.
+        const int left = int(std::lround(pixels.left() * stretch_));
+        const int right = int(std::lround((pixels.left() + pixels.width()) * stretch_));
+        pixels.setLeft(left);
+        pixels.setWidth(right - left);
+    }
+    return pixels;
 }
 
 DialogRect Window::toDialogUnits(const QRect& pixels) const
 {
-    return pixelsToDialog(pixels, baseUnitsOf(content_ ? content_->font() : QApplication::font()));
+    QRect unstretched = pixels;
+    if (stretch_ != 1.0) {
+        const int left = int(std::lround(pixels.left() / stretch_));
+        const int right = int(std::lround((pixels.left() + pixels.width()) / stretch_));
+        unstretched.setLeft(left);
+        unstretched.setWidth(right - left);
+    }
+    return pixelsToDialog(unstretched, baseUnitsOf(content_ ? content_->font() : QApplication::font()));
 }
 
 void Window::setStatusMessage(const QString& text)

@@ -20,10 +20,12 @@
 //  - A widget's input reaches its variable only when its EVENT:Accepted is
 //    taken by ACCEPT, on the window's own thread.
 
+#include <QFont>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,10 +206,24 @@ public:
     // frame; nullptr when there is none.
     Window* opener() const;
 
+    // The title as its title bar shows it: the font and the room the bar
+    // leaves it. A child window's bar is the frame's own; a window of its
+    // own is titled by the window manager, in the font and with the buttons
+    // window managers commonly use. A title does not fit its bar: a child
+    // window draws it in a smaller size of its font, and any window too
+    // narrow for it even so grows to its width.
+    std::optional<ShownText> shownTitle() const;
+
 private:
     class EventFilter;
     friend class EventFilter;
     void build();
+    void applyDeclaredFont();
+    // The title fits its bar: a child window's is drawn in a smaller size of
+    // its font (and the window grows where even that is too wide), a window
+    // of its own grows as wide as its title needs.
+    void fitTitle();
+    void widen(int contentWidth);
     void buildFrame(QMainWindow* main);
     void addControl(const ControlDecl& decl, QWidget* parentForControls);
     bool hasToolbar() const;
@@ -252,6 +268,10 @@ private:
     std::unique_ptr<EventFilter> filter_;
     int blocked_ = 0;
     QPointer<QWidget> focusBeforeBlock_;
+    // Horizontal dialog units of a window widened for its title are this
+    // much wider than its font makes them.
+    double stretch_ = 1.0;
+    QFont titleFont_; // a child window's title font before fitting
 };
 
 // Windows of their own (separate windows, message boxes, file dialogs)

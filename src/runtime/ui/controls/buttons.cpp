@@ -7,11 +7,17 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
+#include <algorithm>
 #include <vector>
 
+#include "runtime/ui/controls/groupbox.h"
 #include "runtime/ui/controls/kinds.h"
 #include "runtime/ui/controls/standardcontrol.h"
+#include "runtime/ui/fonts.h"
 #include "runtime/ui/icons.h"
 
 namespace runtime::ui::controls {
@@ -26,11 +32,79 @@ void setIconOf(QAbstractButton* button, const std::string& name, bool iconOnly)
         button->setIconSize(iconOnly ? QSize(24, 24) : QSize(16, 16));
 }
 
+// The room a button, check box or radio button leaves its caption: its
+// contents less the icon and the gap beside it.
+QRect captionRoom(QRect contents, const QAbstractButton& button)
+{
+    if (!button.icon().isNull())
+        contents.setLeft(contents.left() + button.iconSize().width() + 4);
+    return contents;
+}
+
+// Captions are drawn in a smaller size of the button's font where they
+// would not fit it otherwise.
+template <class Base, QStyle::SubElement Contents, QStyle::ControlElement Element>
+class FittingButton : public Base {
+public:
+    using Base::Base;
+
+    QRect textRoom() const
+    {
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        QRect contents = this->style()->subElementRect(Contents, &option, this);
+        if constexpr (Element == QStyle::CE_PushButton) {
+            // Not up to the frame: a caption touching it reads as cut.
+            const int margin = this->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
+            contents.adjust(margin, 0, -margin, 0);
+        }
+        return captionRoom(contents, *this);
+    }
+    QFont shownFont() const
+    {
+        return fittingFont(this->font(), this->text(), textRoom().width(), Qt::TextShowMnemonic);
+    }
+    std::vector<ShownText> shownTexts() const
+    {
+        if (this->text().isEmpty())
+            return {};
+        return {{this->text(), shownFont(), textRoom(), Qt::TextShowMnemonic}};
+    }
+
+protected:
+    // An icon without a caption fills its button, up to the usual size.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        Base::resizeEvent(event);
+        if (this->text().isEmpty() && !this->icon().isNull()) {
+            const int side = std::clamp(std::min(this->width(), this->height()) - 8, 12, 24);
+            this->setIconSize(QSize(side, side));
+        }
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        const QFont shown = shownFont();
+        if (shown != this->font()) {
+            painter.setFont(shown);
+            option.fontMetrics = QFontMetrics(shown);
+        }
+        painter.drawControl(Element, option);
+    }
+};
+
+using PushButton = FittingButton<QPushButton, QStyle::SE_PushButtonContents, QStyle::CE_PushButton>;
+using CheckBox = FittingButton<QCheckBox, QStyle::SE_CheckBoxContents, QStyle::CE_CheckBox>;
+using RadioButton = FittingButton<QRadioButton, QStyle::SE_RadioButtonContents, QStyle::CE_RadioButton>;
+
 class ButtonControl : public StandardControl {
 public:
     ButtonControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
     {
-        button_ = new QPushButton(captionText(decl.text), parent);
+        button_ = new PushButton(captionText(decl.text), parent);
         button_->setDefault(decl.has(DefaultButton));
         button_->setAutoDefault(false);
         button_->setFlat(decl.has(Flat));
@@ -49,6 +123,7 @@ public:
         if (id == Property::Icon)
             setIconOf(button_, decl_.icon, decl_.text.empty());
     }
+    std::vector<ShownText> shownTexts() const override { return button_->shownTexts(); }
 
 protected:
     // Enter presses the focused button, as Space does; outside a dialog the
@@ -63,7 +138,7 @@ protected:
     }
 
 private:
-    QPushButton* button_;
+    PushButton* button_;
 };
 
 // True when a variable holds "set": a number other than 0, or a text other than blank and "0".
@@ -80,7 +155,7 @@ class CheckControl : public StandardControl {
 public:
     CheckControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
     {
-        box_ = new QCheckBox(captionText(decl.text), parent);
+        box_ = new CheckBox(captionText(decl.text), parent);
         setIconOf(box_, decl.icon, false);
         QObject::connect(box_, &QCheckBox::clicked, box_, [this] {
             if (!quiet())
@@ -108,9 +183,10 @@ public:
         if (id == Property::Icon)
             setIconOf(box_, decl_.icon, false);
     }
+    std::vector<ShownText> shownTexts() const override { return box_->shownTexts(); }
 
 private:
-    QCheckBox* box_;
+    CheckBox* box_;
 };
 
 class RadioControl;
@@ -119,7 +195,7 @@ class OptionControl : public StandardControl {
 public:
     OptionControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
     {
-        box_ = new QGroupBox(plainCaption(decl.text), parent);
+        box_ = new FittingGroupBox(captionText(decl.text), parent);
         group_ = new QButtonGroup(box_);
         group_->setExclusive(true);
         QObject::connect(group_, &QButtonGroup::buttonClicked, box_, [this](QAbstractButton*) {
@@ -148,6 +224,7 @@ public:
 
     void display() override;
     int accept() override;
+    std::vector<ShownText> shownTexts() const override { return box_->shownTexts(); }
     int choice() const override
     {
         for (std::size_t i = 0; i < radios_.size(); ++i)
@@ -171,7 +248,7 @@ private:
     // caption for a text variable and its place (from 1) for a number.
     runtime::Value valueOf(std::size_t index) const;
 
-    QGroupBox* box_;
+    FittingGroupBox* box_;
     QButtonGroup* group_;
     std::vector<Entry> radios_;
 };
@@ -180,7 +257,7 @@ class RadioControl : public StandardControl {
 public:
     RadioControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
     {
-        button_ = new QRadioButton(captionText(decl.text), parent);
+        button_ = new RadioButton(captionText(decl.text), parent);
         adopt(button_);
         option_ = dynamic_cast<OptionControl*>(host.control(decl.parent));
         if (option_)
@@ -198,9 +275,13 @@ public:
     }
     int accept() override { return 0; }
     void detach() { option_ = nullptr; }
+    std::vector<ShownText> shownTexts() const override
+    {
+        return button_ ? button_->shownTexts() : std::vector<ShownText>{};
+    }
 
 private:
-    QPointer<QRadioButton> button_;
+    QPointer<RadioButton> button_;
     OptionControl* option_ = nullptr;
 };
 
@@ -225,7 +306,7 @@ runtime::Value OptionControl::valueOf(std::size_t index) const
 void OptionControl::display()
 {
     Quiet quiet(*this);
-    box_->setTitle(plainCaption(decl_.text));
+    box_->setTitle(captionText(decl_.text));
     if (!decl_.use)
         return;
     const runtime::Value current = decl_.use.get();

@@ -1,8 +1,13 @@
 // Combo boxes, drop lists and spin boxes.
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QTableView>
 
 #include <climits>
 #include <functional>
@@ -10,7 +15,9 @@
 
 #include "runtime/text/pictures.h"
 #include "runtime/ui/controls/kinds.h"
+#include "runtime/ui/controls/listbox.h"
 #include "runtime/ui/controls/standardcontrol.h"
+#include "runtime/ui/fonts.h"
 #include "runtime/ui/listformat.h"
 
 namespace runtime::ui::controls {
@@ -42,11 +49,19 @@ public:
         }
     }
 
-    // The texts to show, and the value each entry gives the variable.
-    void read(const ControlDecl& decl, QStringList& shown, std::vector<runtime::Value>& values) const
+    const ListFormat& format() const { return format_; }
+    // A drop list declared with headings or with more than one column shows
+    // them in its open list.
+    bool showsColumns() const { return format_.columns.size() > 1 || format_.hasHeaders(); }
+
+    // The texts to show, the value each entry gives the variable and, per
+    // entry, the texts of the format's columns.
+    void read(const ControlDecl& decl, QStringList& shown, std::vector<runtime::Value>& values,
+              std::vector<QStringList>& cells) const
     {
         shown.clear();
         values.clear();
+        cells.clear();
         if (decl.from) {
             const int rows = decl.from->rowCount();
             for (int row = 0; row < rows; ++row) {
@@ -62,6 +77,7 @@ public:
                     }
                 }
                 shown << parts.join(QStringLiteral("  "));
+                cells.push_back(parts);
                 values.push_back(decl.from->field(row, format_.columns.empty() ? 0 : format_.columns[0].field));
             }
             return;
@@ -70,6 +86,7 @@ public:
             return;
         for (const QString& part : QString::fromStdString(decl.value).split(u'|')) {
             shown << part;
+            cells.push_back({part});
             values.push_back(part.toStdString());
         }
     }
@@ -92,12 +109,57 @@ bool sameValueIgnoringCase(const runtime::Value& a, const runtime::Value& b)
     return trimmedRight(runtime::valueToText(a)).compare(trimmedRight(runtime::valueToText(b)), Qt::CaseInsensitive) == 0;
 }
 
+// A drop list whose closed text is drawn in a smaller size of its font
+// where it would not fit otherwise.
+class ChoiceBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    QRect textRoom() const
+    {
+        if (isEditable() && lineEdit())
+            return lineEdit()->geometry().adjusted(2, 0, -2, 0);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        // The style keeps a pixel free on either side of the text.
+        return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+            .adjusted(1, 0, -1, 0);
+    }
+    QString shownText() const { return currentIndex() < 0 && !isEditable() ? placeholderText() : currentText(); }
+    QFont shownFont() const
+    {
+        return isEditable() ? font() : fittingFont(font(), shownText(), textRoom().width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (isEditable()) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+            option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+            option.currentText = placeholderText();
+        }
+        const QFont shown = shownFont();
+        painter.setFont(shown);
+        option.fontMetrics = QFontMetrics(shown);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 class ChoiceControl : public StandardControl {
 public:
     ChoiceControl(const ControlDecl& decl, ControlHost& host, QWidget* parent, bool editable)
         : StandardControl(decl, host, parent), entries_(decl)
     {
-        box_ = new QComboBox(parent);
+        box_ = new ChoiceBox(parent);
         box_->setEditable(editable);
         box_->setInsertPolicy(QComboBox::NoInsert);
         if (decl.visibleRows > 0)
@@ -123,6 +185,7 @@ public:
             queue(EVENT::NewSelection);
         });
         adopt(box_);
+        showColumns();
         display();
     }
 
@@ -131,13 +194,16 @@ public:
         Quiet quiet(*this);
         QStringList shown;
         std::vector<runtime::Value> values;
-        entries_.read(decl_, shown, values);
+        std::vector<QStringList> cells;
+        entries_.read(decl_, shown, values, cells);
         QStringList current;
         for (int i = 0; i < box_->count(); ++i)
             current << box_->itemText(i);
         if (current != shown) {
             box_->clear();
             box_->addItems(shown);
+            if (columns_)
+                fillColumns(cells);
         }
         values_ = std::move(values);
         if (!decl_.use)
@@ -218,13 +284,99 @@ public:
         StandardControl::setProperty(id, value, index);
         if (id == Property::Format) {
             entries_.setFormat(decl_.format);
+            box_->clear();
+            showColumns();
             display();
         }
     }
 
+    // The closed text and, once the list has been opened, its headings and cells.
+    std::vector<ShownText> shownTexts() const override
+    {
+        std::vector<ShownText> texts;
+        if (const QString text = box_->shownText(); !text.isEmpty())
+            texts.push_back({text, box_->shownFont(), box_->textRoom()});
+        if (!columns_ || !columns_->isVisible())
+            return texts;
+        for (ShownText heading : static_cast<ListHeaderView*>(columns_->horizontalHeader())->shownTexts())
+            texts.push_back(heading);
+        const auto* delegate = static_cast<const ListDelegate*>(columns_->itemDelegate());
+        for (int row = 0; row < columnModel_->rowCount(); ++row)
+            for (int column = 1; column < columnModel_->columnCount(); ++column)
+                if (ShownText cell = delegate->shownText(*columns_, columnModel_->index(row, column));
+                    !cell.text.isEmpty())
+                    texts.push_back(cell);
+        return texts;
+    }
+
 private:
+    // The open list of a drop list declared with columns: a table under its
+    // headings, one column of the model per column of the format after the
+    // entry's whole text, which the closed box shows.
+    void showColumns()
+    {
+        if (!entries_.showsColumns() || columns_)
+            return;
+        const ListFormat& format = entries_.format();
+        columnModel_ = new QStandardItemModel(0, int(format.columns.size()) + 1, box_);
+        box_->setModel(columnModel_);
+        columns_ = new QTableView;
+        auto* header = new ListHeaderView(columns_);
+        columns_->setHorizontalHeader(header);
+        header->setVisible(format.hasHeaders());
+        header->setHighlightSections(false);
+        header->setStretchLastSection(false);
+        columns_->verticalHeader()->hide();
+        columns_->setShowGrid(false);
+        columns_->setWordWrap(false);
+        columns_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        columns_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        columns_->setItemDelegate(new ListDelegate(
+            [this](int units) { return host_.toPixels(DialogRect{0, 0, units, 0}).width(); }, columns_));
+        box_->setView(columns_); // the box owns it from here
+        int width = 0;
+        for (int i = 0; i < int(format.columns.size()); ++i) {
+            const ListColumn& column = format.columns[std::size_t(i)];
+            columnModel_->setHeaderData(i + 1, Qt::Horizontal, QString::fromStdString(column.header));
+            columnModel_->setHeaderData(i + 1, Qt::Horizontal, QVariant::fromValue(qtAlignment(column.headerAlignment)),
+                                        Qt::TextAlignmentRole);
+            const int pixels = host_.toPixels(DialogRect{0, 0, column.width, 0}).width();
+            columns_->setColumnWidth(i + 1, pixels);
+            header->setSectionResizeMode(i + 1, column.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+            width += pixels;
+        }
+        // The entry's whole text stays in the model for the closed box, in a
+        // column of no width: a hidden column would leave the combo box no
+        // rows to measure its open list by.
+        columns_->setColumnWidth(0, 0);
+        columnModel_->setHeaderData(0, Qt::Horizontal, QString());
+        header->setSectionResizeMode(0, QHeaderView::Fixed);
+        columns_->verticalHeader()->setDefaultSectionSize(QFontMetrics(box_->font()).height() + 4);
+        // As wide as its columns, and never narrower than the box.
+        const int frame = 2 * columns_->frameWidth();
+        const int bar = columns_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, columns_);
+        columns_->setMinimumWidth(std::max(width + frame + bar, box_->width()));
+    }
+
+    void fillColumns(const std::vector<QStringList>& cells)
+    {
+        const ListFormat& format = entries_.format();
+        for (int row = 0; row < int(cells.size()) && row < columnModel_->rowCount(); ++row)
+            for (int i = 0; i < int(format.columns.size()); ++i) {
+                const ListColumn& column = format.columns[std::size_t(i)];
+                auto* item = new QStandardItem(i < cells[std::size_t(row)].size() ? cells[std::size_t(row)][i] : QString());
+                item->setEditable(false);
+                item->setData(QVariant::fromValue(qtAlignment(column.alignment)), Qt::TextAlignmentRole);
+                item->setData(column.indent, ListModel::IndentRole);
+                item->setData(column.rightBorder, ListModel::RightBorderRole);
+                columnModel_->setItem(row, i + 1, item);
+            }
+    }
+
     ChoiceEntries entries_;
-    QComboBox* box_;
+    ChoiceBox* box_;
+    QStandardItemModel* columnModel_ = nullptr; // owned by the box
+    QTableView* columns_ = nullptr;             // owned by the box
     std::vector<runtime::Value> values_;
     int shownIndex_ = -1; // the entry shown by the last display
     QString shownText_;   // editable: the text shown by the last display

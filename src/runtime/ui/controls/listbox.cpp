@@ -10,17 +10,18 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <optional>
 
 #include "runtime/text/pictures.h"
 #include "runtime/ui/controls/kinds.h"
 #include "runtime/ui/controls/standardcontrol.h"
+#include "runtime/ui/fonts.h"
 #include "runtime/ui/icons.h"
 #include "runtime/ui/keycodes.h"
 
 namespace runtime::ui {
-
-namespace {
 
 Qt::Alignment qtAlignment(Alignment alignment)
 {
@@ -32,6 +33,8 @@ Qt::Alignment qtAlignment(Alignment alignment)
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
+
+namespace {
 
 std::int32_t colourField(const ListSource& source, int row, int field)
 {
@@ -208,20 +211,65 @@ void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
             option->backgroundBrush = background.value<QColor>();
         }
     }
+    if (option->features & QStyleOptionViewItem::HasDisplay) {
+        // One line per row, whatever view shows it.
+        option->features &= ~QStyleOptionViewItem::WrapText;
+        option->font = fittingFont(option->font, option->text, textRoom(*option).width(), 0, SmallestValueScale);
+        option->fontMetrics = QFontMetrics(option->font);
+    }
 }
 
-void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+int ListDelegate::textMargin(const QWidget* widget)
+{
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+}
+
+QRect ListDelegate::textRoom(const QStyleOptionViewItem& option)
+{
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    // The style keeps this margin free on either side of a cell's text.
+    const int margin = textMargin(widget);
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).adjusted(margin, 0, -margin, 0);
+}
+
+QStyleOptionViewItem ListDelegate::indented(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem shifted = option;
     const int indent = index.data(ListModel::IndentRole).toInt();
     if (indent != 0 && indentPixels_) {
-        const int pixels = indentPixels_(indent);
+        // The indent is where the text starts; the style's own margin is part of it.
+        const int pixels = std::max(0, indentPixels_(indent) - textMargin(option.widget));
         const Qt::Alignment alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         // The indent is counted from the side the column is aligned to.
         if (alignment & Qt::AlignRight)
             shifted.rect.setRight(shifted.rect.right() - pixels);
         else if (!(alignment & Qt::AlignHCenter))
             shifted.rect.setLeft(shifted.rect.left() + pixels);
+    }
+    return shifted;
+}
+
+ShownText ListDelegate::shownText(const QAbstractItemView& view, const QModelIndex& index) const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.widget = &view;
+    option.font = view.font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
+    option.rect = view.visualRect(index);
+    option = indented(option, index);
+    initStyleOption(&option, index);
+    return {option.text, option.font, textRoom(option)};
+}
+
+void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QStyleOptionViewItem shifted = indented(option, index);
+    if (shifted.rect != option.rect) {
         // The shifted part of the cell still shows the cell's background.
         QStyleOptionViewItem full = option;
         initStyleOption(&full, index);
@@ -239,76 +287,123 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
 }
 
+ListHeaderView::ListHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+void ListHeaderView::setFormat(const ListFormat* format)
+{
+    format_ = format;
+    updateGeometry();
+    viewport()->update();
+}
+
+QSize ListHeaderView::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    if (hasGroups())
+        size.setHeight(size.height() * 2);
+    return size;
+}
+
+std::vector<ShownText> ListHeaderView::shownTexts() const
+{
+    std::vector<ShownText> texts;
+    if (isHidden())
+        return texts;
+    auto add = [&](const QStyleOptionHeader& option) {
+        if (!option.text.isEmpty())
+            texts.push_back({option.text, fitted(option), labelRoom(option)});
+    };
+    for (int i = 0; i < count(); ++i)
+        if (!isSectionHidden(i) && sectionSize(i) > 0)
+            add(sectionOption(QRect(sectionViewportPosition(i), 0, sectionSize(i), height()), i));
+    for (const ColumnGroup& group : groups())
+        if (const auto option = groupOption(group))
+            add(*option);
+    return texts;
+}
+
+void ListHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    draw(*painter, sectionOption(rect, logicalIndex));
+}
+
+void ListHeaderView::paintEvent(QPaintEvent* event)
+{
+    QHeaderView::paintEvent(event);
+    if (!hasGroups())
+        return;
+    QPainter painter(viewport());
+    for (const ColumnGroup& group : groups())
+        if (const auto option = groupOption(group))
+            draw(painter, *option);
+}
+
+const std::vector<ColumnGroup>& ListHeaderView::groups() const
+{
+    static const std::vector<ColumnGroup> none;
+    return format_ ? format_->groups : none;
+}
+
+QStyleOptionHeaderV2 ListHeaderView::sectionOption(QRect rect, int logicalIndex) const
+{
+    // A column's heading stands below its group's, where it has one.
+    if (hasGroups() && logicalIndex < int(format_->columns.size()) && format_->columns[logicalIndex].group >= 0)
+        rect.setTop(rect.top() + rect.height() / 2);
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    return option;
+}
+
+std::optional<QStyleOptionHeaderV2> ListHeaderView::groupOption(const ColumnGroup& group) const
+{
+    // Over the columns of the group that show.
+    int left = INT_MAX, right = INT_MIN;
+    for (int i = group.firstColumn; i < group.firstColumn + group.columnCount && i < count(); ++i) {
+        if (isSectionHidden(i))
+            continue;
+        const int position = sectionViewportPosition(i);
+        left = std::min(left, position);
+        right = std::max(right, position + sectionSize(i));
+    }
+    if (left >= right)
+        return std::nullopt;
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    option.rect = QRect(left, 0, right - left, height() / 2);
+    option.text = QString::fromStdString(group.header);
+    option.textAlignment = qtAlignment(group.headerAlignment);
+    option.section = group.firstColumn;
+    option.position = QStyleOptionHeader::Middle;
+    return option;
+}
+
+QRect ListHeaderView::labelRoom(const QStyleOptionHeader& option) const
+{
+    return style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+}
+
+QFont ListHeaderView::fitted(const QStyleOptionHeader& option) const
+{
+    return fittingFont(font(), option.text, labelRoom(option).width());
+}
+
+void ListHeaderView::draw(QPainter& painter, QStyleOptionHeaderV2 option) const
+{
+    const QFont shown = fitted(option);
+    painter.save();
+    painter.setFont(shown);
+    option.fontMetrics = QFontMetrics(shown);
+    style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+    painter.restore();
+}
+
 namespace controls {
 
 namespace {
-
-// A header that draws group headings above the headings of their columns.
-class GroupHeaderView : public QHeaderView {
-public:
-    explicit GroupHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
-
-    void setFormat(const ListFormat* format)
-    {
-        format_ = format;
-        updateGeometry();
-        viewport()->update();
-    }
-
-    QSize sizeHint() const override
-    {
-        QSize size = QHeaderView::sizeHint();
-        if (hasGroups())
-            size.setHeight(size.height() * 2);
-        return size;
-    }
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
-    {
-        if (!hasGroups()) {
-            QHeaderView::paintSection(painter, rect, logicalIndex);
-            return;
-        }
-        const bool grouped = logicalIndex < int(format_->columns.size()) && format_->columns[logicalIndex].group >= 0;
-        QRect lower = rect;
-        if (grouped)
-            lower.setTop(rect.top() + rect.height() / 2);
-        QHeaderView::paintSection(painter, lower, logicalIndex);
-    }
-
-    void paintEvent(QPaintEvent* event) override
-    {
-        QHeaderView::paintEvent(event);
-        if (!hasGroups())
-            return;
-        QPainter painter(viewport());
-        for (const auto& group : format_->groups) {
-            int left = INT_MAX, right = INT_MIN;
-            for (int i = group.firstColumn; i < group.firstColumn + group.columnCount && i < count(); ++i) {
-                if (isSectionHidden(i))
-                    continue;
-                const int position = sectionViewportPosition(i);
-                left = std::min(left, position);
-                right = std::max(right, position + sectionSize(i));
-            }
-            if (left >= right)
-                continue;
-            QStyleOptionHeader option;
-            initStyleOption(&option);
-            option.rect = QRect(left, 0, right - left, height() / 2);
-            option.text = QString::fromStdString(group.header);
-            option.textAlignment = qtAlignment(group.headerAlignment);
-            option.section = group.firstColumn;
-            option.position = QStyleOptionHeader::Middle;
-            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
-        }
-    }
-
-private:
-    bool hasGroups() const { return format_ && !format_->groups.empty(); }
-    const ListFormat* format_ = nullptr;
-};
 
 // The list box. With the Immediate flag it shows one page of rows that the
 // program fills itself: scrolling reports scroll events and the scroll bar is
@@ -321,7 +416,7 @@ public:
         table_ = new QTableView(parent);
         container_ = table_;
         model_ = new ListModel(table_);
-        header_ = new GroupHeaderView(table_);
+        header_ = new ListHeaderView(table_);
         table_->setHorizontalHeader(header_);
         table_->setModel(model_);
         auto* delegate = new ListDelegate([this](int units) { return indentPixels(units); }, table_);
@@ -472,6 +567,28 @@ public:
 
     ListModel& model() { return *model_; }
     QTableView& table() { return *table_; }
+
+    // Headings and the cells of the rows shown, in the list's coordinates.
+    std::vector<ShownText> shownTexts() const override
+    {
+        std::vector<ShownText> texts = header_->shownTexts();
+        const QPoint headerAt = header_->mapTo(table_, QPoint(0, 0));
+        for (ShownText& text : texts)
+            text.room.translate(headerAt);
+        const auto* delegate = static_cast<const ListDelegate*>(table_->itemDelegate());
+        const QPoint rowsAt = table_->viewport()->mapTo(table_, QPoint(0, 0));
+        for (int row = 0; row < model_->rowCount(); ++row)
+            for (int column = 0; column < model_->columnCount(); ++column) {
+                if (table_->isColumnHidden(column))
+                    continue;
+                ShownText cell = delegate->shownText(*table_, model_->index(row, column));
+                if (cell.text.isEmpty())
+                    continue;
+                cell.room.translate(rowsAt);
+                texts.push_back(std::move(cell));
+            }
+        return texts;
+    }
 
 protected:
     bool keyPressed(QKeyEvent* event) override
@@ -691,8 +808,8 @@ private:
     QTableView* frozen_ = nullptr;
     QObject* rows_ = nullptr;       // table_'s viewport
     QObject* frozenRows_ = nullptr; // frozen_'s viewport
-    GroupHeaderView* header_ = nullptr;
-    GroupHeaderView* frozenHeader_ = nullptr;
+    ListHeaderView* header_ = nullptr;
+    ListHeaderView* frozenHeader_ = nullptr;
     ListModel* model_ = nullptr;
     QPointer<QScrollBar> thumb_;
     bool thumbWanted_ = true;
@@ -724,7 +841,7 @@ void ListControl::applyColumns()
     if (fixedColumns_ > 0 && fixedColumns_ < int(format.columns.size())) {
         if (!frozen_) {
             frozen_ = new QTableView(table_);
-            frozenHeader_ = new GroupHeaderView(frozen_);
+            frozenHeader_ = new ListHeaderView(frozen_);
             frozen_->setHorizontalHeader(frozenHeader_);
             frozen_->setModel(model_);
             frozen_->setSelectionModel(table_->selectionModel());
@@ -732,6 +849,7 @@ void ListControl::applyColumns()
             frozen_->setFocusPolicy(Qt::NoFocus);
             frozen_->verticalHeader()->hide();
             frozen_->setShowGrid(false);
+            frozen_->setWordWrap(false);
             frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
             frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
             frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,15 +6,20 @@
 // colour column come from the row (four LONG values after the field) and,
 // where the row says -1, from the column's E(...) colours.
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QStyleOptionHeaderV2>
 #include <QIcon>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "runtime/ui/control.h"
+#include "runtime/ui/controls/standardcontrol.h"
 #include "runtime/ui/listformat.h"
 
 namespace runtime::ui {
@@ -59,7 +64,9 @@ private:
     int rows_ = 0;
 };
 
-// Paints selected cells in their own colours, indents text and draws right borders.
+// Paints selected cells in their own colours, indents text and draws right
+// borders; a text wider than its cell is drawn in a smaller size of the
+// list's font. Serves any model that gives the roles of ListModel.
 class ListDelegate : public QStyledItemDelegate {
 public:
     // Converts dialog units of an indent into pixels.
@@ -69,11 +76,52 @@ public:
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The text of the cell as painted in `view`, its font and its room.
+    ShownText shownText(const QAbstractItemView& view, const QModelIndex& index) const;
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    // The cell's place less its indent.
+    QStyleOptionViewItem indented(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Where the style draws a cell's text.
+    static QRect textRoom(const QStyleOptionViewItem& option);
+    // What the style keeps free on either side of a cell's text.
+    static int textMargin(const QWidget* widget);
+
+private:
     std::function<int(int)> indentPixels_;
 };
+
+// A list's header: group headings above the headings of their columns; a
+// heading wider than its column is drawn in a smaller size of the font.
+class ListHeaderView : public QHeaderView {
+public:
+    explicit ListHeaderView(QWidget* parent);
+    // The format whose groups it draws; nullptr: headings of the model only.
+    void setFormat(const ListFormat* format);
+    QSize sizeHint() const override;
+    // The headings as drawn, in the header's coordinates.
+    std::vector<ShownText> shownTexts() const;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool hasGroups() const { return format_ && !format_->groups.empty(); }
+    const std::vector<ColumnGroup>& groups() const;
+    QStyleOptionHeaderV2 sectionOption(QRect rect, int logicalIndex) const;
+    std::optional<QStyleOptionHeaderV2> groupOption(const ColumnGroup& group) const;
+    QRect labelRoom(const QStyleOptionHeader& option) const;
+    QFont fitted(const QStyleOptionHeader& option) const;
+    void draw(QPainter& painter, QStyleOptionHeaderV2 option) const;
+
+    const ListFormat* format_ = nullptr;
+};
+
+// Converts a list format's alignment.
+Qt::Alignment qtAlignment(Alignment alignment);
 
 } // namespace runtime::ui

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/ui/controls/groupbox.h"
 #include "runtime/ui/controls/kinds.h"
 #include "runtime/ui/controls/standardcontrol.h"
 #include "runtime/ui/icons.h"
@@ -202,14 +203,16 @@ class GroupControl : public StandardControl {
 public:
     GroupControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
     {
-        box_ = new QGroupBox(plainCaption(decl.text), parent);
+        box_ = new FittingGroupBox(captionText(decl.text), parent);
         adopt(box_);
     }
-    void display() override { box_->setTitle(plainCaption(decl_.text)); }
+    // The caption as declared: a doubled "&" is shown as one.
+    void display() override { box_->setTitle(captionText(decl_.text)); }
     int accept() override { return 0; }
+    std::vector<ShownText> shownTexts() const override { return box_->shownTexts(); }
 
 private:
-    QGroupBox* box_;
+    FittingGroupBox* box_;
 };
 
 } // namespace

@@ -5,20 +5,33 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/ui/controls/kinds.h"
 #include "runtime/ui/controls/standardcontrol.h"
+#include "runtime/ui/fonts.h"
 
 namespace runtime::ui::controls {
 
 namespace {
+
+// Pixels a tab leaves beside its text, both sides together: as narrow as
+// the tabs of the system the windows were laid out on, so that their tabs
+// stand side by side in the width of their sheet.
+inline constexpr int TabPadding = 12;
 
 // A tab bar that can fill a tab with a background colour of its own (the
 // address list marks its sort tab that way); the text colour is Qt's own.
 class ColouredTabBar : public QTabBar {
 public:
     using QTabBar::QTabBar;
+
+    // The room a tab's text has: its place less the padding.
+    QRect textRoom(int index) const
+    {
+        return tabRect(index).adjusted(TabPadding / 2, 0, -(TabPadding - TabPadding / 2), 0);
+    }
 
     void setTabBackground(int index, std::optional<QColor> colour)
     {
@@ -27,6 +40,14 @@ public:
     }
 
 protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        const int styled = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this);
+        size.setWidth(size.width() - std::max(0, styled - TabPadding));
+        return size;
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QStylePainter painter(this);
@@ -39,7 +60,16 @@ protected:
             const QVariant background = tabData(i);
             if (background.canConvert<QColor>())
                 painter.fillRect(tabRect(i).adjusted(3, 3, -3, -1), background.value<QColor>());
-            painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+            // The text centred in the padded tab: the style would keep its own,
+            // wider padding free and cut the text.
+            QRect text = textRoom(i);
+            if (!(option.state & QStyle::State_Selected))
+                text.translate(0, style()->pixelMetric(QStyle::PM_TabBarTabShiftVertical, &option, this));
+            int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+            if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
+                flags |= Qt::TextHideMnemonic;
+            style()->drawItemText(&painter, text, flags, option.palette, option.state & QStyle::State_Enabled,
+                                  option.text, QPalette::WindowText);
         }
     }
 };
@@ -82,6 +112,56 @@ public:
         tabs_->setTabToolTip(index, tooltipText(decl));
         applyTabLook(tab, decl);
     }
+
+    void setWindowRect(const QRect& rect) override
+    {
+        StandardControl::setWindowRect(rect);
+        fitTabs();
+    }
+
+    // Every tab of a sheet shows in its width, in a smaller size of the
+    // font where that is needed; a sheet declared to scroll its tabs (more
+    // than could ever fit) keeps its font and scrolls them.
+    void fitTabs()
+    {
+        QTabBar* bar = tabs_->tabBar();
+        QFont font = tabs_->font();
+        if (!decl_.has(HorizontalScroll)) {
+            const int room = tabRowWidth();
+            const bool inPoints = font.pointSizeF() > 0;
+            const qreal full = inPoints ? font.pointSizeF() : qreal(font.pixelSize());
+            for (qreal size = full; size >= full * SmallestTextScale - full / 80; size -= full / 40) {
+                if (inPoints)
+                    font.setPointSizeF(size);
+                else
+                    font.setPixelSize(std::max(1, int(size)));
+                if (tabsWidth(font) <= room)
+                    break;
+            }
+        }
+        if (bar->font() != font)
+            bar->setFont(font);
+    }
+
+    std::vector<ShownText> shownTexts() const override
+    {
+        const ColouredTabBar* bar = tabs_->bar();
+        // Tabs standing past the sheet's edge, or under the scroll buttons, are cut.
+        const bool scrolls = tabsWidth(bar->font()) > tabRowWidth();
+        const int buttons = 2 * bar->style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, bar);
+        const QRect visible(0, 0, std::min(bar->width(), tabRowWidth()) - (scrolls ? buttons : 0), bar->height());
+        std::vector<ShownText> texts;
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            QRect room = bar->textRoom(i);
+            if (!decl_.has(HorizontalScroll))
+                room = room.intersected(visible);
+            room.translate(bar->mapTo(tabs_, QPoint(0, 0)));
+            texts.push_back({bar->tabText(i), bar->font(), room, Qt::TextShowMnemonic});
+        }
+        return texts;
+    }
     void removeTab(TabControl* tab);
     void applyTabLook(TabControl* tab, const ControlDecl& decl);
     int indexOf(const TabControl* tab) const
@@ -109,6 +189,19 @@ public:
     void setProperty(Property id, const runtime::Value& value, int index) override;
 
 private:
+    // The width the row of tabs may take: the sheet's, less a little for its frame.
+    int tabRowWidth() const { return std::max(0, tabs_->width() - 4); }
+    // The row of tabs in `font`, each tab as wide as its text asks.
+    int tabsWidth(const QFont& font) const
+    {
+        const QTabBar* bar = tabs_->tabBar();
+        int width = 0;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->isTabVisible(i))
+                width += textWidth(font, bar->tabText(i), Qt::TextShowMnemonic) + TabPadding;
+        return width;
+    }
+
     TabWidget* tabs_;
     std::vector<TabControl*> tabControls_;
 };
@@ -184,6 +277,7 @@ void SheetControl::removeTab(TabControl* tab)
     Quiet quiet(*this);
     tabs_->removeTab(index);
     tabControls_.erase(tabControls_.begin() + index);
+    fitTabs();
 }
 
 void SheetControl::applyTabLook(TabControl* tab, const ControlDecl& decl)
@@ -204,6 +298,7 @@ void SheetControl::applyTabLook(TabControl* tab, const ControlDecl& decl)
     const auto text = colourFromWindows(decl.font.colour >= 0 ? decl.font.colour : decl.foreground);
     tabs_->tabBar()->setTabTextColor(index, text.value_or(QColor()));
     tabs_->bar()->setTabBackground(index, colourFromWindows(decl.background));
+    fitTabs();
 }
 
 runtime::Value SheetControl::property(Property id, int index) const

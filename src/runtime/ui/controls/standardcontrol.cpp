@@ -14,6 +14,7 @@
 #include "runtime/text/pictures.h"
 #include "runtime/ui/controls/dragdrop.h"
 #include "runtime/ui/dialogunits.h"
+#include "runtime/ui/fonts.h"
 #include "runtime/ui/keycodes.h"
 
 namespace runtime::ui {
@@ -152,20 +153,26 @@ void StandardControl::adopt(QWidget* widget, QWidget* inputWidget)
     if (decl_.has(Hidden))
         setHidden(true);
 
-    QRect rect = host_.toPixels(decl_.at);
-    // The toolbar lays out what stands in it; a declared width still holds.
-    if (decl_.has(InToolbar)) {
+    // The toolbar lays out what stands in it.
+    if (decl_.has(InToolbar))
         placedByParent_ = true;
-        if (decl_.at.width > 0)
-            widget->setFixedWidth(rect.width());
-    }
+    placeAsDeclared();
+}
+
+void StandardControl::placeAsDeclared()
+{
+    if (!widget_)
+        return;
+    QRect rect = host_.toPixels(decl_.at);
+    // In the toolbar, a declared width still holds.
+    if (decl_.has(InToolbar) && decl_.at.width > 0)
+        widget_->setFixedWidth(rect.width());
     const QSize natural = naturalSize();
     if (decl_.at.width == 0)
         rect.setWidth(natural.width());
     if (decl_.at.height == 0)
         rect.setHeight(natural.height());
-    windowRect_ = rect;
-    place();
+    setWindowRect(rect);
 }
 
 QSize StandardControl::naturalSize() const
@@ -211,15 +218,7 @@ void StandardControl::applyFont()
     const FontDecl& f = decl_.font;
     if (f.face.empty() && f.size == 0 && !f.bold && !f.italic && !f.underline)
         return;
-    QFont font = widget_->font();
-    if (!f.face.empty())
-        font.setFamily(QString::fromStdString(f.face));
-    if (f.size > 0)
-        font.setPointSize(f.size);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    widget_->setFont(font);
+    widget_->setFont(declaredFont(widget_->font(), f));
 }
 
 void StandardControl::applyColours()

@@ -14,6 +14,7 @@
 // when the window takes the event (Control::accept).
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -56,6 +57,7 @@ public:
     // Placeable: the place in window pixels.
     QRect windowRect() const override { return windowRect_; }
     void setWindowRect(const QRect& rect) override;
+    void placeAsDeclared() override;
 
     // The control that shows `widget`, when it is one of ours.
     static StandardControl* fromWidget(QWidget* widget);
@@ -68,6 +70,10 @@ public:
 
     // Reports a key as the control's alert key when it is one; true when it was.
     bool reportAlertKey(int code, int character);
+
+    // The texts the control shows now: captions, tab texts, headers and the
+    // values shown, each with the font it is drawn in and its room.
+    virtual std::vector<ShownText> shownTexts() const { return {}; }
 
 protected:
     // Finishes the set-up: takes the widget over, applies the declared look and

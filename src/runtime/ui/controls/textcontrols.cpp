@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "runtime/text/pictures.h"
 #include "runtime/ui/controls/kinds.h"
 #include "runtime/ui/controls/standardcontrol.h"
+#include "runtime/ui/fonts.h"
 
 namespace runtime::ui::controls {
 
@@ -28,43 +30,43 @@ QString withoutTrailingBlanks(QString text)
     return text;
 }
 
-// A prompt keeps its declared size, and its text was measured in another
-// font than the one it is shown in here: a line that would be cut at the
-// right edge is drawn in a smaller size of its font instead, down to three
-// quarters of it.
+// A prompt or display string keeps its declared size, and its text was
+// measured in another font than the one it is shown in here: a line that
+// would be cut at the right edge is drawn in a smaller size of its font.
 class FittingLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // As the label itself: "&" marks a hot key only where there is a buddy.
+    int textFlags() const { return buddy() ? int(Qt::TextShowMnemonic) : 0; }
+    bool oneLine() const { return !text().contains(u'\n') && !wordWrap(); }
+    QFont shownFont() const
+    {
+        return oneLine() ? fittingFont(font(), text(), contentsRect().width(), textFlags()) : font();
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        const QRect area = contentsRect();
-        const QString shown = text();
-        // As the label itself: "&" marks a hot key only where there is a buddy.
-        const int flags = buddy() ? int(Qt::TextShowMnemonic) : 0;
-        if (shown.contains(u'\n') || wordWrap()
-            || QFontMetrics(font()).size(flags, shown).width() <= area.width()) {
+        const QFont shown = shownFont();
+        if (shown == font()) {
             QLabel::paintEvent(event);
             return;
         }
-        QFont smaller = font();
-        const bool inPoints = smaller.pointSizeF() > 0;
-        const qreal full = inPoints ? smaller.pointSizeF() : qreal(smaller.pixelSize());
-        for (qreal size = full; size >= full * 0.75; size -= full / 40) {
-            if (inPoints)
-                smaller.setPointSizeF(size);
-            else
-                smaller.setPixelSize(int(size));
-            if (QFontMetrics(smaller).size(flags, shown).width() <= area.width())
-                break;
-        }
         QPainter painter(this);
-        painter.setFont(smaller);
+        painter.setFont(shown);
         const int align = int(QStyle::visualAlignment(layoutDirection(), alignment()));
-        style()->drawItemText(&painter, area, align | flags, palette(), isEnabled(), shown, foregroundRole());
+        style()->drawItemText(&painter, contentsRect(), align | textFlags(), palette(), isEnabled(), text(),
+                              foregroundRole());
     }
 };
+
+std::vector<ShownText> labelTexts(const FittingLabel& label)
+{
+    if (label.text().isEmpty())
+        return {};
+    return {{label.text(), label.shownFont(), label.contentsRect(), label.textFlags()}};
+}
 
 class PromptControl : public StandardControl {
 public:
@@ -87,16 +89,17 @@ public:
         label_->setText(buddy ? captionText(decl_.text) : plainCaption(decl_.text));
     }
     int accept() override { return 0; }
+    std::vector<ShownText> shownTexts() const override { return labelTexts(*label_); }
 
 private:
-    QLabel* label_;
+    FittingLabel* label_;
 };
 
 class StringControl : public StandardControl {
 public:
     StringControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
     {
-        label_ = new QLabel(parent);
+        label_ = new FittingLabel(parent);
         label_->setTextFormat(Qt::PlainText);
         if (decl.has(Centered))
             label_->setAlignment(Qt::AlignCenter);
@@ -108,16 +111,31 @@ public:
         label_->setText(decl_.use ? withoutTrailingBlanks(formattedValue()) : plainCaption(decl_.text));
     }
     int accept() override { return 0; }
+    std::vector<ShownText> shownTexts() const override { return labelTexts(*label_); }
 
 private:
-    QLabel* label_;
+    FittingLabel* label_;
+};
+
+// Where a one-line entry draws its text: inside its frame and margins.
+class EntryEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QRect textRoom() const
+    {
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+        // The line edit keeps two pixels free on either side of its text.
+        return contents.marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+    }
 };
 
 class EntryControl : public StandardControl {
 public:
     EntryControl(const ControlDecl& decl, ControlHost& host, QWidget* parent) : StandardControl(decl, host, parent)
     {
-        edit_ = new QLineEdit(parent);
+        edit_ = new EntryEdit(parent);
         if (auto picture = runtime::text::Picture::read(decl.picture); picture && picture->width() > 0)
             edit_->setMaxLength(picture->width());
         edit_->setReadOnly(decl.has(ReadOnly));
@@ -187,6 +205,13 @@ public:
         return StandardControl::property(id, index);
     }
 
+    std::vector<ShownText> shownTexts() const override
+    {
+        if (edit_->text().isEmpty() || edit_->echoMode() != QLineEdit::Normal)
+            return {};
+        return {{edit_->text(), edit_->font(), edit_->textRoom()}};
+    }
+
 protected:
     bool keyPressed(QKeyEvent* event) override
     {
@@ -203,7 +228,7 @@ private:
         return decl_.use && !decl_.use.isText() ? shown.trimmed() : shown;
     }
 
-    QLineEdit* edit_;
+    EntryEdit* edit_;
     QString shown_; // the text as last displayed
     bool returnPressed_ = false;
 };

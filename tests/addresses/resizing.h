@@ -1,0 +1,58 @@
+#pragma once
+// The address windows follow their size: resized or maximised, their lists
+// grow and show more rows, the controls below them move down, and the window
+// never shrinks below the size it is declared with.
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <functional>
+
+#include "../support/driver.h"
+#include "runtime/ui/window.h"
+
+namespace addresstest {
+
+// `rows` counts the rows the list shows now (more of them once it grows when
+// there are more to show); `below` is a control under the list.
+inline void expectListsFollowTheWindowsSize(testsupport::WindowDriver& driver, runtime::ui::Window& window,
+                                            int list, int below, const std::function<int()>& rows, bool moreToShow)
+{
+    namespace ui = runtime::ui;
+    QWidget* top = window.topLevel();
+    QWidget* content = window.widget();
+    QWidget* listWidget = window.control(list)->widget();
+    QWidget* belowWidget = window.control(below)->widget();
+    const QSize declared = content->size();
+    const int listHeight = listWidget->height();
+    const int belowTop = belowWidget->mapTo(content, QPoint(0, 0)).y();
+    const int visible = int(runtime::valueToNumber(window.property(list, ui::Property::Items)));
+    const int shown = rows();
+
+    top->resize(top->width() * 3 / 2, top->height() * 2);
+    ASSERT_TRUE(driver.runUntil([&] {
+        return int(runtime::valueToNumber(window.property(list, ui::Property::Items))) > visible * 3 / 2;
+    })) << "the list shows " << runtime::valueToNumber(window.property(list, ui::Property::Items)) << " rows";
+    driver.settle();
+    EXPECT_GT(listWidget->height(), listHeight * 3 / 2);
+    if (moreToShow)
+        EXPECT_GT(rows(), shown * 3 / 2);
+    else
+        EXPECT_EQ(rows(), shown);
+    // What stood below the list still does, moved down with the window.
+    EXPECT_GT(belowWidget->mapTo(content, QPoint(0, 0)).y(), listWidget->mapTo(content, QPoint(0, 0)).y() + listWidget->height());
+    EXPECT_GT(belowWidget->mapTo(content, QPoint(0, 0)).y(), belowTop * 3 / 2);
+
+    // Maximised, and back: never smaller than declared.
+    top->showMaximized();
+    driver.settle();
+    EXPECT_GE(int(runtime::valueToNumber(window.property(list, ui::Property::Items))), visible);
+    top->showNormal();
+    top->resize(10, 10);
+    driver.settle();
+    EXPECT_GE(content->width(), declared.width());
+    EXPECT_GE(content->height(), declared.height());
+}
+
+} // namespace addresstest

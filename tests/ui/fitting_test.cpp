@@ -1,0 +1,199 @@
+// Texts that do not fit their control at the control's font are drawn in a
+// smaller size of it, whole; texts that fit keep the font. Captions of every
+// kind, the tabs of a sheet, a list's headings and values, and the columns of
+// a drop list's open list.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include "controls_fixture.h"
+#include "runtime/ui/controls/listbox.h"
+#include "runtime/ui/controls/standardcontrol.h"
+#include "runtime/ui/dialogunits.h"
+#include "runtime/ui/fonts.h"
+
+using namespace runtime::ui;
+using controls_test::RecordingHost;
+using controls_test::TableSource;
+
+namespace {
+
+ControlDecl declare(int number, ControlKind kind, std::string text, DialogRect at, int parent = 0)
+{
+    ControlDecl decl;
+    decl.number = number;
+    decl.kind = kind;
+    decl.text = std::move(text);
+    decl.at = at;
+    decl.parent = parent;
+    return decl;
+}
+
+double widthOf(const ShownText& text)
+{
+    return QFontMetricsF(text.font).size(text.flags | Qt::TextSingleLine, text.text).width();
+}
+
+std::vector<ShownText> textsOf(Control& control)
+{
+    auto* shown = dynamic_cast<StandardControl*>(&control);
+    return shown ? shown->shownTexts() : std::vector<ShownText>{};
+}
+
+TEST(TextFitting, ACaptionTooWideIsDrawnSmallerAndWholeAndOneThatFitsKeepsItsFont)
+{
+    struct Case {
+        ControlKind kind;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {ControlKind::Button, ""},   {ControlKind::Button, "Edit.ico"}, {ControlKind::Check, "Mark2.ico"},
+        {ControlKind::Group, ""},    {ControlKind::Prompt, ""},         {ControlKind::String, ""},
+        {ControlKind::Option, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        SCOPED_TRACE(c.icon);
+        RecordingHost host;
+        const QFont full = host.window->font();
+        // As wide as the caption needs at 85 % of the font: it fits smaller, never cut.
+        ControlDecl wide = declare(1, c.kind, "&Bearbeiten", {4, 4, 80, 14});
+        wide.icon = c.icon;
+        Control& roomy = host.add(wide);
+        const std::vector<ShownText> roomyTexts = textsOf(roomy);
+        ASSERT_EQ(roomyTexts.size(), 1u);
+        const int room = roomyTexts[0].room.width();
+        ASSERT_GT(room, 0);
+        EXPECT_EQ(roomyTexts[0].font, full);
+
+        // Narrowed until the caption needs 85 % of the font.
+        const double needed = widthOf(roomyTexts[0]);
+        ControlDecl narrow = wide;
+        narrow.number = 2;
+        narrow.at.width = 80;
+        for (; narrow.at.width > 10; --narrow.at.width) {
+            Control& probe = host.add(narrow);
+            const std::vector<ShownText> texts = textsOf(probe);
+            if (!texts.empty() && texts[0].room.width() <= needed * 0.85)
+                break;
+        }
+        const std::vector<ShownText> texts = textsOf(*host.controls[2]);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_LT(texts[0].font.pointSizeF(), full.pointSizeF());
+        EXPECT_GE(texts[0].font.pointSizeF(), full.pointSizeF() * SmallestTextScale - 0.01);
+        EXPECT_EQ(texts[0].font.family(), full.family());
+        EXPECT_LE(widthOf(texts[0]), texts[0].room.width() + 0.01) << texts[0].text.toStdString();
+        // The room stays inside the control.
+        EXPECT_TRUE(QRect(QPoint(0, 0), host.controls[2]->widget()->size()).contains(texts[0].room));
+    }
+}
+
+TEST(TextFitting, AButtonsCaptionStaysClearOfItsBorder)
+{
+    RecordingHost host;
+    Control& button = host.add(declare(1, ControlKind::Button, "Markieren", {4, 4, 60, 14}));
+    const std::vector<ShownText> texts = textsOf(button);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_GE(texts[0].room.left(), 4);
+    EXPECT_LE(texts[0].room.right(), button.widget()->width() - 5);
+}
+
+TEST(TextFitting, TheTabsOfASheetStandSideBySideUnlessItScrollsThem)
+{
+    const char* tabs[] = {"&Entwickler", "&Version", "&Professionell", "&Individual", "Source", "Add ..."};
+    for (const bool scrolls : {false, true}) {
+        SCOPED_TRACE(scrolls);
+        RecordingHost host;
+        ControlDecl sheet = declare(1, ControlKind::Sheet, {}, {4, 4, 230, 120});
+        sheet.flags = scrolls ? HorizontalScroll : 0;
+        Control& built = host.add(sheet);
+        for (int i = 0; i < 6; ++i)
+            host.add(declare(2 + i, ControlKind::Tab, tabs[i], {}, 1));
+        host.window->show();
+        QApplication::processEvents();
+        const std::vector<ShownText> texts = textsOf(built);
+        ASSERT_EQ(texts.size(), 6u);
+        const QFont full = host.window->font();
+        if (scrolls) {
+            // Its tabs keep the font; those past the edge are scrolled to.
+            EXPECT_EQ(texts[0].font, full);
+            continue;
+        }
+        for (const ShownText& text : texts) {
+            EXPECT_LE(widthOf(text), text.room.width() + 0.01) << text.text.toStdString();
+            EXPECT_LT(text.font.pointSizeF(), full.pointSizeF());
+        }
+    }
+}
+
+TEST(TextFitting, AListsValuesAndHeadingsShrinkIntoTheirColumns)
+{
+    RecordingHost host;
+    // In the dialog font, as a window without a font of its own shows it.
+    host.window->setFont(declaredFont(host.window->font(), {DialogFontFace, DialogFontSize}));
+    host.units = baseUnitsOf(host.window->font());
+    TableSource rows({{std::string("79100"), std::string("01234567890123456789"), std::string("Kiel")},
+                      {std::string("24103"), std::string("0431 99"), std::string("Kiel")}});
+    ControlDecl list = declare(1, ControlKind::List, {}, {4, 4, 300, 100});
+    list.format = "24L(1)|M~PLZ~@s5@60L(1)|M~Telefonnummer~@s20@80L(1)|M~Ort~@s30@";
+    list.from = &rows;
+    Control& built = host.add(list);
+    const QFont full = host.window->font();
+    std::map<std::string, ShownText> byText;
+    for (const ShownText& text : textsOf(built))
+        byText[text.text.toStdString()] = text;
+    for (const char* text : {"PLZ", "Telefonnummer", "Ort", "79100", "01234567890123456789", "Kiel", "0431 99"}) {
+        ASSERT_EQ(byText.count(text), 1u) << text;
+        EXPECT_LE(widthOf(byText[text]), byText[text].room.width() + 0.01) << text;
+    }
+    // A twenty-digit number needs a smaller size in its column; the town keeps the list's.
+    EXPECT_LT(byText["01234567890123456789"].font.pointSizeF(), full.pointSizeF());
+    EXPECT_EQ(byText["Kiel"].font, full);
+    EXPECT_EQ(byText["Ort"].font, full);
+}
+
+TEST(TextFitting, ADropListDeclaredWithColumnsOpensOnThemUnderTheirHeadings)
+{
+    RecordingHost host;
+    host.window->show();
+    TableSource rows({{std::string("A"), std::string("Österreich")},
+                      {std::string("D"), std::string("Deutschland")},
+                      {std::string("MNE"), std::string("Montenegro")}});
+    ControlDecl drop = declare(1, ControlKind::DropList, {}, {4, 4, 120, 12});
+    drop.format = "20L|M~LKZ~@s5@120L|M~Land~@s30@";
+    drop.from = &rows;
+    std::string code = "D";
+    drop.use = code;
+    Control& built = host.add(drop);
+    auto* box = qobject_cast<QComboBox*>(built.widget());
+    ASSERT_NE(box, nullptr);
+    // The closed box shows the whole entry; the variable takes the code.
+    EXPECT_EQ(box->currentText(), "D  Deutschland");
+
+    box->showPopup();
+    auto* table = qobject_cast<QTableView*>(box->view());
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->horizontalHeader()->isVisible());
+    const QAbstractItemModel* model = table->model();
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "LKZ");
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Land");
+    EXPECT_EQ(model->index(2, 1).data().toString(), "MNE");
+    EXPECT_EQ(model->index(2, 2).data().toString(), "Montenegro");
+    // Each column with its border line, as wide as declared.
+    EXPECT_TRUE(model->index(0, 1).data(ListModel::RightBorderRole).toBool());
+    EXPECT_EQ(table->columnWidth(1), host.toPixels({0, 0, 20, 0}).width());
+    EXPECT_EQ(table->columnWidth(2), host.toPixels({0, 0, 120, 0}).width());
+    // The open list has room for its rows, not only for its headings.
+    EXPECT_GE(box->view()->height(), 3 * table->rowHeight(0));
+    for (const ShownText& text : textsOf(built))
+        EXPECT_LE(widthOf(text), text.room.width() + 0.01) << text.text.toStdString();
+    box->hidePopup();
+}
+
+} // namespace

@@ -293,6 +293,19 @@ protected:
         driver.settle();
     }
 
+    // The user's other window: a second master window, on a thread of its
+    // own; `window` stays the first one.
+    ui::Window* openOtherWindow()
+    {
+        ui::Window* const here = window;
+        openMaster();
+        window = here;
+        for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
+            for (ui::Window* open : thread->windows())
+                if (open->isOpen() && open != here && open->decl().label == here->decl().label)
+                    return open;
+        return nullptr;
+    }
     // The window system activates `of`, as a click on it does.
     void bringForward(ui::Window& of)
     {
@@ -742,15 +755,8 @@ TEST_F(MasterWindows, AClickThatBringsTheWindowForwardNeverActsOnTheRowThatTookA
     core::RegisterAddressForm([&formCalls] { ++formCalls; });
     openMaster();
     ui::Window* const here = window;
-    // The user's other window: another master window, on a thread of its own.
-    openMaster();
-    ui::Window* elsewhere = nullptr;
-    for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
-        for (ui::Window* open : thread->windows())
-            if (open->isOpen() && open != here && open->decl().label == here->decl().label)
-                elsewhere = open;
+    ui::Window* const elsewhere = openOtherWindow();
     ASSERT_NE(elsewhere, nullptr);
-    window = here;
     const struct {
         const char* what;
         const char* address; // selected here
@@ -807,6 +813,26 @@ TEST_F(MasterWindows, AResizedOrMaximisedWindowGrowsItsLists)
     openMaster();
     expectListsFollowTheWindowsSize(driver, *window, w::List, w::Insert, [&] { return source(w::List).rowCount(); },
                                     false);
+}
+
+// The user selects the second telephone entry, works in another window and
+// comes back with a click on "P": the refresh of the window gaining the
+// focus keeps the entry selected, and "P" takes it, not the first one.
+TEST_F(MasterWindows, AClickOnPThatBringsTheWindowForwardTakesTheEntryTheUserSelected)
+{
+    fill();
+    openMaster();
+    ui::Window* const elsewhere = openOtherWindow();
+    ASSERT_NE(elsewhere, nullptr);
+    clickRow(w::List, rowOf("Adler"));
+    clickTab(w::CommunicationTab);
+    clickRow(w::PhoneList, 2);
+    bringForward(*elsewhere);
+    bringForward(*window);
+    EXPECT_EQ(window->choice(w::PhoneList), 2);
+    click(w::PrimaryPhone);
+    EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
+    EXPECT_EQ(stored<core::Adressen>(17, "TEL"), "0172 4711");
 }
 
 } // namespace

@@ -424,13 +424,16 @@ void ListEngine::CheckListOrder()
     if (sortOrder_ != lastSortOrder_ && options_.orderChanged)
         options_.orderChanged();
     FetchSelectedRecord();
-    // The refresh of a window gaining the focus takes a deleted record's row
-    // away while the click that brought the window forward is still on its
-    // way: that click must not fall on the row that took its place. A
-    // failure already shown needs no more.
-    if (window_ && window_->event() == ui::EVENT::GainFocus && fetchFailure_.KeptErrorCode == st::RecordNotAvailable
-        && fetchedPosition_ != reportedPosition_)
+    // The refresh of a window gaining the focus runs while the click that
+    // brought the window forward is still on its way. A deleted record's row
+    // goes, and that click must not fall on the row that took its place (a
+    // failure already shown needs no more); a record still stored stays
+    // selected, in a child list too, so the click acts on what the user chose.
+    const bool gainingFocus = window_ && window_->event() == ui::EVENT::GainFocus;
+    if (gainingFocus && fetchFailure_.KeptErrorCode == st::RecordNotAvailable && fetchedPosition_ != reportedPosition_)
         unseenGone_ = fetchedPosition_;
+    const bool keepChildSelection = gainingFocus && options_.rangeKeyField && !page_.empty() && LastFetchCode() == st::NoError;
+    const std::string selectedPosition = keepChildSelection ? fetchedPosition_ : std::string();
     const std::int64_t selectedRecord = page_.empty() ? 0 : recordNumberOf(page_.currentChoice());
     OpenRangeView();
     switch (check) {
@@ -448,19 +451,30 @@ void ListEngine::CheckListOrder()
         // The page starts at the first record with the selected record's key
         // value; among equal keys the selection stays on the record the user
         // chose rather than jumping to the first of them. A child list starts
-        // again at its first entry.
-        for (int n = 1; selectedRecord != 0 && !options_.rangeKeyField && n <= page_.rowCount(); ++n)
-            if (recordNumberOf(n) == selectedRecord) {
-                page_.setCurrentChoice(n);
-                selectRowInControl(n);
-                break;
-            }
+        // again at its first entry, unless the window is gaining the focus:
+        // then an entry further down is shown at the top of the page.
+        if (selectedRecord != 0 && (!options_.rangeKeyField || keepChildSelection) && !selectInPage(selectedRecord)
+            && keepChildSelection && view_->reget(selectedPosition) == st::NoError) {
+            PositionList(3);
+            selectInPage(selectedRecord);
+        }
         break;
     case OrderCheck::KeepPage: break;
     }
     RowToRecord();
     if (!page_.failed())
         PrepareList();
+}
+
+bool ListEngine::selectInPage(std::int64_t record)
+{
+    for (int n = 1; n <= page_.rowCount(); ++n)
+        if (recordNumberOf(n) == record) {
+            page_.setCurrentChoice(n);
+            selectRowInControl(n);
+            return true;
+        }
+    return false;
 }
 
 std::int64_t ListEngine::recordNumberOf(int n) const

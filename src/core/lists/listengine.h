@@ -273,6 +273,8 @@ private:
     int reread(const std::string& position);
     // The record number in row n's position (it names the record in every order).
     std::int64_t recordNumberOf(int n) const;
+    // Selects the page's row of `record`; false when the page does not show it.
+    bool selectInPage(std::int64_t record);
 
     runtime::storage::TableFile& table_;
     runtime::storage::Record& record_;

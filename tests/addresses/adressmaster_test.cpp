@@ -14,12 +14,14 @@
 
 #include "../lookups/lookups_fixture.h"
 #include "../support/lockingprocess.h"
+#include "../support/scopedenvironment.h"
 #include "resizing.h"
 #include "addresses/addresslist.h"
 #include "addresses/addresslistrules.h"
 #include "addresses/entryforms.h"
 #include "addresses/masterchildlists.h"
 #include "core/calledwindows.h"
+#include "runtime/platform/telephony.h"
 #include "runtime/ui/keycodes.h"
 
 namespace addresstest {
@@ -676,7 +678,7 @@ TEST_F(MasterWindows, PForAnAddressOrEntryAnotherStationDeletedWritesNothing)
     EXPECT_EQ(stored<core::Adressen>(17, "TEL"), "0211 17");
 }
 
-// A change, delete or mark of a record another station deleted meanwhile is
+// A change, delete, mark or dial of a record another station deleted meanwhile is
 // refused, and the list then no longer shows the record.
 TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes)
 {
@@ -685,6 +687,13 @@ TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes
     core::RegisterAddressForm([&formCalls] { ++formCalls; });
     int exports = 0;
     core::RegisterAddressExport([&exports] { ++exports; });
+    std::vector<std::string> dialled;
+    const testsupport::ScopedEnvironment dialCommand("KORVINDAL_DIAL_COMMAND", "dial");
+    const runtime::platform::ScopedCommandLauncher launcher(
+        [&dialled](const std::string&, const std::vector<std::string>& arguments) {
+            dialled.push_back(arguments.empty() ? std::string() : arguments.front());
+            return true;
+        });
     openMaster();
     const struct {
         const char* what;
@@ -713,6 +722,12 @@ TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes
          [&] {
              EXPECT_EQ(listedNames(), (std::vector<std::string>{"Adler", "Cramer"}));
              EXPECT_EQ(selectedNumber(), 9) << "the row that took its place";
+         }},
+        {"Anrufen of a telephone entry", w::CommunicationTab, w::PhoneList, "Adler", 2, "delete-phone 17 '0172 4711'",
+         w::DialPhone, "AdressPhone",
+         [&] {
+             EXPECT_EQ(texts(ChildKind::Phone), std::vector<std::string>{"E171"});
+             EXPECT_TRUE(dialled.empty()) << "the deleted number was dialled: " << dialled.front();
          }},
         {"Markieren of an address", w::GeneralTab, w::List, "Adler", 0, "delete-address 17", w::Mark, "Adressen",
          [&] {

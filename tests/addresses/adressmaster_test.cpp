@@ -736,6 +736,11 @@ TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes
              EXPECT_EQ(program.boxes().back(), "DatenExport: Keine Datensätze markiert") << "nothing was marked";
              EXPECT_EQ(exports, 0);
          }},
+        {"Anrufen of an address", w::GeneralTab, w::List, "Cramer", 0, "delete-address 9", w::Dial, "Adressen",
+         [&] {
+             EXPECT_TRUE(listedNames().empty());
+             EXPECT_TRUE(dialled.empty()) << "the deleted address was dialled: " << dialled.front();
+         }},
     };
     std::size_t boxes = 0;
     for (const auto& c : cases) {

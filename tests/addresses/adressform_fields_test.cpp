@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../support/scopedenvironment.h"
 #include "addressform_fixture.h"
+#include "dialled.h"
 #include "lookups/kategorie.h"
 #include "runtime/platform/addresses.h"
 #include "runtime/platform/telephony.h"
@@ -191,13 +191,8 @@ TEST_F(AddressFields, PrimaryButtonsAndDropsTakeTheSelectedRow)
 // the entry go.
 TEST_F(AddressFields, PAndAnrufenForAnEntryAnotherStationDeletedUseNothing)
 {
-    std::vector<std::string> dialled;
-    const testsupport::ScopedEnvironment dialCommand("KORVINDAL_DIAL_COMMAND", "dial");
-    const runtime::platform::ScopedCommandLauncher launcher(
-        [&dialled](const std::string&, const std::vector<std::string>& arguments) {
-            dialled.push_back(arguments.empty() ? std::string() : arguments.front());
-            return true;
-        });
+    const Dialled dial;
+    const std::vector<std::string>& dialled = dial.numbers;
     add(TableId::Adressen, {{"ADRESSNR", std::int64_t(17)}, {"NAME", "Weber"}, {"TEL", "0211 1"}});
     addChild(TableId::AdressPhone, 17, {{"BESCHREIBUNG", "Büro"}, {"NUMMER", "0211 100"}});
     for (const int button : {af::PrimaryButton(ChildKind::Phone), int(af::DialButton)}) {

@@ -14,14 +14,13 @@
 
 #include "../lookups/lookups_fixture.h"
 #include "../support/lockingprocess.h"
-#include "../support/scopedenvironment.h"
+#include "dialled.h"
 #include "resizing.h"
 #include "addresses/addresslist.h"
 #include "addresses/addresslistrules.h"
 #include "addresses/entryforms.h"
 #include "addresses/masterchildlists.h"
 #include "core/calledwindows.h"
-#include "runtime/platform/telephony.h"
 #include "runtime/ui/keycodes.h"
 
 namespace addresstest {
@@ -687,13 +686,8 @@ TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes
     core::RegisterAddressForm([&formCalls] { ++formCalls; });
     int exports = 0;
     core::RegisterAddressExport([&exports] { ++exports; });
-    std::vector<std::string> dialled;
-    const testsupport::ScopedEnvironment dialCommand("KORVINDAL_DIAL_COMMAND", "dial");
-    const runtime::platform::ScopedCommandLauncher launcher(
-        [&dialled](const std::string&, const std::vector<std::string>& arguments) {
-            dialled.push_back(arguments.empty() ? std::string() : arguments.front());
-            return true;
-        });
+    const Dialled dial;
+    const std::vector<std::string>& dialled = dial.numbers;
     openMaster();
     const struct {
         const char* what;

@@ -465,19 +465,25 @@ void AddressList::LocateFromEntry(int tab)
     engine_->QueueRowSelected();
 }
 
+// An address the frame could not read again is not acted on; one that
+// another station deleted leaves the list.
+bool AddressList::selectedReadAgain()
+{
+    if (engine_->LastFetchCode() == st::NoError)
+        return true;
+    if (engine_->ReportFetchFailure())
+        refresh();
+    return false;
+}
+
 // ---- Marks ---------------------------------------------------------------------------
 
 void AddressList::MarkCurrent()
 {
     if (engine_->RecordsInQueue() == 0)
         return;
-    // An address the frame could not read again gets no mark; one that
-    // another station deleted leaves the list.
-    if (engine_->LastFetchCode() != st::NoError) {
-        if (engine_->ReportFetchFailure())
-            refresh();
+    if (!selectedReadAgain())
         return;
-    }
     core::ThreadMarkQueue().add(core::tables().ADR.ADRESSNR);
     refresh();
 }
@@ -587,6 +593,8 @@ void AddressList::DialSelected()
     // The button acts after the selected record was read again: its own
     // number, never a locator's text, and nothing without a row.
     if (engine_->RecordsInQueue() == 0)
+        return;
+    if (!selectedReadAgain())
         return;
     Dial(core::tables().ADR.TEL.get(), core::ProgramNameText);
 }

@@ -188,6 +188,8 @@ private:
     bool windowed() const { return procedure_ && procedure_->window().isOpen(); }
     // ForceRefresh := 1 and RedisplayWindow (the engine alone without a window).
     void refresh();
+    // False, after saying why, when the selected address could not be read again.
+    bool selectedReadAgain();
     core::WindowProcedure& procedure() { return *procedure_; }
     runtime::ui::Window& window() { return procedure_->window(); }
 

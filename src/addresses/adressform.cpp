@@ -454,27 +454,33 @@ void UpdateAdressen()
                 w.display(f::Briefanrede);
                 return;
             }
-            // The lists' selected records were read again before a button acts.
+            // The lists' selected records were read again before a button
+            // acts. An entry that could not be read again is not used; one
+            // that another station deleted leaves its list.
+            const auto reread = [&](ChildKind kind) {
+                core::lists::ListEngine& entries = lists[std::size_t(kind)]->engine();
+                if (entries.LastFetchCode() == st::NoError)
+                    return true;
+                if (entries.ReportFetchFailure()) {
+                    form.procedure().ForceRefresh = true;
+                    form.procedure().RedisplayWindow();
+                }
+                return false;
+            };
             if (field == f::DialButton) {
-                Dial(t.ADRPHO.NUMMER.get(), core::ProgramNameText);
+                if (reread(ChildKind::Phone))
+                    Dial(t.ADRPHO.NUMMER.get(), core::ProgramNameText);
                 return;
             }
             if (field == f::WebButton) {
-                OpenWebAddress(t.ADRWEB.URL.get());
+                if (reread(ChildKind::Web))
+                    OpenWebAddress(t.ADRWEB.URL.get());
                 return;
             }
             for (const ChildKind kind : kPrimaryKinds)
                 if (field == f::PrimaryButton(kind)) {
-                    // An entry that could not be read again is not taken; one
-                    // that another station deleted leaves its list.
-                    core::lists::ListEngine& entries = lists[std::size_t(kind)]->engine();
-                    if (entries.LastFetchCode() != st::NoError) {
-                        if (entries.ReportFetchFailure()) {
-                            form.procedure().ForceRefresh = true;
-                            form.procedure().RedisplayWindow();
-                        }
+                    if (!reread(kind))
                         return;
-                    }
                     TakeAsPrimary(kind, t);
                     w.display();
                     return;

@@ -549,21 +549,26 @@ void AdressMaster()
         procedure.ForceRefresh = true;
         procedure.RedisplayWindow();
     };
+    // The frame has read the selected records again before a button acts.
+    // When one is gone or unreadable its buffer holds no stored record: the
+    // button acts on nothing, and a record that is gone leaves its list.
+    auto reread = [&](std::initializer_list<core::lists::ListEngine*> reads) {
+        for (core::lists::ListEngine* read : reads)
+            if (read->LastFetchCode() != st::NoError) {
+                if (read->ReportFetchFailure())
+                    refresh();
+                return false;
+            }
+        return true;
+    };
     auto takeAsPrimary = [&](ChildKind kind) {
         core::lists::ListEngine& entries = child(kind).engine();
         if (entries.RecordsInQueue() == 0) {
             ui::MESSAGE(NoDataMessage, NoDataCaption);
             return;
         }
-        // The frame has read the selected address and entry again. When
-        // either is gone or unreadable the buffers hold no stored record:
-        // nothing is written, and a record that is gone leaves its list.
-        for (core::lists::ListEngine* read : {&list.engine(), &entries})
-            if (read->LastFetchCode() != st::NoError) {
-                if (read->ReportFetchFailure())
-                    refresh();
-                return;
-            }
+        if (!reread({&list.engine(), &entries}))
+            return;
         StorePrimary(kind, t);
         refresh();
     };
@@ -607,11 +612,11 @@ void AdressMaster()
             case w::WordStart:
             case w::WordEnd: continue;
             case w::DialPhone:
-                if (child(ChildKind::Phone).engine().RecordsInQueue() > 0)
+                if (child(ChildKind::Phone).engine().RecordsInQueue() > 0 && reread({&child(ChildKind::Phone).engine()}))
                     Dial(t.ADRPHO.NUMMER.get(), core::VersionText);
                 continue;
             case w::Browser:
-                if (child(ChildKind::Web).engine().RecordsInQueue() > 0)
+                if (child(ChildKind::Web).engine().RecordsInQueue() > 0 && reread({&child(ChildKind::Web).engine()}))
                     OpenWebAddress(t.ADRWEB.URL.get());
                 continue;
             default: break;

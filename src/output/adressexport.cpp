@@ -409,11 +409,9 @@ void AdressExport()
                 procedure.cycle();
                 break;
             }
-            // The program was closing: it goes on closing now that the
-            // export is stopped (it gave up waiting while the user was asked).
+            // The program was closing: it goes on closing now that the export is stopped.
             if (programClosing)
-                if (ui::Window* frame = ui::Window::frame())
-                    frame->post(ui::EVENT::CloseWindow);
+                ui::Window::goOnClosingProgram();
             break;
         }
         case ui::EVENT::Accepted:

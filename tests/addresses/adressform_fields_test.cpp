@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "addressform_fixture.h"
+#include "dialled.h"
 #include "lookups/kategorie.h"
 #include "runtime/platform/addresses.h"
 #include "runtime/platform/telephony.h"
@@ -185,41 +186,49 @@ TEST_F(AddressFields, PrimaryButtonsAndDropsTakeTheSelectedRow)
     }
 }
 
-// Another station deletes the telephone entry selected here: "P" must not
-// take the number that is no longer stored, and the list lets the entry go.
-TEST_F(AddressFields, PForAnEntryAnotherStationDeletedTakesNothing)
+// Another station deletes the telephone entry selected here: neither "P" nor
+// "Anrufen" may use the number that is no longer stored, and the list lets
+// the entry go.
+TEST_F(AddressFields, PAndAnrufenForAnEntryAnotherStationDeletedUseNothing)
 {
+    const Dialled dial;
+    const std::vector<std::string>& dialled = dial.numbers;
     add(TableId::Adressen, {{"ADRESSNR", std::int64_t(17)}, {"NAME", "Weber"}, {"TEL", "0211 1"}});
-    using Phone = std::pair<std::string, std::string>;
-    for (const auto& [description, number] : {Phone{"Büro", "0211 100"}, Phone{"Lager", "0211 200"}})
-        addChild(TableId::AdressPhone, 17, {{"BESCHREIBUNG", description}, {"NUMMER", number}});
-    ASSERT_NE(openAddress(ChangeRecord, readAddress(17)), nullptr);
-    ASSERT_TRUE(driver.clickTab(*window, af::Sheet, af::CommunicationTab));
-    driver.settle();
-    ASSERT_TRUE(driver.clickRow(*window, af::List(ChildKind::Phone), 2));
-    driver.settle();
-    ASSERT_EQ(window->choice(af::List(ChildKind::Phone)), 2);
+    addChild(TableId::AdressPhone, 17, {{"BESCHREIBUNG", "Büro"}, {"NUMMER", "0211 100"}});
+    for (const int button : {af::PrimaryButton(ChildKind::Phone), int(af::DialButton)}) {
+        SCOPED_TRACE(button);
+        addChild(TableId::AdressPhone, 17, {{"BESCHREIBUNG", "Lager"}, {"NUMMER", "0211 200"}});
+        ASSERT_NE(openAddress(ChangeRecord, readAddress(17)), nullptr);
+        ASSERT_TRUE(driver.clickTab(*window, af::Sheet, af::CommunicationTab));
+        driver.settle();
+        ASSERT_TRUE(driver.clickRow(*window, af::List(ChildKind::Phone), 2));
+        driver.settle();
+        ASSERT_EQ(window->choice(af::List(ChildKind::Phone)), 2);
 
-    FILE* other = popen((std::string(KORV_OTHERSTATION) + " delete-phone 17 '0211 200'").c_str(), "r");
-    ASSERT_NE(other, nullptr);
-    char said[64] = {};
-    const bool answered = std::fgets(said, sizeof said, other) != nullptr;
-    pclose(other);
-    ASSERT_TRUE(answered);
-    ASSERT_EQ(std::string(said), "deleted 0\n");
+        FILE* other = popen((std::string(KORV_OTHERSTATION) + " delete-phone 17 '0211 200'").c_str(), "r");
+        ASSERT_NE(other, nullptr);
+        char said[64] = {};
+        const bool answered = std::fgets(said, sizeof said, other) != nullptr;
+        pclose(other);
+        ASSERT_TRUE(answered);
+        ASSERT_EQ(std::string(said), "deleted 0\n");
 
-    ASSERT_TRUE(driver.click(*window, af::PrimaryButton(ChildKind::Phone)));
-    driver.settle();
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Record Retrieval Error: Error: (Record Not Available (33)) attempting "
-                                                "to access a record from the AdressPhone file.  Returning to previous "
-                                                "window."});
-    EXPECT_EQ(shown(*window, af::Tel), "0211 1");
-    EXPECT_EQ(rows(*window, af::List(ChildKind::Phone)), std::vector<std::string>{"Büro"});
+        const std::vector<std::string> before = boxes();
+        ASSERT_TRUE(driver.click(*window, button));
+        driver.settle();
+        const std::vector<std::string> after = boxes();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.back(), "Record Retrieval Error: Error: (Record Not Available (33)) attempting to access a "
+                                "record from the AdressPhone file.  Returning to previous window.");
+        EXPECT_TRUE(dialled.empty()) << "dialled " << dialled.front();
+        EXPECT_EQ(shown(*window, af::Tel), "0211 1");
+        EXPECT_EQ(rows(*window, af::List(ChildKind::Phone)), std::vector<std::string>{"Büro"});
 
-    // Saved, the address keeps its number.
-    ASSERT_TRUE(driver.click(*window, af::Save));
-    ASSERT_TRUE(finished());
-    EXPECT_EQ(column(TableId::Adressen, "TEL"), std::vector<std::string>{"0211 1"});
+        // Saved, the address keeps its number.
+        ASSERT_TRUE(driver.click(*window, af::Save));
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(column(TableId::Adressen, "TEL"), std::vector<std::string>{"0211 1"});
+    }
 }
 
 TEST_F(AddressFields, TheSalutationButtonFillsTheLineAndTheSelectedTabIsRed)
@@ -262,9 +271,7 @@ TEST_F(AddressFields, TheDialAndWebButtonsHandOnTheSelectedOrDroppedRow)
         opened.push_back(url.toString().toStdString());
         return true;
     }};
-    const char* previous = std::getenv("KORVINDAL_DIAL_COMMAND");
-    const std::string kept = previous ? previous : "";
-    ::setenv("KORVINDAL_DIAL_COMMAND", "dial", 1);
+    const testsupport::ScopedEnvironment dialCommand("KORVINDAL_DIAL_COMMAND", "dial");
 
     add(TableId::Familie, {{"SYSID", std::int64_t(0)}, {"NAME", "Korte"}});
     add(TableId::Adressen, {{"ADRESSNR", std::int64_t(17)}, {"NAME", "Weber"}, {"TEL", "0211 000"}});
@@ -288,10 +295,6 @@ TEST_F(AddressFields, TheDialAndWebButtonsHandOnTheSelectedOrDroppedRow)
     EXPECT_EQ(opened, (std::vector<std::string>{"http://zwei.example", "http://eins.example"}));
     press(*window, af::Cancel);
     ASSERT_TRUE(finished());
-    if (previous)
-        ::setenv("KORVINDAL_DIAL_COMMAND", kept.c_str(), 1);
-    else
-        ::unsetenv("KORVINDAL_DIAL_COMMAND");
 }
 
 } // namespace

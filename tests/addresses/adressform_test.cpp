@@ -94,8 +94,9 @@ TEST_F(AddressLifecycle, AGivenUpInsertTakesItsNewEntriesAlong)
         addPhoneThroughTheList("0211 12345");
         EXPECT_EQ(column(TableId::AdressPhone, "ADRESSNR"), (std::vector<std::string>{"3", "1"}));
         EXPECT_EQ(rows(*window, af::List(ChildKind::Phone), 1), std::vector<std::string>{"0211 12345"});
-        if (c.event == ui::EVENT::CloseWindow) {
-            // The new entry is input too: the close box asks, and "Nein" keeps it all.
+        if (c.event != ui::EVENT::Accepted) {
+            // The new entry is input too: the close box and the program's
+            // closing ask, and "Nein" keeps it all.
             responder.script(ButtonNo);
             post(*window, c.event, c.control);
             driver.settle();
@@ -110,7 +111,7 @@ TEST_F(AddressLifecycle, AGivenUpInsertTakesItsNewEntriesAlong)
         EXPECT_EQ(column(TableId::AdressPhone, "ADRESSNR"), std::vector<std::string>{"3"});
         window = nullptr;
     }
-    EXPECT_EQ(boxes(), std::vector<std::string>(2, "Adresse erfassen: Änderungen verwerfen?"));
+    EXPECT_EQ(boxes(), std::vector<std::string>(4, "Adresse erfassen: Änderungen verwerfen?"));
 }
 
 TEST_F(AddressLifecycle, AGivenUpInsertWhoseEntriesCannotGoSaysSo)

@@ -14,6 +14,7 @@
 
 #include "../lookups/lookups_fixture.h"
 #include "../support/lockingprocess.h"
+#include "dialled.h"
 #include "resizing.h"
 #include "addresses/addresslist.h"
 #include "addresses/addresslistrules.h"
@@ -290,6 +291,29 @@ protected:
     void click(int button)
     {
         ASSERT_TRUE(driver.click(*window, button));
+        driver.settle();
+    }
+
+    // The user's other window: a second master window, on a thread of its
+    // own; `window` stays the first one.
+    ui::Window* openOtherWindow()
+    {
+        ui::Window* const here = window;
+        openMaster();
+        window = here;
+        for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
+            for (ui::Window* open : thread->windows())
+                if (open->isOpen() && open != here && open->decl().label == here->decl().label)
+                    return open;
+        return nullptr;
+    }
+    // The window system activates `of`, as a click on it does.
+    void bringForward(ui::Window& of)
+    {
+        QWidget* top = of.control(w::List)->widget()->window();
+        top->raise();
+        top->activateWindow();
+        driver.runUntil([top] { return QApplication::activeWindow() == top; });
         driver.settle();
     }
 
@@ -653,7 +677,7 @@ TEST_F(MasterWindows, PForAnAddressOrEntryAnotherStationDeletedWritesNothing)
     EXPECT_EQ(stored<core::Adressen>(17, "TEL"), "0211 17");
 }
 
-// A change, delete or mark of a record another station deleted meanwhile is
+// A change, delete, mark or dial of a record another station deleted meanwhile is
 // refused, and the list then no longer shows the record.
 TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes)
 {
@@ -662,6 +686,8 @@ TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes
     core::RegisterAddressForm([&formCalls] { ++formCalls; });
     int exports = 0;
     core::RegisterAddressExport([&exports] { ++exports; });
+    const Dialled dial;
+    const std::vector<std::string>& dialled = dial.numbers;
     openMaster();
     const struct {
         const char* what;
@@ -691,12 +717,23 @@ TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes
              EXPECT_EQ(listedNames(), (std::vector<std::string>{"Adler", "Cramer"}));
              EXPECT_EQ(selectedNumber(), 9) << "the row that took its place";
          }},
+        {"Anrufen of a telephone entry", w::CommunicationTab, w::PhoneList, "Adler", 2, "delete-phone 17 '0172 4711'",
+         w::DialPhone, "AdressPhone",
+         [&] {
+             EXPECT_EQ(texts(ChildKind::Phone), std::vector<std::string>{"E171"});
+             EXPECT_TRUE(dialled.empty()) << "the deleted number was dialled: " << dialled.front();
+         }},
         {"Markieren of an address", w::GeneralTab, w::List, "Adler", 0, "delete-address 17", w::Mark, "Adressen",
          [&] {
              EXPECT_EQ(listedNames(), std::vector<std::string>{"Cramer"});
              click(w::Export);
              EXPECT_EQ(program.boxes().back(), "DatenExport: Keine Datensätze markiert") << "nothing was marked";
              EXPECT_EQ(exports, 0);
+         }},
+        {"Anrufen of an address", w::GeneralTab, w::List, "Cramer", 0, "delete-address 9", w::Dial, "Adressen",
+         [&] {
+             EXPECT_TRUE(listedNames().empty());
+             EXPECT_TRUE(dialled.empty()) << "the deleted address was dialled: " << dialled.front();
          }},
     };
     std::size_t boxes = 0;
@@ -720,12 +757,96 @@ TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes
     }
 }
 
+// The user works in another window while another station deletes what is
+// selected here; the click on a button of this window brings it forward, and
+// its refresh on gaining the focus selects the row that took the deleted
+// record's place before the click arrives. The click must act on nothing:
+// not write the neighbour's values, not open a form on it.
+TEST_F(MasterWindows, AClickThatBringsTheWindowForwardNeverActsOnTheRowThatTookADeletedRecordsPlace)
+{
+    fill();
+    int formCalls = 0;
+    core::RegisterAddressForm([&formCalls] { ++formCalls; });
+    openMaster();
+    ui::Window* const here = window;
+    ui::Window* const elsewhere = openOtherWindow();
+    ASSERT_NE(elsewhere, nullptr);
+    const struct {
+        const char* what;
+        const char* address; // selected here
+        int phoneRow;        // then selected in the phone list; 0: stay on the general tab
+        const char* command; // the other station's
+        int button;
+        const char* table;   // whose record the message names
+        const char* selectedAfter;
+        std::vector<std::string> phonesAfter;
+        bool clickAgain; // the row now selected is the user's: a second click acts on it
+    } cases[] = {
+        {"P of a telephone entry", "Braun", 2, "delete-phone 5 '052 4711'", w::PrimaryPhone, "AdressPhone", "Braun",
+         {"E51"}, true},
+        {"P of an address", "Adler", 2, "delete-address 17", w::PrimaryPhone, "Adressen", "Braun", {"E51"}, false},
+        {"Bearbeiten of an address", "Braun", 0, "delete-address 5", w::Change, "Adressen", "Cramer", {}, false},
+    };
+    std::size_t boxes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickTab(w::GeneralTab);
+        clickRow(w::List, rowOf(c.address));
+        if (c.phoneRow != 0) {
+            clickTab(w::CommunicationTab);
+            clickRow(w::PhoneList, c.phoneRow);
+        }
+        bringForward(*elsewhere);
+        driver.settle();
+        ASSERT_EQ(otherStation(c.command), "deleted 0\n");
+        const std::vector<std::string> before = storedAddresses();
+
+        bringForward(*here);
+        driver.settle();
+        ASSERT_EQ(rowOf(c.selectedAfter), window->choice(w::List)) << "the refresh took the deleted row away";
+        click(c.button);
+
+        EXPECT_EQ(storedAddresses(), before) << "nothing written";
+        EXPECT_EQ(formCalls, 0) << "no form";
+        ASSERT_GT(program.boxes().size(), boxes);
+        EXPECT_EQ(program.boxes()[boxes], retrievalError(c.table));
+        EXPECT_EQ(program.boxes().size(), boxes + 1);
+        boxes = program.boxes().size();
+        EXPECT_EQ(texts(ChildKind::Phone), c.phonesAfter);
+        if (c.clickAgain) {
+            click(c.button);
+            EXPECT_EQ(program.boxes().size(), boxes);
+            EXPECT_EQ(stored<core::Adressen>(5, "TEL"), "051 4711");
+        }
+    }
+}
+
 TEST_F(MasterWindows, AResizedOrMaximisedWindowGrowsItsLists)
 {
     fill();
     openMaster();
     expectListsFollowTheWindowsSize(driver, *window, w::List, w::Insert, [&] { return source(w::List).rowCount(); },
                                     false);
+}
+
+// The user selects the second telephone entry, works in another window and
+// comes back with a click on "P": the refresh of the window gaining the
+// focus keeps the entry selected, and "P" takes it, not the first one.
+TEST_F(MasterWindows, AClickOnPThatBringsTheWindowForwardTakesTheEntryTheUserSelected)
+{
+    fill();
+    openMaster();
+    ui::Window* const elsewhere = openOtherWindow();
+    ASSERT_NE(elsewhere, nullptr);
+    clickRow(w::List, rowOf("Adler"));
+    clickTab(w::CommunicationTab);
+    clickRow(w::PhoneList, 2);
+    bringForward(*elsewhere);
+    bringForward(*window);
+    EXPECT_EQ(window->choice(w::PhoneList), 2);
+    click(w::PrimaryPhone);
+    EXPECT_TRUE(program.boxes().empty()) << ::testing::PrintToString(program.boxes());
+    EXPECT_EQ(stored<core::Adressen>(17, "TEL"), "0172 4711");
 }
 
 } // namespace

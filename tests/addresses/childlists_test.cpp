@@ -32,6 +32,21 @@ struct ChildLists : AddressForms {
             ++nextId;
         }
     }
+    // Another station deletes the first entry of `table` whose `field` holds `text`.
+    static void deleteWhere(TableId table, const char* field, const std::string& text)
+    {
+        runtime::ThreadData other;
+        runtime::ScopedThreadData use(other);
+        st::TableFile& file = tables().file(table);
+        ASSERT_EQ(file.open(SharedOpenMode), 0);
+        file.set();
+        while (file.next() == 0)
+            if (runtime::valueToText(tables().record(table).findField(field)->value()) == text) {
+                EXPECT_EQ(file.del(), 0);
+                break;
+            }
+        file.close();
+    }
     // The column each kind's test text stands in.
     static int textColumn(ChildKind kind)
     {
@@ -102,7 +117,11 @@ TEST_F(ChildLists, AnEntryAddedThroughAListBelongsToTheAddressAndIsSelected)
     EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"17"});
 }
 
-TEST_F(ChildLists, RegainingTheFocusSelectsEveryListsFirstEntry)
+// Regaining the focus reloads every list, so that it shows what other
+// stations did meanwhile; the entry the user selected stays selected: the
+// click that brings the window forward (on "P", say) acts on it. A selected
+// entry that is gone gives way to the first one.
+TEST_F(ChildLists, RegainingTheFocusShowsOtherStationsEntriesAndKeepsTheSelectedOne)
 {
     add(TableId::Adressen, {{"ADRESSNR", std::int64_t(9)}, {"NAME", "Weber"}});
     addEntries(9, 3);
@@ -111,15 +130,28 @@ TEST_F(ChildLists, RegainingTheFocusSelectsEveryListsFirstEntry)
         selectRow(*window, af::List(kind), 3);
         EXPECT_EQ(window->choice(af::List(kind)), 3);
     }
-    // Another station adds an entry meanwhile; the refresh shows it.
+    // Another station adds an entry meanwhile and deletes the selected fax.
     addChild(TableId::AdressPhone, 9, {{"BESCHREIBUNG", "E0"}});
+    deleteWhere(TableId::AdressFax, "BESCHREIBUNG", "E3");
     post(*window, ui::EVENT::GainFocus);
     for (const ChildKind kind : kAllKinds) {
         SCOPED_TRACE(addresses::ChildList(kind).label);
-        EXPECT_EQ(window->choice(af::List(kind)), 1);
-        EXPECT_EQ(rows(*window, af::List(kind), textColumn(kind)).front(), "E1");
+        const std::vector<std::string> shown = rows(*window, af::List(kind), textColumn(kind));
+        const int choice = window->choice(af::List(kind));
+        ASSERT_GE(choice, 1);
+        EXPECT_EQ(shown[std::size_t(choice - 1)], kind == ChildKind::Fax ? "E1" : "E3");
     }
     EXPECT_EQ(rows(*window, af::List(ChildKind::Phone)).size(), 4u);
+
+    // An entry further down than the first page shows at the top of the page.
+    addEntries(9, 12);
+    post(*window, ui::EVENT::GainFocus);
+    const int phones = af::List(ChildKind::Phone);
+    post(*window, ui::EVENT::ScrollBottom, phones);
+    const std::string last = rows(*window, phones).at(std::size_t(window->choice(phones) - 1));
+    ASSERT_EQ(last, "E12");
+    post(*window, ui::EVENT::GainFocus);
+    EXPECT_EQ(rows(*window, phones).at(std::size_t(window->choice(phones) - 1)), last);
 }
 
 TEST_F(ChildLists, OnlyTheTelephoneListHoldsBeforeADelete)

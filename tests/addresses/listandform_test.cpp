@@ -14,6 +14,7 @@
 #include "addressform_fixture.h"
 #include "addresslist_fixture.h"
 #include "addresses/entryforms.h"
+#include "core/mainframe.h"
 #include "core/marks.h"
 #include "runtime/text/dates.h"
 
@@ -415,6 +416,64 @@ TEST_F(ListAndForm, KeysAndClicksAloneInsertAnAddressAndEscGivesItUp)
     EXPECT_EQ(stored(61)["VORNAME"], "Nora");
     EXPECT_EQ(selectedNumber(), 61);
     EXPECT_EQ(selectedName(), "Müller-Neu");
+}
+
+// The program's close box with a new address typed into the form asks as Esc
+// does: "Nein" keeps the form with its input, and the program with it;
+// "Ja" gives the address up and the program ends.
+TEST_F(ListAndForm, ClosingTheProgramWithInputInAFormAsksFirst)
+{
+    ui::setDialogHook({});
+    core::RegisterFrameWindow("BrowseAdressen", [this] {
+        ++running;
+        addresses::BrowseAdressen();
+        --running;
+    });
+    bool ended = false;
+    driver.start([&] {
+        core::Main();
+        ended = true;
+    });
+    ui::Window* frame = driver.waitForWindow("P1$APPFRAME");
+    ASSERT_NE(frame, nullptr);
+    driver.press(*frame, core::FrameControl::StandardTable);
+    window = driver.waitForWindow(addresses::AdressenWindowLabel);
+    ASSERT_NE(window, nullptr);
+    const auto numbers = storedNumbers();
+    press(w::Insert);
+    ui::Window* shownForm = form();
+    ASSERT_NE(shownForm, nullptr);
+    QTest::mouseClick(shownForm->control(af::Name)->widget(), Qt::LeftButton);
+    driver.settle();
+    ASSERT_TRUE(testsupport::hasKeyboardFocus(*shownForm, af::Name));
+    QTest::keyClicks(QApplication::focusWidget(), "Neumann");
+
+    const auto closeProgramAnswering = [&](const char* answer) {
+        frame->topLevel()->close(); // as its close box
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(driver.runUntil([&] { return (box = testsupport::visibleTopLevel<QMessageBox>()) != nullptr; }));
+        EXPECT_EQ(box->text(), "Änderungen verwerfen?");
+        // The user takes a while: the frame's tick comes first.
+        frame->fireTimer();
+        driver.settle();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QString::fromUtf8(answer))
+                QTest::mouseClick(button, Qt::LeftButton);
+        driver.settle();
+    };
+    closeProgramAnswering("&Nein");
+    ASSERT_EQ(form(), shownForm) << "Nein keeps the form";
+    EXPECT_EQ(qobject_cast<QLineEdit*>(shownForm->control(af::Name)->widget())->text(), "Neumann");
+    EXPECT_TRUE(window->isOpen());
+    EXPECT_FALSE(ended) << "and the program";
+    // The frame takes the next request: a second list opens.
+    driver.press(*frame, core::FrameControl::StandardTable);
+    ASSERT_TRUE(driver.runUntil([&] { return running == 2; }));
+
+    closeProgramAnswering("&Ja");
+    ASSERT_TRUE(driver.runUntil([&] { return ended; }));
+    EXPECT_EQ(storedNumbers(), numbers) << "the address given up";
+    core::RegisterFrameWindow("BrowseAdressen", {});
 }
 
 // Marks outlive the addresses they name. Deleting the last shown address

@@ -60,20 +60,23 @@ struct OwnerForms : TableFixture {
     {
         started.push_back(std::make_unique<Started>());
         Started& form = *started.back();
-        std::vector<ui::Window*> before;
-        for (const auto& other : started)
-            if (other->window)
-                before.push_back(other->window);
-        driver.start([&form, request] {
+        const int thread = driver.start([&form, request] {
             form.response = CallForm(request, core::FamilienDaten);
             form.done = true;
         });
-        driver.runUntil([&] {
-            ui::Window* w = driver.window(core::QuickWindowLabel);
-            return w && std::find(before.begin(), before.end(), w) == before.end();
-        });
+        // The form's window is the one on its own thread: a window of an
+        // earlier form may have gone and left its address to the new one.
+        const auto window = [thread]() -> ui::Window* {
+            for (ui::RuntimeThread* t : ui::Scheduler::instance().threads())
+                if (t->number() == thread)
+                    for (ui::Window* w : t->windows())
+                        if (w->decl().label == core::QuickWindowLabel)
+                            return w;
+            return nullptr;
+        };
+        driver.runUntil([&] { return window() != nullptr; });
         driver.settle();
-        form.window = driver.window(core::QuickWindowLabel);
+        form.window = window();
         return form;
     }
     bool finished(Started& form) { return driver.runUntil([&] { return form.done; }); }

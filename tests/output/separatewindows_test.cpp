@@ -402,4 +402,137 @@ TEST_F(SeparateWindows, AClickOnTheWaitingCallerOrTheFrameNeverHidesIt)
     ASSERT_TRUE(driver.runUntil([&] { return !isOpen("P1$WINDOW"); }));
 }
 
+
+// While a child window of the frame waits for a window it opened, the
+// keyboard never lands in another child window's control: Qt would move it
+// there when the waiting window is disabled, and Esc meant for the awaited
+// window would close the other one. When the frame is activated with the
+// waiting window as its active child (a real click on the frame's empty
+// area or on the waiting window, the keyboard's window closing), what it
+// waits for takes the keyboard back; a click on another child window keeps
+// the keyboard there.
+TEST_F(SeparateWindows, AWaitingChildWindowsKeyboardGoesToWhatItWaitsForNeverToAnotherChild)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "activation by a click and the keyboard's window are the window manager's";
+    addAddresses(2, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
+    ui::Window& caller = openCaller("ADRESSEN", {5, 5}, {200, 120});
+    ui::Window& other = openCaller("MASTER", {5, 230}, {200, 120});
+    QMdiArea* area = frame->mdiArea();
+    const QRect areaOnScreen = onScreen(*area->viewport());
+    const QPoint emptyArea = areaOnScreen.bottomRight() - QPoint(20, 20);
+    auto keyOnScreen = [&](const char* key) {
+        QProcess::execute("xdotool", {"key", key});
+        settleWindowSystem();
+    };
+    auto clickButton = [&](ui::Window& window) {
+        QWidget* button = window.control(CallNo)->widget();
+        clickOnScreen(button->mapToGlobal(button->rect().center()));
+        settleWindowSystem();
+    };
+    // Only the other child window's own thread could know: its focus, its window.
+    auto otherHasNoFocus = [&] {
+        QWidget* focus = frame->topLevel()->focusWidget();
+        return !(focus && other.topLevel()->isAncestorOf(focus)) && area->activeSubWindow() != other.topLevel();
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> work;
+        std::string label;
+        bool preview; // the print choice waits for its preview in turn
+    };
+    const Case cases[] = {
+        {"export", [] { output::AdressExport(); }, "P1$WINDOW", false},
+        {"print choice", [] { output::AdressPrintWhat(1, 4); }, "P1$WINDOW", false},
+        {"preview", [] { output::AdressPrintWhat(1, 4); }, "P1$WINDOW", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        callerWork = c.work;
+        clickButton(caller);
+        ui::Window* awaited = &waitFor(c.label);
+        if (c.preview)
+            awaited = &openPreviewFrom(*awaited);
+        // Beside the frame, so that every click below reaches what it aims at.
+        // The pointer stays on the caller's button: a window manager whose
+        // focus follows the pointer activates the frame then.
+        awaited->topLevel()->move(onScreen(*frame->topLevel()).right() + 10, 30);
+        ASSERT_TRUE(keyboardReaches(*awaited));
+        EXPECT_TRUE(otherHasNoFocus()) << "the other child window took the frame's keyboard";
+
+        // A real click on the frame's empty area, then on the waiting window.
+        for (const QPoint at : {emptyArea, onScreen(*caller.topLevel()).topLeft() + QPoint(20, 40)}) {
+            clickOnScreen(at);
+            EXPECT_TRUE(keyboardReaches(*awaited)) << "after a click at " << at.x() << "," << at.y();
+            EXPECT_TRUE(otherHasNoFocus());
+        }
+
+        // A click on the other child window's title bar: it keeps the keyboard.
+        clickOnScreen(onScreen(*other.topLevel()).topLeft() + QPoint(60, 8));
+        QTest::qWait(600); // well past the moment the frame's activation is looked at again
+        settleWindowSystem();
+        EXPECT_TRUE(hasKeyboard(other)) << "the clicked child window lost the keyboard";
+        EXPECT_EQ(area->activeSubWindow(), other.topLevel());
+
+        // Back to the awaited window, and Esc typed there closes it, not the other.
+        const QWidget* awaitedTop = awaited->topLevel();
+        clickOnScreen({onScreen(*awaitedTop).center().x(),
+                       awaitedTop->geometry().top() - awaitedTop->windowHandle()->frameMargins().top() / 2});
+        ASSERT_TRUE(keyboardReaches(*awaited));
+        keyOnScreen("Escape");
+        if (c.preview) {
+            ASSERT_TRUE(driver.runUntil([&] { return !isOpen("P1$PREVIEW:WINDOW"); }));
+            ASSERT_TRUE(keyboardReaches(waitFor("P1$WINDOW")));
+            keyOnScreen("Escape");
+        }
+        ASSERT_TRUE(driver.runUntil([&] { return !isOpen(c.label); }));
+        EXPECT_TRUE(isOpen("MASTER")) << "Esc closed the other child window";
+        EXPECT_TRUE(isOpen("ADRESSEN"));
+        EXPECT_TRUE(keyboardReaches(caller)) << "the caller has the keyboard again";
+    }
+
+    // The window of its own that had the keyboard closes while the caller
+    // waits: the frame is activated and hands the keyboard on to what waits.
+    callerWork = [] { output::AdressPrintWhat(1, 4); };
+    clickButton(caller);
+    ui::Window& printChoice = waitFor("P1$WINDOW");
+    ASSERT_TRUE(keyboardReaches(printChoice));
+    std::ofstream(dir.file("info.txt")) << "Zeile 1\r\n";
+    frameWork = [] { ui::START(output::Download); };
+    driver.post(*frame, ui::EVENT::Accepted);
+    runProgress();
+    // The page has the print choice's label: the newer window of that name.
+    ui::Window* page = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] {
+        page = driver.window("P1$WINDOW");
+        return page && page != &printChoice;
+    }));
+    ASSERT_TRUE(keyboardReaches(*page));
+    keyOnScreen("Escape");
+    ASSERT_TRUE(driver.runUntil([&] { return driver.window("P1$WINDOW") == &printChoice; }));
+    EXPECT_TRUE(keyboardReaches(printChoice)) << "the print choice has the keyboard after the page closed";
+    EXPECT_TRUE(otherHasNoFocus());
+    keyOnScreen("Escape");
+    ASSERT_TRUE(driver.runUntil([&] { return !isOpen("P1$WINDOW"); }));
+    EXPECT_TRUE(isOpen("MASTER"));
+}
+
+// Nothing waits: a real click on the frame's empty area leaves the keyboard
+// in the frame, with the child window the user last worked in.
+TEST_F(SeparateWindows, WithNothingAwaitedAClickOnTheFrameLeavesTheKeyboardThere)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "activation by a click is the window manager's";
+    ui::Window& caller = openCaller("ADRESSEN", {5, 5}, {200, 120});
+    QWidget* button = caller.control(CallNo)->widget();
+    clickOnScreen(button->mapToGlobal(button->rect().center()));
+    ASSERT_TRUE(keyboardReaches(caller));
+    clickOnScreen(onScreen(*frame->mdiArea()->viewport()).bottomRight() - QPoint(20, 20));
+    QTest::qWait(600);
+    settleWindowSystem();
+    EXPECT_EQ(QApplication::activeWindow(), frame->topLevel());
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow(), caller.topLevel());
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/scopedenvironment.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,28 +18,8 @@ using namespace runtime::platform;
 namespace {
 
 // Sets or removes the dial command for one test.
-class DialCommand {
-public:
-    explicit DialCommand(const char* command)
-    {
-        if (const char* old = std::getenv(kName))
-            previous_ = old;
-        if (command)
-            ::setenv(kName, command, 1);
-        else
-            ::unsetenv(kName);
-    }
-    ~DialCommand()
-    {
-        if (previous_)
-            ::setenv(kName, previous_->c_str(), 1);
-        else
-            ::unsetenv(kName);
-    }
-
-private:
-    static constexpr const char* kName = "KORVINDAL_DIAL_COMMAND";
-    std::optional<std::string> previous_;
+struct DialCommand : testsupport::ScopedEnvironment {
+    explicit DialCommand(const char* command) : ScopedEnvironment("KORVINDAL_DIAL_COMMAND", command) {}
 };
 
 struct Launch {

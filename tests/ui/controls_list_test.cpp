@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -314,6 +315,40 @@ TEST(ControlsList, TypedCharactersAlertKeysAndMouse)
     QApplication::sendEvent(table->viewport(), &twice);
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0].event, EVENT::Accepted);
+}
+
+// Below the last row a press of any button leaves the selection where it is
+// and shown there: Enter and the buttons act on the row the user sees
+// selected. Only the right button reports itself (for the list's menu).
+TEST(ControlsList, APressBelowTheLastRowKeepsTheSelectionShown)
+{
+    RecordingHost host;
+    TableSource source = contacts();
+    Control& list = host.add(listDecl(source, contactsFormat, Immediate));
+    QTableView* table = tableOf(list);
+    host.window->show();
+    list.setChoice(2);
+    const QRect last = table->visualRect(table->model()->index(2, 0));
+    const QPoint below(last.center().x(), last.bottom() + last.height());
+    ASSERT_LT(below.y(), table->viewport()->height());
+    ASSERT_FALSE(table->indexAt(below).isValid());
+    const struct {
+        Qt::MouseButton button;
+        std::vector<int> reported;
+    } cases[] = {
+        {Qt::LeftButton, {}},
+        {Qt::RightButton, {EVENT::NewSelection}},
+        {Qt::MiddleButton, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        host.events.clear();
+        QTest::mouseClick(table->viewport(), c.button, Qt::NoModifier, below);
+        EXPECT_EQ(eventNumbers(host.events), c.reported);
+        EXPECT_EQ(list.choice(), 2);
+        EXPECT_TRUE(table->selectionModel()->isRowSelected(1, {})) << "the selected row is still shown selected";
+        EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
+    }
 }
 
 TEST(ControlsList, SelectionFollowsTheRowsAfterARedisplay)

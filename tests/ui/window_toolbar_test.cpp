@@ -168,6 +168,18 @@ TEST_F(ToolbarWindow, AnImmediateSpinReportsEveryStepWithItsNewValue)
     driver.settle();
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(across, 10);
+
+    // A redisplay before the window takes a step (the window manager
+    // activating the window, say) neither undoes the step nor loses it.
+    spin->stepDown();
+    window->display();
+    EXPECT_EQ(spin->value(), 9);
+    ASSERT_TRUE(driver.runUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.front(), (Seen{EVENT::NewSelection, AcrossSpin, 0}));
+    EXPECT_EQ(across, 9);
+    // Once taken, a redisplay shows the variable again.
+    onWindow([&](Window& w) { w.changeControl(AcrossSpin, std::int64_t(4)); });
+    EXPECT_EQ(spin->value(), 4);
 }
 
 TEST_F(ToolbarWindow, ControlsCreatedAndDestroyedWhileTheWindowIsOpen)

@@ -304,10 +304,16 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
         break;
     case ui::EVENT::CloseWindow:
     case ui::EVENT::CloseDown:
-        // Esc or the close box; the form's own ways out have decided already.
-        if (event == ui::EVENT::CloseWindow && !closedByForm_ && InputWouldBeLost() && !discardConfirmed()) {
-            procedure_->cycle();
-            return;
+        // Esc, the close box or the program closing; the form's own ways
+        // out have decided already. "Nein" keeps the form, and with it the
+        // program open.
+        if (!closedByForm_ && InputWouldBeLost()) {
+            if (!discardConfirmed()) {
+                procedure_->cycle();
+                return;
+            }
+            if (event == ui::EVENT::CloseDown)
+                ui::Window::goOnClosingProgram();
         }
         DropPrimedRecord();
         if (decl_.closing && !closingDone_) {

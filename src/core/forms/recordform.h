@@ -184,10 +184,11 @@ public:
     // stored, or a value it lacks goes to the list's lookup form.
     void DropListAccepted(std::size_t dropList);
 
-    // Whether Esc or the close box would throw away what the user entered:
-    // an insert or change form whose record differs from what its window
-    // opened with, a control holding typed input not yet taken, or input
-    // the form holds besides its record. Closing then asks first.
+    // Whether Esc, the close box or the program's closing would throw away
+    // what the user entered: an insert or change form whose record differs
+    // from what its window opened with, a control holding typed input not
+    // yet taken, or input the form holds besides its record. Closing then
+    // asks first.
     bool InputWouldBeLost() const;
 
     // Whether the record or its memo differ from what the form last read

@@ -151,8 +151,22 @@ void ListEdit::reloadAfterFailedReread(int code)
     editTail();
 }
 
+bool ListEdit::selectedRecordRead()
+{
+    // The frame re-read the selected record before the button acted; when
+    // that failed (the record the user saw is gone) no form opens.
+    const int read = list_.LastFetchCode();
+    if (read == st::NoError)
+        return true;
+    if (list_.ReportFetchFailure())
+        reloadAfterFailedReread(read);
+    return false;
+}
+
 void ListEdit::ChangeEntry()
 {
+    if (!selectedRecordRead())
+        return;
     procedure_.LocalRequest = ChangeRecord;
     const bool hold = holds(false);
     if (const int read = rereadSelected(hold); read != st::NoError) {
@@ -173,6 +187,8 @@ void ListEdit::ChangeEntry()
 
 void ListEdit::DeleteEntry()
 {
+    if (!selectedRecordRead())
+        return;
     procedure_.LocalRequest = DeleteRecord;
     const bool hold = holds(true);
     if (const int read = rereadSelected(hold); read != st::NoError) {
@@ -241,11 +257,8 @@ void ListEdit::SelectEntry()
     // The frame has fetched the selected record: the caller reads it from
     // its buffer once this window has closed. One that could not be read
     // again is not handed back.
-    if (const int read = list_.LastFetchCode(); read != st::NoError) {
-        list_.ReportFetchFailure();
-        reloadAfterFailedReread(read);
+    if (!selectedRecordRead())
         return;
-    }
     procedure_.LocalResponse = RequestCompleted;
     window().post(ui::EVENT::CloseWindow);
 }

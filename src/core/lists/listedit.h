@@ -138,6 +138,10 @@ private:
     // After a re-read that found its record gone (`code` 33): the page as
     // stored now, without its row. Other failures leave the page as it is.
     void reloadAfterFailedReread(int code);
+    // True when the frame's re-read of the selected record before the button
+    // acted read it; else it was reported (stock message 35) and a row
+    // still listed for a record that is gone has left the page.
+    bool selectedRecordRead();
     void clearForInsert();
     void editTail();
     void postTo(int button);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "core/lists/listflow.h"
 #include "core/openchecked.h"
@@ -206,6 +207,7 @@ void ListEngine::HandleScrollEvent(int event)
 {
     if (page_.empty() || event < ScrollRowUp || event > ScrollToBottom)
         return;
+    unseenGone_.clear();
     switch (event) {
     case ScrollRowUp:
     case ScrollRowDown: StepOneRow(event); break;
@@ -422,6 +424,16 @@ void ListEngine::CheckListOrder()
     if (sortOrder_ != lastSortOrder_ && options_.orderChanged)
         options_.orderChanged();
     FetchSelectedRecord();
+    // The refresh of a window gaining the focus runs while the click that
+    // brought the window forward is still on its way. A deleted record's row
+    // goes, and that click must not fall on the row that took its place (a
+    // failure already shown needs no more); a record still stored stays
+    // selected, in a child list too, so the click acts on what the user chose.
+    const bool gainingFocus = window_ && window_->event() == ui::EVENT::GainFocus;
+    if (gainingFocus && fetchFailure_.KeptErrorCode == st::RecordNotAvailable && fetchedPosition_ != reportedPosition_)
+        unseenGone_ = fetchedPosition_;
+    const bool keepChildSelection = gainingFocus && options_.rangeKeyField && !page_.empty() && LastFetchCode() == st::NoError;
+    const std::string selectedPosition = keepChildSelection ? fetchedPosition_ : std::string();
     const std::int64_t selectedRecord = page_.empty() ? 0 : recordNumberOf(page_.currentChoice());
     OpenRangeView();
     switch (check) {
@@ -439,19 +451,30 @@ void ListEngine::CheckListOrder()
         // The page starts at the first record with the selected record's key
         // value; among equal keys the selection stays on the record the user
         // chose rather than jumping to the first of them. A child list starts
-        // again at its first entry.
-        for (int n = 1; selectedRecord != 0 && !options_.rangeKeyField && n <= page_.rowCount(); ++n)
-            if (recordNumberOf(n) == selectedRecord) {
-                page_.setCurrentChoice(n);
-                selectRowInControl(n);
-                break;
-            }
+        // again at its first entry, unless the window is gaining the focus:
+        // then an entry further down is shown at the top of the page.
+        if (selectedRecord != 0 && (!options_.rangeKeyField || keepChildSelection) && !selectInPage(selectedRecord)
+            && keepChildSelection && view_->reget(selectedPosition) == st::NoError) {
+            PositionList(3);
+            selectInPage(selectedRecord);
+        }
         break;
     case OrderCheck::KeepPage: break;
     }
     RowToRecord();
     if (!page_.failed())
         PrepareList();
+}
+
+bool ListEngine::selectInPage(std::int64_t record)
+{
+    for (int n = 1; n <= page_.rowCount(); ++n)
+        if (recordNumberOf(n) == record) {
+            page_.setCurrentChoice(n);
+            selectRowInControl(n);
+            return true;
+        }
+    return false;
 }
 
 std::int64_t ListEngine::recordNumberOf(int n) const
@@ -463,12 +486,23 @@ std::int64_t ListEngine::recordNumberOf(int n) const
 int ListEngine::FetchSelectedRecord()
 {
     fetchFailure_ = {};
-    if (page_.empty())
+    fetchedPosition_.clear();
+    fetchedUnseen_ = false;
+    if (page_.empty()) {
+        unseenGone_.clear();
         return st::NoError;
+    }
     if (window_)
         page_.setCurrentChoice(window_->choice(options_.listControl));
+    fetchedUnseen_ = !unseenGone_.empty();
+    return reread(fetchedUnseen_ ? std::exchange(unseenGone_, {}) : page_.rowPosition(page_.currentChoice()));
+}
+
+int ListEngine::reread(const std::string& position)
+{
+    fetchedPosition_ = position;
     view_->watch();
-    const int code = view_->reget(page_.rowPosition(page_.currentChoice()));
+    const int code = view_->reget(position);
     if (code != st::NoError)
         fetchFailure_ = errorToKeep();
     return code;
@@ -476,8 +510,9 @@ int ListEngine::FetchSelectedRecord()
 
 bool ListEngine::ReportFetchFailure()
 {
-    const bool gone = fetchFailure_.KeptErrorCode == st::RecordNotAvailable;
+    const bool gone = fetchFailure_.KeptErrorCode == st::RecordNotAvailable && !fetchedUnseen_;
     keptError() = fetchFailure_;
+    reportedPosition_ = fetchedPosition_;
     ShowStockMessage1(35, record_.label());
     return gone;
 }
@@ -492,6 +527,9 @@ void ListEngine::QueueRowSelected()
 
 void ListEngine::RowSelected()
 {
+    // The user chose a row: the selection is theirs again.
+    if (!newSelectionPosted_)
+        unseenGone_.clear();
     newSelectionPosted_ = false;
     if (page_.empty())
         return;
@@ -549,6 +587,7 @@ void ListEngine::PrepareList()
 
 void ListEngine::ThumbDragged()
 {
+    unseenGone_.clear();
     if (window_)
         ThumbDraggedTo(int(runtime::valueToNumber(window_->property(options_.listControl, ui::Property::VScrollPos))));
 }

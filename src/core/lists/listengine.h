@@ -175,15 +175,22 @@ public:
     // error. After a failure the buffer is not that record and the table has
     // no current record, so nothing may be written from it; the failure is
     // kept for ReportFetchFailure until the next re-read.
+    // When a forced refresh (the window gaining the focus) found the selected
+    // record deleted by another station and selected the row that took its
+    // place, the user has not chosen that row: the first re-read after it,
+    // unless the user chose a row or scrolled first, reads the record the
+    // user last saw again and fails with 33, so a click that brought the
+    // window forward acts on nothing instead of on the neighbour.
     int FetchSelectedRecord();
     // The answer of the last FetchSelectedRecord: 0 when it read its record
     // (or had no row to read), else the read's error code.
     int LastFetchCode() const { return fetchFailure_.KeptErrorCode; }
     // Stock message 35 naming the list's table, with the error of the last
-    // FetchSelectedRecord that failed. True when the record is gone (33):
-    // the caller then shows the page as stored now. After another failure (a
-    // file busy for a moment) the page stays; reading it now would fail too
-    // and close the window.
+    // FetchSelectedRecord that failed. True when the record is gone (33) and
+    // its row is still listed: the caller then shows the page as stored now.
+    // After another failure (a file busy for a moment) the page stays;
+    // reading it now would fail too and close the window. A record a forced
+    // refresh already took off the page gives false.
     bool ReportFetchFailure();
     void QueueRowSelected();
     void RowSelected();
@@ -262,8 +269,12 @@ private:
     void selectRowInControl(int n);
     void setEditButtons(bool enabled);
     void computeThumbPosition();
+    // Re-reads the record at `position`, watched (FetchSelectedRecord).
+    int reread(const std::string& position);
     // The record number in row n's position (it names the record in every order).
     std::int64_t recordNumberOf(int n) const;
+    // Selects the page's row of `record`; false when the page does not show it.
+    bool selectInPage(std::int64_t record);
 
     runtime::storage::TableFile& table_;
     runtime::storage::Record& record_;
@@ -287,6 +298,12 @@ private:
     bool closePosted_ = false;
     bool forcedOnce_ = false;
     core::KeptError fetchFailure_; // of the last FetchSelectedRecord; code 0: it read its record
+    std::string fetchedPosition_;  // the position the last FetchSelectedRecord read
+    bool fetchedUnseen_ = false;   // it read unseenGone_, not the selected row
+    std::string reportedPosition_; // of the last failure ReportFetchFailure showed
+    // The selected record a forced refresh found gone, while the user has
+    // not chosen another row since; empty: none.
+    std::string unseenGone_;
 };
 
 // FetchSelectedRecord of every list of a window (button handlers run it

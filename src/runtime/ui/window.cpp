@@ -37,6 +37,9 @@ namespace runtime::ui {
 
 namespace {
 Window* openFrame = nullptr;
+// Milliseconds after the frame's activation until a click that activated it
+// has reached the control it was meant for.
+constexpr int FrameActivationSettles = 150;
 bool timersByHand = false;
 // The runtime thread whose window was activated last.
 int lastActivatedThread = 0;
@@ -219,6 +222,12 @@ Window* Window::frame()
     return openFrame;
 }
 
+void Window::goOnClosingProgram()
+{
+    if (openFrame)
+        openFrame->post(EVENT::CloseWindow);
+}
+
 void Window::open()
 {
     if (open_)
@@ -280,26 +289,59 @@ void Window::activated()
 {
     if (!thread_)
         return;
-    // A window that waits hands a click on it on, as the owner of a modal
-    // dialog does: what it waits for (the dialog, or the newer window of its
-    // thread) comes to the front, so the window system never leaves it
-    // hidden behind the window that waits for it.
-    if (open_ && blocked_ > 0 && decl_.kind != WindowKind::Frame) {
-        if (QWidget* dialog = thread_->dialog; dialog && dialog->isVisible()) {
-            dialog->raise();
-            dialog->activateWindow();
-            return;
-        }
-        if (Window* newest = thread_->activeWindow(); newest && newest != this && newest->open_) {
-            newest->activate();
-            return;
-        }
+    if (bringUpAwaited())
+        return;
+    if (decl_.kind == WindowKind::Frame && mdi_) {
+        // The window manager may activate the frame on its own (the window
+        // of its own that had the keyboard closed, the pointer rests on the
+        // frame): while its active child window waits, what that window
+        // waits for takes the keyboard. Asked a moment later, so that a
+        // click that activated the frame has reached the child it was meant
+        // for, and a menu it opened stays open.
+        QTimer::singleShot(FrameActivationSettles, filter_.get(), [this] {
+            if (!open_ || !mdi_ || QApplication::activeWindow() != top_ || QApplication::activePopupWidget())
+                return;
+            if (Window* child = childWindow(mdi_->activeSubWindow()))
+                child->bringUpAwaited();
+        });
     }
     const bool fromOtherThread = lastActivatedThread != thread_->number();
     lastActivatedThread = thread_->number();
     // While it opens, EVENT:OpenWindow stands for it.
     if (open_ && fromOtherThread && !hasQueued(EVENT::GainFocus))
         queueEvent(EVENT::GainFocus, 0);
+}
+
+// A window that waits hands a click on it on, as the owner of a modal
+// dialog does: what it waits for (the dialog, or the newer window of its
+// thread) comes to the front, so the window system never leaves it hidden
+// behind the window that waits for it. False when it waits for nothing.
+bool Window::bringUpAwaited()
+{
+    if (!open_ || blocked_ <= 0 || decl_.kind == WindowKind::Frame || !thread_)
+        return false;
+    if (QWidget* dialog = thread_->dialog; dialog && dialog->isVisible()) {
+        dialog->raise();
+        dialog->activateWindow();
+        return true;
+    }
+    if (Window* newest = thread_->activeWindow(); newest && newest != this && newest->open_) {
+        newest->activate();
+        return true;
+    }
+    return false;
+}
+
+// The open window whose outer widget is `widget` (a sub-window of the frame), on any thread.
+Window* Window::childWindow(const QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    for (RuntimeThread* thread : Scheduler::instance().threads())
+        for (Window* w : thread->windows())
+            if (w->top_ == widget)
+                return w;
+    return nullptr;
 }
 
 void Window::escapePressed()
@@ -1489,6 +1531,14 @@ void Window::setInputBlocked(bool blocked)
         QWidget* focus = QApplication::focusWidget();
         const bool own = focus && top_->isAncestorOf(focus) && !(mdi_ && mdi_->isAncestorOf(focus));
         focusBeforeBlock_ = own ? focus : nullptr;
+        // The frame keeps the keyboard of a child window that waits in its
+        // client area, not in the next child's control: Qt would move it
+        // there, or give it there when the frame is activated again, and
+        // the keys meant for the waiting window (Esc) would act on another.
+        QWidget* frameFocus = top_->window()->focusWidget();
+        if (decl_.kind == WindowKind::MdiChild && openFrame && openFrame->mdi_ && frameFocus
+            && top_->isAncestorOf(frameFocus))
+            openFrame->mdi_->setFocus(Qt::OtherFocusReason);
     }
     if (auto* main = qobject_cast<QMainWindow*>(top_.data()); main && decl_.kind == WindowKind::Frame) {
         // The frame carries other threads' windows: block only its own menu and toolbar.

@@ -95,7 +95,7 @@ public:
     // After EVENT:CloseWindow or EVENT:CloseDown: keep the window open (the
     // loop goes on). A window that stays when the program closes keeps its
     // whole thread: the close requests queued for the thread's other windows
-    // (the window that called it) are dropped too.
+    // (the window that called it) are dropped too, and the program stays open.
     void cycle();
 
     int event() const { return event_; }
@@ -187,6 +187,10 @@ public:
     static Window* active();
     // The open application frame, nullptr when none.
     static Window* frame();
+    // A window that the program's closing asked to close (EVENT:CloseDown)
+    // and that first asked the user, closes after all: the program goes on
+    // closing, the frame having stopped waiting for it while the user was asked.
+    static void goOnClosingProgram();
 
     // Modality per runtime thread: disables the window's input while its
     // thread waits (nested window, dialog). Unblocked, the window's control
@@ -242,6 +246,8 @@ private:
     void userClose();
     void activate();
     void activated();
+    bool bringUpAwaited();
+    static Window* childWindow(const QWidget* widget);
     void awaitFrame();
     void placeOverOpener(Window* opener);
     void takeFocusBack();

@@ -432,6 +432,7 @@ public:
             spin_->stepped = [this] {
                 if (!quiet()) {
                     changed_ = false;
+                    stepQueued_ = true;
                     queue(EVENT::NewSelection);
                 }
             };
@@ -451,6 +452,11 @@ public:
 
     void display() override
     {
+        // A step the window has not taken yet stays shown: a redisplay
+        // before its new selection (the window activated meanwhile) would
+        // put the old value back, and the step would be taken as no change.
+        if (stepQueued_)
+            return;
         Quiet quiet(*this);
         if (decl_.use)
             spin_->setValue(int(std::lround(runtime::valueToNumber(decl_.use.get()))));
@@ -459,6 +465,7 @@ public:
 
     int accept() override
     {
+        stepQueued_ = false;
         const int value = spin_->value();
         if (decl_.rangeLow != 0 || decl_.rangeHigh != 0) {
             if (value > decl_.rangeHigh)
@@ -473,9 +480,18 @@ public:
 
     bool inputPending() const override { return decl_.use && changed_; }
 
+    void setEnabled(bool enabled) override
+    {
+        // A disabled control's step is never taken: the variable shows again.
+        if (!enabled)
+            stepQueued_ = false;
+        StandardControl::setEnabled(enabled);
+    }
+
 private:
     RangeSpinBox* spin_;
     bool changed_ = false;
+    bool stepQueued_ = false; // an immediate step whose new selection the window has not taken
 };
 
 } // namespace

@@ -675,14 +675,19 @@ protected:
                     StandardControl::eventFilter(watched, event); // a drag may start here
                     return true;
                 }
-                if (!at.isValid() && isEnabled() && mouse->button() == Qt::RightButton) {
+                if (!at.isValid() && isEnabled()) {
                     // Below the last row, or in a list without rows: the
-                    // selection stays where it is, and the right button
-                    // still reports itself, so the list's menu comes up.
+                    // selection stays where it is and stays shown (Qt
+                    // would clear what it shows, while the program's
+                    // choice, which Enter and the buttons act on, stays);
+                    // the right button still reports itself, so the
+                    // list's menu comes up.
                     table_->setFocus(Qt::MouseFocusReason);
-                    EventDetails details;
-                    details.keyCode = mouseCode(mouse->button(), false);
-                    queue(EVENT::NewSelection, details);
+                    if (mouse->button() == Qt::RightButton) {
+                        EventDetails details;
+                        details.keyCode = mouseCode(mouse->button(), false);
+                        queue(EVENT::NewSelection, details);
+                    }
                     return true;
                 }
                 break;

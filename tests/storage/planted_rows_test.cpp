@@ -302,6 +302,35 @@ TEST_F(PlantedRows, NumbersBeyondTheirFieldsAreClampedWhenRead)
     }
 }
 
+TEST_F(PlantedRows, ReadingManyByKeyFindsWhatGetFindsWhateverTheKeysHold)
+{
+    ASSERT_EQ(file.open(), NoError);
+    addPeople(file, {"A", "B"});
+    file.close();
+    plant(file.name(), {"INSERT INTO records(_version, NAME, NR) VALUES (0, 'real', 3.0)",
+                        "INSERT INTO records(_version, NAME, NR) VALUES (0, 'text', '4')",
+                        "INSERT INTO records(_version, NAME, NR) VALUES (0, 'half', 5.5)",
+                        "INSERT INTO records(_version, NAME, NR) VALUES (0, 'blob', x'06')",
+                        "INSERT INTO records(_version, NAME, NR) VALUES (0, 'null', NULL)",
+                        "INSERT INTO records(_version, NAME, NR) VALUES (0, 'big', 9223372036854775807)"});
+    ASSERT_EQ(file.open(), NoError) << FILEERROR();
+    const std::vector<std::int32_t> values = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 2147483647};
+    std::vector<std::string> byGet, byEach;
+    const auto seen = [&](int code) { return std::to_string(code) + " " + std::to_string(file.pointer()) + " " + p.NAME.get(); };
+    p.clear();
+    for (std::int32_t value : values) {
+        p.NR = value;
+        byGet.push_back(seen(file.get(p.KEYNR)));
+    }
+    p.clear();
+    file.getEach(p.KEYNR, values, [&](std::int32_t, int code) {
+        byEach.push_back(seen(code));
+        return true;
+    });
+    EXPECT_EQ(byEach, byGet);
+    EXPECT_EQ(byGet[4], "0 3 real");
+}
+
 TEST_F(PlantedRows, TextFieldsReadWhateverIsStoredAsText)
 {
     ASSERT_EQ(file.open(), NoError);

@@ -34,6 +34,15 @@ Station& currentStation()
     return ThreadData::current().slot<Station>();
 }
 
+// Values one statement of getEach reads at most: enough that starting and
+// ending the statement costs little beside its rows.
+constexpr int kGetBatch = 32;
+
+bool isWholeNumber(const FieldBase& field)
+{
+    return field.type() == FieldType::Long || field.type() == FieldType::Short || field.type() == FieldType::Byte;
+}
+
 int notOpen()
 {
     return setError(FileSystemError, "0", "file is not open");
@@ -235,6 +244,14 @@ const TableFile::OrderSql& TableFile::orderSql(const Key* key)
             equal += " AND " + condition;
         sql.getByKey = selectFrom + " WHERE " + equal + " ORDER BY " + kRecordNumber + " LIMIT 1";
         sql.duplicate = "SELECT 1 FROM " + table() + " WHERE " + equal + " AND " + kRecordNumber + " <> ? LIMIT 1";
+        if (key->unique() && columns.size() == 1) {
+            std::string in;
+            for (int i = 0; i < kGetBatch; ++i)
+                in += i == 0 ? "?" : ", ?";
+            sql.getBatch = selectFrom + " WHERE " + columns[0] + " IN (" + in + ")"
+                + (condition.empty() ? std::string() : " AND " + condition) + " ORDER BY " + columns[0] + ", "
+                + kRecordNumber;
+        }
     }
     sql.built = true;
     return sql;
@@ -886,6 +903,75 @@ int TableFile::get(const Key& key)
     if (rc == SQLITE_ROW)
         return readAnswer(readRow(query));
     return readAnswer(rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
+}
+
+int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
+                       const std::function<bool(std::int32_t value, int code)>& each)
+{
+    FieldBase& field = *key.fields().front();
+    const bool batches = own_ && belongsTo(key, record_) && key.unique() && key.fields().size() == 1
+        && isWholeNumber(field) && holdSeconds_ < 0 && !orderSql(&key).getBatch.empty();
+    int code = NoError;
+    std::size_t at = 0;
+    while (at < values.size()) {
+        if (!batches) {
+            if (belongsTo(key, record_))
+                field.setValue(std::int64_t(values[at]));
+            code = get(key);
+            if (!each(values[at++], code))
+                return code;
+            continue;
+        }
+        // The values as the field holds them (cut to its range), rising.
+        std::int64_t wanted[kGetBatch];
+        std::size_t count = 0;
+        while (at + count < values.size() && count < std::size_t(kGetBatch)) {
+            field.setValue(std::int64_t(values[at + count]));
+            wanted[count] = std::get<std::int64_t>(field.value());
+            if (count > 0 && wanted[count] <= wanted[count - 1])
+                break;
+            ++count;
+        }
+        ErrorFileScope errorFile(record_.fileName());
+        moved();
+        const OrderSql& sql = orderSql(&key);
+        Query query(*db_, sql.getBatch);
+        int rc = SQLITE_ERROR;
+        if (query.prepared()) {
+            for (int i = 0; i < kGetBatch; ++i) {
+                if (std::size_t(i) < count)
+                    query.bind(i + 1, wanted[i]);
+                else
+                    query.bind(i + 1, StoredValue{}); // NULL equals nothing
+            }
+            rc = query.step();
+        }
+        const int keyColumn = sql.layout.keyColumns.front();
+        for (std::size_t i = 0; i < count; ++i) {
+            // Rows below the value are further rows of an earlier one (a
+            // damaged key): GET reads the first by record number only.
+            while (rc == SQLITE_ROW && query.integer(keyColumn) < wanted[i])
+                rc = query.step();
+            if (rc == SQLITE_ROW && query.integer(keyColumn) == wanted[i]) {
+                code = readAnswer(readRow(query));
+                rc = query.step();
+            } else {
+                field.setValue(wanted[i]);
+                code = readAnswer(rc == SQLITE_ROW || rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
+            }
+            const bool goOn = each(values[at + i], code);
+            if (!goOn)
+                return code;
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                // The statement failed: the next values start one of their own.
+                at += i + 1;
+                count = 0;
+                break;
+            }
+        }
+        at += count;
+    }
+    return code;
 }
 
 int TableFile::reget(std::string_view position)

@@ -40,15 +40,17 @@ std::string readFile(const std::filesystem::path& path)
 
 using testsupport::fileNamesIn;
 
-// So many addresses that an export is still running after its first slice
-// of time, on any machine.
+// So many addresses that an export is still running after several of its
+// slices of time (shortened to SliceTime here), on any machine.
 constexpr int ManyAddresses = 30000;
+constexpr std::chrono::milliseconds SliceTime{4};
 
 class ExportTest : public OutputTest {
 protected:
     ExportTest()
     {
         output::exportFileNames() = {}; // as in a freshly started program
+        output::ExportSliceTime() = SliceTime;
         keepEnvironment("HOME");
         keepEnvironment("XDG_CONFIG_HOME");
         std::filesystem::create_directories(documents());
@@ -58,6 +60,7 @@ protected:
     }
     ~ExportTest() override
     {
+        output::ExportSliceTime() = programSliceTime_;
         for (const auto& [name, value] : savedEnvironment_) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
@@ -240,6 +243,7 @@ private:
         savedEnvironment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+    const std::chrono::steady_clock::duration programSliceTime_ = output::ExportSliceTime();
 };
 
 // ---------------------------------------------------------------------------

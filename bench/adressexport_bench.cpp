@@ -3,10 +3,11 @@
 // locked, the format and file chosen, "Exportieren" pressed, and the time
 // until the closing message - every slice, the progress bar, the painting,
 // the temporary file and its rename included. Beside it a bare loop that
-// reads the same rows straight from SQLite, in one read transaction as a
-// loop over many rows would and on a connection without a mutex as the
-// program's, and writes the same bytes with plain stdio in blocks as large
-// as the program's. Both files are compared byte for byte after every round.
+// reads the same rows straight from SQLite as the program does (32 marks
+// per statement, on a connection without a mutex), in one read transaction
+// as a loop over many rows would, and writes the same bytes with plain
+// stdio in blocks as large as the program's. Both files are compared byte
+// for byte after every round.
 //
 // One table of 1,000,000 addresses; 100,000 marks (every tenth address)
 // and 1,000,000 marks (all of them), in each of the three formats. Each
@@ -311,6 +312,47 @@ std::string bareDBaseHeader(bool dBase4, std::uint32_t count)
     return header + '\x0D';
 }
 
+// One row of the bare loop's statement, in the file's format.
+void bareRow(sqlite3_stmt* stmt, std::uint8_t format, std::string& row, std::FILE* out, std::uint32_t& count)
+{
+    const bool csv = format == output::ExportCsv;
+    row.clear();
+    const std::string value = std::to_string(sqlite3_column_int(stmt, 0));
+    if (csv) {
+        row += value;
+    } else {
+        const std::string shown = value + ".000000";
+        row += ' ';
+        row.append(std::size_t(format == output::ExportDBase4 ? 20 : 19) - shown.size(), ' ');
+        row += shown;
+    }
+    int column = 1;
+    for (const BareColumn& c : bareColumns) {
+        const std::size_t start = row.size();
+        if (csv)
+            row += ",\"";
+        if (c.column) {
+            const auto* text = sqlite3_column_text(stmt, column);
+            const int length = sqlite3_column_bytes(stmt, column);
+            ++column;
+            const std::size_t at = row.size();
+            appendLatin(row, text, length);
+            if (csv)
+                for (std::size_t i = at; i < row.size(); ++i)
+                    if (row[i] == '"')
+                        row.insert(i++, 1, '"');
+        }
+        if (csv)
+            row += '"';
+        else
+            row.append(std::size_t(c.width) - (row.size() - start), ' ');
+    }
+    if (csv)
+        row += "\r\n";
+    std::fwrite(row.data(), 1, row.size(), out);
+    ++count;
+}
+
 void bareExport(std::uint8_t format, const std::vector<std::int32_t>& marks, const std::string& fileName)
 {
     sqlite3* db = nullptr;
@@ -320,8 +362,14 @@ void bareExport(std::uint8_t format, const std::vector<std::int32_t>& marks, con
     for (const BareColumn& c : bareColumns)
         if (c.column)
             sql += std::string(", \"") + c.column + "\"";
+    // The marks a batch at a time, as the program reads them: one statement
+    // per mark would cost more in starting and ending it than in its row.
     // The key leaves number 0 out: the condition lets SQLite use its index.
-    sql += " FROM records WHERE ADRESSNR = ? AND ADRESSNR <> 0";
+    constexpr int batch = 32;
+    sql += " FROM records WHERE ADRESSNR IN (?";
+    for (int i = 1; i < batch; ++i)
+        sql += ", ?";
+    sql += ") AND ADRESSNR <> 0 ORDER BY ADRESSNR";
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
     std::FILE* out = std::fopen(fileName.c_str(), "wb");
@@ -334,51 +382,21 @@ void bareExport(std::uint8_t format, const std::vector<std::int32_t>& marks, con
     }
     std::string row;
     std::uint32_t count = 0;
-    // One read transaction for all rows: a statement of its own per row
-    // would lock and unlock the file and check its header every time.
+    // One read transaction for all rows: each statement on its own would
+    // lock and unlock the file and check its header.
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const std::int32_t number : marks) {
-        sqlite3_bind_int(stmt, 1, number);
-        if (sqlite3_step(stmt) != SQLITE_ROW) {
-            sqlite3_reset(stmt);
-            continue;
-        }
-        row.clear();
-        const std::string value = std::to_string(sqlite3_column_int(stmt, 0));
-        if (csv) {
-            row += value;
-        } else {
-            const std::string shown = value + ".000000";
-            row += ' ';
-            row.append(std::size_t(format == output::ExportDBase4 ? 20 : 19) - shown.size(), ' ');
-            row += shown;
-        }
-        int column = 1;
-        for (const BareColumn& c : bareColumns) {
-            const std::size_t start = row.size();
-            if (csv)
-                row += ",\"";
-            if (c.column) {
-                const auto* text = sqlite3_column_text(stmt, column);
-                const int length = sqlite3_column_bytes(stmt, column);
-                ++column;
-                const std::size_t at = row.size();
-                appendLatin(row, text, length);
-                if (csv)
-                    for (std::size_t i = at; i < row.size(); ++i)
-                        if (row[i] == '"')
-                            row.insert(i++, 1, '"');
-            }
-            if (csv)
-                row += '"';
+    // The marks are in rising order, as the rows come.
+    std::size_t next = 0;
+    while (next < marks.size()) {
+        for (int i = 1; i <= batch; ++i, ++next) {
+            if (next < marks.size())
+                sqlite3_bind_int(stmt, i, marks[next]);
             else
-                row.append(std::size_t(c.width) - (row.size() - start), ' ');
+                sqlite3_bind_null(stmt, i);
         }
-        if (csv)
-            row += "\r\n";
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            bareRow(stmt, format, row, out, count);
         sqlite3_reset(stmt);
-        std::fwrite(row.data(), 1, row.size(), out);
-        ++count;
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (!csv) {

@@ -37,7 +37,8 @@ struct GetEach : ::testing::Test {
     People p;
     TableFile file{p};
 
-    // 80 people, NR 1 to 80, INTERNID "I<n>" for the even ones; 5, 40 and 41 deleted.
+    // 80 people, NR 1 to 80, INTERNID "I<n>" for the even ones, CODE, COUNT
+    // and notes by their number; 5, 40 and 41 deleted.
     void SetUp() override
     {
         createAndOpen(file);
@@ -45,9 +46,13 @@ struct GetEach : ::testing::Test {
         for (int i = 1; i <= 80; ++i)
             names.push_back("P" + std::to_string(i));
         addPeople(file, names);
-        for (std::int64_t record = 2; record <= 80; record += 2) {
+        for (std::int64_t record = 1; record <= 80; ++record) {
             ASSERT_EQ(file.get(record), NoError);
-            p.INTERNID = "I" + std::to_string(record);
+            if (record % 2 == 0)
+                p.INTERNID = "I" + std::to_string(record);
+            p.CODE = "C" + std::to_string(record);
+            p.COUNT = std::int16_t(record);
+            p.NOTIZEN = "N" + std::to_string(record);
             ASSERT_EQ(file.put(), NoError);
         }
         for (std::int64_t record : {5, 40, 41}) {
@@ -116,6 +121,38 @@ TEST_F(GetEach, EveryValueIsReadAsItsOwnGetReadsIt)
         EXPECT_EQ(atOnce(p.KEYINTERNID, c.values), oneByOne(p.KEYINTERNID, c.values));
         EXPECT_EQ(atOnce(p.KEYNAME, c.values), oneByOne(p.KEYNAME, c.values));
     }
+}
+
+TEST_F(GetEach, NamedFieldsAndTheKeysAreReadTheOthersKeepWhatTheyHeld)
+{
+    const std::vector<std::int32_t> values = {2, 3, 5, 7};
+    const std::vector<const FieldBase*> fields = {&p.CODE};
+    struct Row {
+        std::string name, firma, internid, code, notes;
+        int count;
+        bool operator==(const Row&) const = default;
+    };
+    std::vector<Row> rows;
+    p.clear();
+    p.COUNT = 99;
+    p.NOTIZEN = "vorher";
+    file.set(p.KEYNAME);
+    file.getEach(
+        p.KEYNR, values,
+        [&](std::int32_t, int code) {
+            if (code == NoError)
+                rows.push_back({p.NAME.get(), p.FIRMA.get(), p.INTERNID.get(), p.CODE.get(), p.NOTIZEN.get(), p.COUNT.get()});
+            return true;
+        },
+        fields);
+    const std::vector<Row> expected = {{"P2", "", "I2", "C2", "vorher", 99},
+                                       {"P3", "", "", "C3", "vorher", 99},
+                                       {"P7", "", "", "C7", "vorher", 99}};
+    EXPECT_EQ(rows, expected);
+    // Reading on in the order goes on from the record read last, as after its GET.
+    ASSERT_EQ(file.next(), NoError);
+    EXPECT_EQ(p.NAME.get(), "P70");
+    EXPECT_EQ(p.NOTIZEN.get(), "N70");
 }
 
 TEST_F(GetEach, StoppingEarlyLeavesTheFileFreeForOthers)

@@ -248,7 +248,7 @@ const TableFile::OrderSql& TableFile::orderSql(const Key* key)
             std::string in;
             for (int i = 0; i < kGetBatch; ++i)
                 in += i == 0 ? "?" : ", ?";
-            sql.getBatch = selectFrom + " WHERE " + columns[0] + " IN (" + in + ")"
+            sql.getBatchWhere = " WHERE " + columns[0] + " IN (" + in + ")"
                 + (condition.empty() ? std::string() : " AND " + condition) + " ORDER BY " + columns[0] + ", "
                 + kRecordNumber;
         }
@@ -714,7 +714,7 @@ int TableFile::reset(const Key& key, std::string_view position)
     return setError(NoError);
 }
 
-int TableFile::readRow(Query& query)
+int TableFile::readRow(Query& query, const std::vector<bool>* read)
 {
     const std::int64_t record = query.integer(0);
     if (holdSeconds_ >= 0) {
@@ -742,10 +742,14 @@ int TableFile::readRow(Query& query)
     // fields are read: reading a column as another type converts it.
     StoredPlace place = storedPlace(query, orderSql(order_).layout);
     int column = 2;
-    for (FieldBase* field : record_.fields())
-        loadField(*field, query, column++);
-    for (FieldBase* memo : record_.memos())
-        loadField(*memo, query, column++);
+    std::size_t index = 0;
+    for (const auto* fields : {&record_.fields(), &record_.memos()})
+        for (FieldBase* field : *fields) {
+            if (!read || (*read)[index])
+                loadField(*field, query, column);
+            ++column;
+            ++index;
+        }
     current_ = record;
     if (watchArmed_) {
         watchArmed_ = false;
@@ -906,11 +910,31 @@ int TableFile::get(const Key& key)
 }
 
 int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
-                       const std::function<bool(std::int32_t value, int code)>& each)
+                       const std::function<bool(std::int32_t value, int code)>& each,
+                       std::span<const FieldBase* const> fields)
 {
     FieldBase& field = *key.fields().front();
     const bool batches = own_ && belongsTo(key, record_) && key.unique() && key.fields().size() == 1
-        && isWholeNumber(field) && holdSeconds_ < 0 && !orderSql(&key).getBatch.empty();
+        && isWholeNumber(field) && holdSeconds_ < 0 && !orderSql(&key).getBatchWhere.empty();
+    // The columns read: the fields asked for and those of every key (where
+    // reading on from the record finds its place); NULL in place of the
+    // others keeps the columns where the statements of the orders have them.
+    std::vector<bool> read;
+    std::string select;
+    if (batches && !fields.empty()) {
+        select = std::string(kRecordNumber) + ", " + kVersion;
+        for (const auto* all : {&record_.fields(), &record_.memos()})
+            for (const FieldBase* f : *all) {
+                bool wanted = std::find(fields.begin(), fields.end(), f) != fields.end();
+                for (const Key* k : record_.keys())
+                    wanted = wanted || std::find(k->fields().begin(), k->fields().end(), f) != k->fields().end();
+                read.push_back(wanted);
+                select += ", " + (wanted ? quoteName(f->name()) : std::string("NULL"));
+            }
+    } else if (batches) {
+        select = selectColumns();
+    }
+    const std::string batchSql = batches ? "SELECT " + select + " FROM " + table() + orderSql(&key).getBatchWhere : "";
     int code = NoError;
     std::size_t at = 0;
     while (at < values.size()) {
@@ -935,7 +959,7 @@ int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
         ErrorFileScope errorFile(record_.fileName());
         moved();
         const OrderSql& sql = orderSql(&key);
-        Query query(*db_, sql.getBatch);
+        Query query(*db_, batchSql);
         int rc = SQLITE_ERROR;
         if (query.prepared()) {
             for (int i = 0; i < kGetBatch; ++i) {
@@ -953,7 +977,7 @@ int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
             while (rc == SQLITE_ROW && query.integer(keyColumn) < wanted[i])
                 rc = query.step();
             if (rc == SQLITE_ROW && query.integer(keyColumn) == wanted[i]) {
-                code = readAnswer(readRow(query));
+                code = readAnswer(readRow(query, read.empty() ? nullptr : &read));
                 rc = query.step();
             } else {
                 field.setValue(wanted[i]);

@@ -103,6 +103,17 @@ struct ExportSlice {
 };
 } // namespace
 
+std::vector<const st::FieldBase*> ExportedFields(const core::Adressen& adr)
+{
+    // The notes are a memo, which is no field here.
+    std::vector<const st::FieldBase*> fields;
+    for (const st::FieldBase* field : adr.fields())
+        if (field != &adr.ERFASSTAM && field != &adr.ERFASSTUM && field != &adr.GEAENDERTAM && field != &adr.GEAENDERTUM
+            && field != &adr.GEAENDERTDURCH)
+            fields.push_back(field);
+    return fields;
+}
+
 std::chrono::steady_clock::duration& ExportSliceTime()
 {
     return runtime::ProcessData::instance().slot<ExportSlice>().time;
@@ -260,10 +271,12 @@ ExportRun::State ExportRun::slice(std::chrono::steady_clock::duration budget)
     } transaction(table);
     // The clock is asked every few marks only: it costs more than a row.
     // The marks are read a batch per statement (they are kept in rising
-    // order); whatever stops the slice is dealt with once that read is over.
+    // order), only what the formats write of them; whatever stops the slice
+    // is dealt with once that read is over.
     constexpr int marksBetweenClockReads = 16;
     int done = 0;
     std::string failure;
+    const std::vector<const st::FieldBase*> exported = ExportedFields(adr);
     table.getEach(adr.KEYADRESSNR, std::span<const std::int32_t>(marks_).subspan(next_),
                   [&](std::int32_t number, int read) {
                       ++next_;
@@ -279,7 +292,8 @@ ExportRun::State ExportRun::slice(std::chrono::steady_clock::duration budget)
                           return false;
                       }
                       return ++done % marksBetweenClockReads != 0 || std::chrono::steady_clock::now() < deadline;
-                  });
+                  },
+                  exported);
     if (!failure.empty())
         return fail(failure);
     if (next_ < marks_.size())

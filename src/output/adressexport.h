@@ -69,6 +69,11 @@ std::string WithExportExtension(std::string_view fileName, std::uint8_t format);
 // "Fehler: <text> (<code>)" of the running thread's last storage error.
 std::string ExportErrorText();
 
+// The fields of an address FillExportRecord reads; an export reads no
+// others of the addresses (not their notes, nor the stamps of their entry
+// and last change).
+std::vector<const runtime::storage::FieldBase*> ExportedFields(const core::Adressen& adr);
+
 // Fills an export record from an address.
 template <class ExportRecord>
 void FillExportRecord(ExportRecord& exp, const core::Adressen& adr)

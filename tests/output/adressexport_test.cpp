@@ -460,6 +460,48 @@ TEST_F(ExportTest, ADeletedMarkWritesNoRowAndIsNotCounted)
     // The marks are read, never changed.
 }
 
+// An export reads only ExportedFields of the addresses: whatever else an
+// address holds, its row is the same.
+template <class ExportRecord>
+void rowDependsOnlyOnTheExportedFields()
+{
+    core::Adressen adr;
+    const std::vector<const st::FieldBase*> exported = output::ExportedFields(adr);
+    const auto fillEveryField = [&](const std::string& tag, bool all) {
+        int n = 0;
+        for (st::FieldBase* field : adr.fields()) {
+            ++n;
+            if (!all && std::find(exported.begin(), exported.end(), field) != exported.end())
+                continue;
+            if (field->isText())
+                field->setValue(tag + std::to_string(n));
+            else
+                field->setValue(std::int64_t(tag.size() * 100 + n));
+        }
+        adr.NOTIZEN = tag;
+    };
+    const auto row = [&] {
+        ExportRecord exp;
+        output::FillExportRecord(exp, adr);
+        std::vector<runtime::Value> values;
+        for (const st::FieldBase* field : exp.fields())
+            values.push_back(field->value());
+        return values;
+    };
+    fillEveryField("A", true);
+    const std::vector<runtime::Value> first = row();
+    EXPECT_NE(first[1], runtime::Value(std::string())) << "the row shows the address";
+    fillEveryField("Bb", false);
+    EXPECT_EQ(row(), first);
+}
+
+TEST(ExportedFields, ARowDependsOnNoOtherFieldOfTheAddress)
+{
+    rowDependsOnlyOnTheExportedFields<core::ADREXP>();
+    rowDependsOnlyOnTheExportedFields<core::ADREXP4>();
+    rowDependsOnlyOnTheExportedFields<core::ADREXPC>();
+}
+
 // ---------------------------------------------------------------------------
 // File names
 

@@ -481,7 +481,8 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark("Export", Export)
                 ->ArgNames({"format", "marks"})
                 ->Args({format, count})
-                ->Iterations(count >= 1000000 ? 2 : 4)
+                // Rounds enough that the best of them is steady on a busy machine.
+                ->Iterations(count >= 1000000 ? 3 : 10)
                 ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

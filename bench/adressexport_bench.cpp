@@ -1,21 +1,33 @@
 // The export of marked addresses as the user runs it: the export window,
 // opened on a runtime thread over the thread's marks with the address table
 // locked, the format and file chosen, "Exportieren" pressed, and the time
-// until the closing message - every slice, the progress bar, the painting
-// and the file included. Beside it a bare loop that reads the same rows
-// straight from SQLite and writes the same bytes with plain stdio. Both
-// files are compared byte for byte.
+// until the closing message - every slice, the progress bar, the painting,
+// the temporary file and its rename included. Beside it a bare loop that
+// reads the same rows straight from SQLite as the program does (32 marks
+// per statement, on a connection without a mutex), in one read transaction
+// as a loop over many rows would, and writes the same bytes with plain
+// stdio in blocks as large as the program's. Both files are compared byte
+// for byte after every round.
 //
 // One table of 1,000,000 addresses; 100,000 marks (every tenth address)
-// and 1,000,000 marks (all of them), in each of the three formats. The
-// window's path must reach 0.8 of the bare loop's records per second; a
-// summary with both rates, measured in this one run, is printed last.
+// and 1,000,000 marks (all of them), in each of the three formats. Each
+// benchmark runs both sides in turns, the first of them changing from round
+// to round, and keeps the best wall-clock time of each side; its counter
+// "ratio" is the window's time over the bare loop's, which must stay at
+// 1.25 or below (0.8 of the bare loop's records per second). "cpu ratio" is
+// the same in processor time of the main thread, where the window's runtime
+// thread runs as a fiber: far below "ratio" would mean the window waits.
+// A summary with both rates is printed last.
+//
+// KORV_BENCH_ADDRESSES makes the table smaller for a quick look;
+// KORV_BENCH_FOLDER keeps it in that folder for the next run.
 
 #include <benchmark/benchmark.h>
 
 #include <QRadioButton>
 
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,8 +40,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <utility>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/marks.h"
@@ -66,12 +80,21 @@ fs::path& folder()
     return path;
 }
 
-// The address table, made once in the working folder.
+// The address table, made once in the working folder (a kept folder's
+// table of the same size is used again).
 void makeAddresses()
 {
     runtime::ThreadData data;
     runtime::ScopedThreadData use(data);
     st::TableFile& file = st::tableFor<core::Adressen>();
+    if (file.open(core::SharedOpenMode) == st::NoError) {
+        const bool complete = file.records() == Addresses;
+        const std::string path = file.path();
+        file.close();
+        if (complete)
+            return;
+        fs::remove(path);
+    }
     file.create();
     file.open(core::SharedOpenMode);
     st::LOGOUT(2, {&file});
@@ -122,18 +145,40 @@ std::string target(std::uint8_t format, const char* who)
     return (folder() / (std::string(who) + (format == output::ExportCsv ? ".CSV" : ".DBF"))).string();
 }
 
-// Best seconds per run, by path, format and number of marks.
-std::map<std::tuple<std::string, int, int>, double>& best()
+// Wall-clock seconds, and processor seconds of the main thread.
+struct Seconds {
+    double wall = 0;
+    double processor = 0;
+};
+
+Seconds now()
 {
-    static std::map<std::tuple<std::string, int, int>, double> times;
-    return times;
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+            double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9};
 }
 
-void keepBest(const std::string& path, std::uint8_t format, int count, double seconds)
+Seconds since(const Seconds& begin)
 {
-    auto [it, added] = best().emplace(std::make_tuple(path, int(format), count), seconds);
-    if (!added && seconds < it->second)
-        it->second = seconds;
+    const Seconds end = now();
+    return {end.wall - begin.wall, end.processor - begin.processor};
+}
+
+// The shorter of each kind: the best of the rounds.
+void keepShorter(Seconds& kept, const Seconds& took)
+{
+    if (kept.wall <= 0 || took.wall < kept.wall)
+        kept.wall = took.wall;
+    if (kept.processor <= 0 || took.processor < kept.processor)
+        kept.processor = took.processor;
+}
+
+// The best of the rounds, by side, format and number of marks.
+std::map<std::tuple<std::string, int, int>, Seconds>& best()
+{
+    static std::map<std::tuple<std::string, int, int>, Seconds> times;
+    return times;
 }
 
 // ---------------------------------------------------------------------------
@@ -152,21 +197,22 @@ bool turnUntil(const std::function<bool()>& done, double seconds = 600)
     return true;
 }
 
-// Runs the export window over `numbers` into `fileName`: the seconds from
-// pressing "Exportieren" to the closing message, which lands in `message`.
-double windowExport(std::uint8_t format, const std::vector<std::int32_t>& numbers, const std::string& fileName,
-                    std::string& message)
+// Runs the export window over `numbers` into `fileName`: the time from
+// pressing "Exportieren" to the closing message, which lands in `message`;
+// nothing when it did not come.
+std::optional<Seconds> windowExport(std::uint8_t format, const std::vector<std::int32_t>& numbers,
+                                    const std::string& fileName, std::string& message)
 {
     application();
     bool ended = false;
     bool answered = false;
-    std::chrono::steady_clock::time_point shown;
+    Seconds pressed, took;
     ui::setDialogHook([&](const std::shared_ptr<ui::PendingDialog>& dialog) {
         if (dialog->request().kind == ui::DialogRequest::Kind::SaveFile) {
             dialog->answer(1, fileName);
             return;
         }
-        shown = std::chrono::steady_clock::now();
+        took = since(pressed);
         message = dialog->request().text;
         answered = true;
         dialog->answer(ui::BUTTON::OK);
@@ -182,36 +228,19 @@ double windowExport(std::uint8_t format, const std::vector<std::int32_t>& number
     });
     ui::Window* window = nullptr;
     if (!turnUntil([&] { return (window = openWindow("P1$WINDOW")) != nullptr; }))
-        return -1;
+        return std::nullopt;
     static_cast<QRadioButton*>(window->control(ec::DBase3 + format - 1)->widget())->click();
     turnUntil([&] { return !output::ExportFileName(format).empty(); });
     window->post(ui::EVENT::Accepted, ec::Choose);
     turnUntil([&] { return output::ExportFileName(format) == fileName; });
 
-    const auto pressed = std::chrono::steady_clock::now();
+    pressed = now();
     window->post(ui::EVENT::Accepted, ec::Export);
     const bool finished = turnUntil([&] { return answered; });
     window->post(ui::EVENT::Accepted, ec::Close);
     turnUntil([&] { return ended; });
     ui::setDialogHook({});
-    return finished ? std::chrono::duration<double>(shown - pressed).count() : -1;
-}
-
-void WindowPath(benchmark::State& state)
-{
-    const auto format = std::uint8_t(state.range(0));
-    const int count = int(state.range(1));
-    for (auto _ : state) {
-        std::string message;
-        const double seconds = windowExport(format, marks(count), target(format, "window"), message);
-        if (seconds < 0 || message != output::ExportedMessage(count)) {
-            state.SkipWithError(("the export did not complete: " + message).c_str());
-            break;
-        }
-        state.SetIterationTime(seconds);
-        keepBest("window", format, count, seconds);
-    }
-    state.SetItemsProcessed(state.iterations() * count);
+    return finished ? std::optional(took) : std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -283,19 +312,69 @@ std::string bareDBaseHeader(bool dBase4, std::uint32_t count)
     return header + '\x0D';
 }
 
+// One row of the bare loop's statement, in the file's format.
+void bareRow(sqlite3_stmt* stmt, std::uint8_t format, std::string& row, std::FILE* out, std::uint32_t& count)
+{
+    const bool csv = format == output::ExportCsv;
+    row.clear();
+    const std::string value = std::to_string(sqlite3_column_int(stmt, 0));
+    if (csv) {
+        row += value;
+    } else {
+        const std::string shown = value + ".000000";
+        row += ' ';
+        row.append(std::size_t(format == output::ExportDBase4 ? 20 : 19) - shown.size(), ' ');
+        row += shown;
+    }
+    int column = 1;
+    for (const BareColumn& c : bareColumns) {
+        const std::size_t start = row.size();
+        if (csv)
+            row += ",\"";
+        if (c.column) {
+            const auto* text = sqlite3_column_text(stmt, column);
+            const int length = sqlite3_column_bytes(stmt, column);
+            ++column;
+            const std::size_t at = row.size();
+            appendLatin(row, text, length);
+            if (csv)
+                for (std::size_t i = at; i < row.size(); ++i)
+                    if (row[i] == '"')
+                        row.insert(i++, 1, '"');
+        }
+        if (csv)
+            row += '"';
+        else
+            row.append(std::size_t(c.width) - (row.size() - start), ' ');
+    }
+    if (csv)
+        row += "\r\n";
+    std::fwrite(row.data(), 1, row.size(), out);
+    ++count;
+}
+
 void bareExport(std::uint8_t format, const std::vector<std::int32_t>& marks, const std::string& fileName)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2((folder() / "ADRESSEN.TPS").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Without a mutex per call, as the program opens its tables.
+    sqlite3_open_v2((folder() / "ADRESSEN.TPS").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string sql = "SELECT ADRESSNR";
     for (const BareColumn& c : bareColumns)
         if (c.column)
             sql += std::string(", \"") + c.column + "\"";
+    // The marks a batch at a time, as the program reads them: one statement
+    // per mark would cost more in starting and ending it than in its row.
     // The key leaves number 0 out: the condition lets SQLite use its index.
-    sql += " FROM records WHERE ADRESSNR = ? AND ADRESSNR <> 0";
+    constexpr int batch = 32;
+    sql += " FROM records WHERE ADRESSNR IN (?";
+    for (int i = 1; i < batch; ++i)
+        sql += ", ?";
+    sql += ") AND ADRESSNR <> 0 ORDER BY ADRESSNR";
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
     std::FILE* out = std::fopen(fileName.c_str(), "wb");
+    // Written in blocks as large as the program's writer collects.
+    std::setvbuf(out, nullptr, _IOFBF, 1 << 18);
     const bool csv = format == output::ExportCsv;
     if (!csv) {
         const std::string header = bareDBaseHeader(format == output::ExportDBase4, 0);
@@ -303,49 +382,23 @@ void bareExport(std::uint8_t format, const std::vector<std::int32_t>& marks, con
     }
     std::string row;
     std::uint32_t count = 0;
-    for (const std::int32_t number : marks) {
-        sqlite3_bind_int(stmt, 1, number);
-        if (sqlite3_step(stmt) != SQLITE_ROW) {
-            sqlite3_reset(stmt);
-            continue;
-        }
-        row.clear();
-        const std::string value = std::to_string(sqlite3_column_int(stmt, 0));
-        if (csv) {
-            row += value;
-        } else {
-            const std::string shown = value + ".000000";
-            row += ' ';
-            row.append(std::size_t(format == output::ExportDBase4 ? 20 : 19) - shown.size(), ' ');
-            row += shown;
-        }
-        int column = 1;
-        for (const BareColumn& c : bareColumns) {
-            const std::size_t start = row.size();
-            if (csv)
-                row += ",\"";
-            if (c.column) {
-                const auto* text = sqlite3_column_text(stmt, column);
-                const int length = sqlite3_column_bytes(stmt, column);
-                ++column;
-                const std::size_t at = row.size();
-                appendLatin(row, text, length);
-                if (csv)
-                    for (std::size_t i = at; i < row.size(); ++i)
-                        if (row[i] == '"')
-                            row.insert(i++, 1, '"');
-            }
-            if (csv)
-                row += '"';
+    // One read transaction for all rows: each statement on its own would
+    // lock and unlock the file and check its header.
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    // The marks are in rising order, as the rows come.
+    std::size_t next = 0;
+    while (next < marks.size()) {
+        for (int i = 1; i <= batch; ++i, ++next) {
+            if (next < marks.size())
+                sqlite3_bind_int(stmt, i, marks[next]);
             else
-                row.append(std::size_t(c.width) - (row.size() - start), ' ');
+                sqlite3_bind_null(stmt, i);
         }
-        if (csv)
-            row += "\r\n";
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            bareRow(stmt, format, row, out, count);
         sqlite3_reset(stmt);
-        std::fwrite(row.data(), 1, row.size(), out);
-        ++count;
     }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (!csv) {
         std::fputc(0x1A, out);
         std::fflush(out);
@@ -366,20 +419,41 @@ std::string contents(const std::string& name)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void BareLoop(benchmark::State& state)
+// Both sides in turns over the same marks, the first side changing from
+// round to round; each round's files compared.
+void Export(benchmark::State& state)
 {
     const auto format = std::uint8_t(state.range(0));
     const int count = int(state.range(1));
+    Seconds& window = best()[{"window", format, count}];
+    Seconds& bare = best()[{"bare", format, count}];
+    bool windowFirst = true;
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        bareExport(format, marks(count), target(format, "bare"));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        state.SetIterationTime(seconds);
-        keepBest("bare", format, count, seconds);
+        for (const bool windowSide : {windowFirst, !windowFirst}) {
+            if (windowSide) {
+                std::string message;
+                const auto took = windowExport(format, marks(count), target(format, "window"), message);
+                if (!took || message != output::ExportedMessage(count)) {
+                    state.SkipWithError(("the export did not complete: " + message).c_str());
+                    return;
+                }
+                keepShorter(window, *took);
+            } else {
+                const Seconds begin = now();
+                bareExport(format, marks(count), target(format, "bare"));
+                keepShorter(bare, since(begin));
+            }
+        }
+        windowFirst = !windowFirst;
+        if (contents(target(format, "bare")) != contents(target(format, "window"))) {
+            state.SkipWithError("the bare loop wrote other bytes than the export window");
+            return;
+        }
     }
-    state.SetItemsProcessed(state.iterations() * count);
-    if (contents(target(format, "bare")) != contents(target(format, "window")))
-        state.SkipWithError("the bare loop wrote other bytes than the export window");
+    state.counters["window s"] = window.wall;
+    state.counters["bare s"] = bare.wall;
+    state.counters["ratio"] = window.wall / bare.wall;
+    state.counters["cpu ratio"] = window.processor / bare.processor;
 }
 
 } // namespace
@@ -387,9 +461,16 @@ void BareLoop(benchmark::State& state)
 int main(int argc, char** argv)
 {
     // A working folder of the benchmark's own with the shipped tables (every
-    // window loads the date names) and the address table.
-    std::string pattern = (fs::temp_directory_path() / "korv-export-bench-XXXXXX").string();
-    folder() = ::mkdtemp(pattern.data());
+    // window loads the date names) and the address table; under
+    // KORV_BENCH_FOLDER one kept for the next run (the table takes minutes).
+    const char* kept = std::getenv("KORV_BENCH_FOLDER");
+    if (kept) {
+        folder() = fs::path(kept) / ("export" + std::to_string(Addresses));
+        fs::create_directories(folder());
+    } else {
+        std::string pattern = (fs::temp_directory_path() / "korv-export-bench-XXXXXX").string();
+        folder() = ::mkdtemp(pattern.data());
+    }
     core::makeShippedTables((fs::path(KORV_SOURCE_DIR) / "data").string(), folder().string());
     fs::current_path(folder());
     makeAddresses();
@@ -397,36 +478,35 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     for (const int count : {Addresses / 10, Addresses})
         for (const int format : {output::ExportDBase3, output::ExportDBase4, output::ExportCsv})
-            for (const auto& [name, path] : {std::pair<const char*, void (*)(benchmark::State&)>{"WindowPath", WindowPath},
-                                             std::pair<const char*, void (*)(benchmark::State&)>{"BareLoop", BareLoop}})
-                benchmark::RegisterBenchmark(name, path)
-                    ->ArgNames({"format", "marks"})
-                    ->Args({format, count})
-                    ->Iterations(count >= 1000000 ? 1 : 3)
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("Export", Export)
+                ->ArgNames({"format", "marks"})
+                ->Args({format, count})
+                // Rounds enough that the best of them is steady on a busy machine.
+                ->Iterations(count >= 1000000 ? 3 : 10)
+                ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     const char* names[] = {"", "dBase III", "dBase IV", "CSV"};
     bool allFast = true;
-    std::printf("\n%-10s %9s %14s %14s %7s\n", "format", "marks", "window rec/s", "bare rec/s", "ratio");
+    std::printf("\n%-10s %9s %14s %14s %7s %10s\n", "format", "marks", "window rec/s", "bare rec/s", "ratio",
+                "cpu ratio");
     for (const int count : {Addresses / 10, Addresses})
         for (int format = 1; format <= 3; ++format) {
             const auto window = best().find({"window", format, count});
             const auto bare = best().find({"bare", format, count});
-            if (window == best().end() || bare == best().end())
+            if (window == best().end() || bare == best().end() || window->second.wall <= 0 || bare->second.wall <= 0)
                 continue;
-            const double windowRate = count / window->second;
-            const double bareRate = count / bare->second;
-            const double ratio = windowRate / bareRate;
-            allFast = allFast && ratio >= 0.8;
-            std::printf("%-10s %9d %14.0f %14.0f %7.2f%s\n", names[format], count, windowRate, bareRate, ratio,
-                        ratio >= 0.8 ? "" : "  below 0.8 of the bare loop");
+            const double ratio = window->second.wall / bare->second.wall;
+            allFast = allFast && ratio <= 1.25;
+            std::printf("%-10s %9d %14.0f %14.0f %7.2f %10.2f%s\n", names[format], count, count / window->second.wall,
+                        count / bare->second.wall, ratio, window->second.processor / bare->second.processor,
+                        ratio <= 1.25 ? "" : "  slower than 0.8 of the bare loop");
         }
     benchwindows::endApplication();
     std::error_code ignored;
     fs::current_path(fs::temp_directory_path(), ignored);
-    fs::remove_all(folder(), ignored);
+    if (!kept)
+        fs::remove_all(folder(), ignored);
     return allFast ? 0 : 1;
 }

@@ -97,6 +97,28 @@ ExportFileNames& exportFileNames()
     return runtime::ProcessData::instance().slot<ExportFileNames>();
 }
 
+namespace {
+struct ExportSlice {
+    std::chrono::steady_clock::duration time = std::chrono::milliseconds(40);
+};
+} // namespace
+
+std::vector<const st::FieldBase*> ExportedFields(const core::Adressen& adr)
+{
+    // The notes are a memo, which is no field here.
+    std::vector<const st::FieldBase*> fields;
+    for (const st::FieldBase* field : adr.fields())
+        if (field != &adr.ERFASSTAM && field != &adr.ERFASSTUM && field != &adr.GEAENDERTAM && field != &adr.GEAENDERTUM
+            && field != &adr.GEAENDERTDURCH)
+            fields.push_back(field);
+    return fields;
+}
+
+std::chrono::steady_clock::duration& ExportSliceTime()
+{
+    return runtime::ProcessData::instance().slot<ExportSlice>().time;
+}
+
 std::string& ExportFileName(std::uint8_t format)
 {
     ExportFileNames& names = exportFileNames();
@@ -248,22 +270,32 @@ ExportRun::State ExportRun::slice(std::chrono::steady_clock::duration budget)
         bool open;
     } transaction(table);
     // The clock is asked every few marks only: it costs more than a row.
+    // The marks are read a batch per statement (they are kept in rising
+    // order), only what the formats write of them; whatever stops the slice
+    // is dealt with once that read is over.
     constexpr int marksBetweenClockReads = 16;
-    for (int done = 1; next_ < marks_.size(); ++done) {
-        const std::int32_t number = marks_[next_++];
-        adr.ADRESSNR = number;
-        const int read = table.get(adr.KEYADRESSNR);
-        if (read == st::NoError) {
-            if (target_->add(adr) != st::NoError)
-                return fail(notWritten());
-            ++written_;
-        } else if (read != st::RecordNotAvailable) { // not found: deleted since it was marked
-            return fail("Die Adresse " + std::to_string(number) + " konnte nicht gelesen werden.|" + ExportErrorText()
-                        + "|" + abandonedText());
-        }
-        if (done % marksBetweenClockReads == 0 && std::chrono::steady_clock::now() >= deadline)
-            break;
-    }
+    int done = 0;
+    std::string failure;
+    const std::vector<const st::FieldBase*> exported = ExportedFields(adr);
+    table.getEach(adr.KEYADRESSNR, std::span<const std::int32_t>(marks_).subspan(next_),
+                  [&](std::int32_t number, int read) {
+                      ++next_;
+                      if (read == st::NoError) {
+                          if (target_->add(adr) != st::NoError) {
+                              failure = notWritten();
+                              return false;
+                          }
+                          ++written_;
+                      } else if (read != st::RecordNotAvailable) { // not found: deleted since it was marked
+                          failure = "Die Adresse " + std::to_string(number) + " konnte nicht gelesen werden.|"
+                              + ExportErrorText() + "|" + abandonedText();
+                          return false;
+                      }
+                      return ++done % marksBetweenClockReads != 0 || std::chrono::steady_clock::now() < deadline;
+                  },
+                  exported);
+    if (!failure.empty())
+        return fail(failure);
     if (next_ < marks_.size())
         return state_;
     // Flushing syncs the file to disk, so the rename below never puts an
@@ -375,7 +407,7 @@ void AdressExport()
             ui::MESSAGE(ended->failure(), "Export", ui::MessageIcon::Exclamation);
     };
     auto exportSlice = [&] {
-        const ExportRun::State state = run->slice(ExportSliceTime);
+        const ExportRun::State state = run->slice(ExportSliceTime());
         exported = run->processed();
         window.display(ec::Progress);
         if (state != ExportRun::Running)

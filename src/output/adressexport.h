@@ -69,6 +69,11 @@ std::string WithExportExtension(std::string_view fileName, std::uint8_t format);
 // "Fehler: <text> (<code>)" of the running thread's last storage error.
 std::string ExportErrorText();
 
+// The fields of an address FillExportRecord reads; an export reads no
+// others of the addresses (not their notes, nor the stamps of their entry
+// and last change).
+std::vector<const runtime::storage::FieldBase*> ExportedFields(const core::Adressen& adr);
+
 // Fills an export record from an address.
 template <class ExportRecord>
 void FillExportRecord(ExportRecord& exp, const core::Adressen& adr)
@@ -113,7 +118,7 @@ void FillExportRecord(ExportRecord& exp, const core::Adressen& adr)
 //
 //   ExportRun run(ExportCsv, name, marks.numbers());
 //   if (!run.start()) show(run.failure());
-//   while (run.state() == ExportRun::Running) run.slice(ExportSliceTime);
+//   while (run.state() == ExportRun::Running) run.slice(ExportSliceTime());
 //
 // Invariants:
 //  - the rows go to a temporary file beside the target; the target's name
@@ -167,8 +172,10 @@ private:
     std::string failure_;
 };
 
-// How long one slice of an export works before the window gets its turn.
-inline constexpr std::chrono::milliseconds ExportSliceTime{40};
+// How long one slice of an export works before the window gets its turn:
+// 40 ms, once per process. Tests shorten it, so that an export of a few
+// thousand addresses still takes many slices on the fastest machine.
+std::chrono::steady_clock::duration& ExportSliceTime();
 
 // The question before a running export is stopped, and the texts of a stop.
 inline constexpr const char* ExportStopQuestion = "Der Export läuft noch.|Soll er abgebrochen werden?";

@@ -40,15 +40,17 @@ std::string readFile(const std::filesystem::path& path)
 
 using testsupport::fileNamesIn;
 
-// So many addresses that an export is still running after its first slice
-// of time, on any machine.
+// So many addresses that an export is still running after several of its
+// slices of time (shortened to SliceTime here), on any machine.
 constexpr int ManyAddresses = 30000;
+constexpr std::chrono::milliseconds SliceTime{4};
 
 class ExportTest : public OutputTest {
 protected:
     ExportTest()
     {
         output::exportFileNames() = {}; // as in a freshly started program
+        output::ExportSliceTime() = SliceTime;
         keepEnvironment("HOME");
         keepEnvironment("XDG_CONFIG_HOME");
         std::filesystem::create_directories(documents());
@@ -58,6 +60,7 @@ protected:
     }
     ~ExportTest() override
     {
+        output::ExportSliceTime() = programSliceTime_;
         for (const auto& [name, value] : savedEnvironment_) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
@@ -240,6 +243,7 @@ private:
         savedEnvironment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+    const std::chrono::steady_clock::duration programSliceTime_ = output::ExportSliceTime();
 };
 
 // ---------------------------------------------------------------------------
@@ -454,6 +458,48 @@ TEST_F(ExportTest, ADeletedMarkWritesNoRowAndIsNotCounted)
     EXPECT_NE(csv.find("\r\n7,"), std::string::npos);
     EXPECT_EQ(response, core::RequestCancelled);
     // The marks are read, never changed.
+}
+
+// An export reads only ExportedFields of the addresses: whatever else an
+// address holds, its row is the same.
+template <class ExportRecord>
+void rowDependsOnlyOnTheExportedFields()
+{
+    core::Adressen adr;
+    const std::vector<const st::FieldBase*> exported = output::ExportedFields(adr);
+    const auto fillEveryField = [&](const std::string& tag, bool all) {
+        int n = 0;
+        for (st::FieldBase* field : adr.fields()) {
+            ++n;
+            if (!all && std::find(exported.begin(), exported.end(), field) != exported.end())
+                continue;
+            if (field->isText())
+                field->setValue(tag + std::to_string(n));
+            else
+                field->setValue(std::int64_t(tag.size() * 100 + n));
+        }
+        adr.NOTIZEN = tag;
+    };
+    const auto row = [&] {
+        ExportRecord exp;
+        output::FillExportRecord(exp, adr);
+        std::vector<runtime::Value> values;
+        for (const st::FieldBase* field : exp.fields())
+            values.push_back(field->value());
+        return values;
+    };
+    fillEveryField("A", true);
+    const std::vector<runtime::Value> first = row();
+    EXPECT_NE(first[1], runtime::Value(std::string())) << "the row shows the address";
+    fillEveryField("Bb", false);
+    EXPECT_EQ(row(), first);
+}
+
+TEST(ExportedFields, ARowDependsOnNoOtherFieldOfTheAddress)
+{
+    rowDependsOnlyOnTheExportedFields<core::ADREXP>();
+    rowDependsOnlyOnTheExportedFields<core::ADREXP4>();
+    rowDependsOnlyOnTheExportedFields<core::ADREXPC>();
 }
 
 // ---------------------------------------------------------------------------

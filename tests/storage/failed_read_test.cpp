@@ -78,6 +78,11 @@ TEST_F(FailedReads, APutOrDeleteAfterAFailedReadChangesNoRecord)
              p.NR = 99;
              return file.get(p.KEYNR);
          }},
+        {"GET by key of many values, the last one missing", RecordNotAvailable,
+         [&] {
+             EXPECT_EQ(file.get(3), NoError);
+             return file.getEach(p.KEYNR, std::vector<std::int32_t>{1, 99}, [](std::int32_t, int) { return true; });
+         }},
         {"GET by pointer", RecordNotAvailable,
          [&] {
              EXPECT_EQ(file.get(3), NoError);

@@ -302,6 +302,79 @@ TEST_F(PlantedRows, NumbersBeyondTheirFieldsAreClampedWhenRead)
     }
 }
 
+TEST_F(PlantedRows, ReadingManyByKeyFindsWhatGetFindsWhateverTheKeysHold)
+{
+    ASSERT_EQ(file.open(), NoError);
+    addPeople(file, {"A", "B"});
+    file.close();
+    plant(file.name(), {"INSERT INTO records(_version, NAME, NR) VALUES (0, 'real', 3.0)",
+                        "INSERT INTO records(_version, NAME, NR) VALUES (0, 'text', '4')",
+                        "INSERT INTO records(_version, NAME, NR) VALUES (0, 'half', 5.5)",
+                        "INSERT INTO records(_version, NAME, NR) VALUES (0, 'blob', x'06')",
+                        "INSERT INTO records(_version, NAME, NR) VALUES (0, 'null', NULL)",
+                        "INSERT INTO records(_version, NAME, NR) VALUES (0, 'big', 9223372036854775807)"});
+    ASSERT_EQ(file.open(), NoError) << FILEERROR();
+    const std::vector<std::int32_t> values = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 2147483647};
+    std::vector<std::string> byGet, byEach;
+    const auto seen = [&](int code) { return std::to_string(code) + " " + std::to_string(file.pointer()) + " " + p.NAME.get(); };
+    p.clear();
+    for (std::int32_t value : values) {
+        p.NR = value;
+        byGet.push_back(seen(file.get(p.KEYNR)));
+    }
+    p.clear();
+    file.getEach(p.KEYNR, values, [&](std::int32_t, int code) {
+        byEach.push_back(seen(code));
+        return true;
+    });
+    EXPECT_EQ(byEach, byGet);
+    EXPECT_EQ(byGet[4], "0 3 real");
+}
+
+TEST_F(PlantedRows, TextFieldsReadWhateverIsStoredAsText)
+{
+    ASSERT_EQ(file.open(), NoError);
+    addPeople(file, {"A"});
+    file.close();
+    struct Case {
+        std::string value; // SQL, stored in NAME (20), CODE (CSTRING 6) and the memo
+        std::string name, code, memo;
+    };
+    const std::string umlauts = "ÄÖÜäöüÄÖÜäöüÄÖÜäöüÄÖÜäöü"; // 24 letters of two bytes each
+    const Case cases[] = {
+        {"5", "5", "5", "5"},
+        {"-2.5", "-2.5", "-2.5", "-2.5"},
+        {"NULL", "", "", ""},
+        {"x'4d65696572'", "Meier", "Meier", "Meier"},
+        {"'Meier  '", "Meier", "Meier", "Meier  "},
+        {"'Meieraaaaaaaaaaaaaaaaaaaaa'", "Meieraaaaaaaaaaaaaaa", "Meiera", "Meieraaaaaaaaaaaaaaaaaaaaa"},
+        {"'" + umlauts + "'", umlauts.substr(0, 40), umlauts.substr(0, 12), umlauts},
+        {"''", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string& v = c.value;
+        plant(file.name(), {"UPDATE records SET NAME = " + v + ", CODE = " + v + ", NOTIZEN = " + v});
+        ASSERT_EQ(file.open(), NoError) << FILEERROR();
+        for (int way = 0; way < 2; ++way) {
+            SCOPED_TRACE(way == 0 ? "get" : "view");
+            p.clear();
+            p.NAME = "stale";
+            if (way == 0) {
+                ASSERT_EQ(file.get(1), NoError);
+            } else {
+                View view(file);
+                ASSERT_EQ(view.open(), NoError);
+                ASSERT_EQ(view.next(), NoError);
+            }
+            EXPECT_EQ(p.NAME.get(), c.name);
+            EXPECT_EQ(p.CODE.get(), c.code);
+            EXPECT_EQ(p.NOTIZEN.get(), c.memo);
+        }
+        file.close();
+    }
+}
+
 TEST(FieldClamps, ValuesBeyondAFieldAreClampedNotWrapped)
 {
     People p;

@@ -15,9 +15,10 @@
 //  - ProcessData holds the items that exist once per process; its slots follow
 //    the same rules.
 
+#include <atomic>
 #include <cassert>
+#include <cstddef>
 #include <memory>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -30,17 +31,22 @@ public:
     SlotStore& operator=(const SlotStore&) = delete;
     ~SlotStore() { clear(); }
 
-    // The slot of type T, default-constructed on first use.
+    // The slot of type T, default-constructed on first use. Found by the
+    // type's own number: every table read and error asks for a slot, and
+    // comparing type names one by one was a fair part of a read.
     template <class T>
     T& slot()
     {
-        const std::type_index type(typeid(T));
-        for (auto& entry : entries_)
-            if (entry.type == type)
-                return *static_cast<T*>(entry.object.get());
+        if (T* found = find<T>())
+            return *found;
+        const std::size_t index = indexOf<T>();
         auto object = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
         T* raw = static_cast<T*>(object.get());
-        entries_.push_back(Entry{type, std::move(object)});
+        // The constructor may have made slots of its own: the size is taken now.
+        if (index >= objects_.size())
+            objects_.resize(index + 1);
+        objects_[index] = std::move(object);
+        created_.push_back(index);
         return *raw;
     }
 
@@ -48,29 +54,39 @@ public:
     template <class T>
     T* find()
     {
-        const std::type_index type(typeid(T));
-        for (auto& entry : entries_)
-            if (entry.type == type)
-                return static_cast<T*>(entry.object.get());
-        return nullptr;
+        const std::size_t index = indexOf<T>();
+        return index < objects_.size() ? static_cast<T*>(objects_[index].get()) : nullptr;
     }
 
     // Destroys every slot, newest first.
     void clear()
     {
-        while (!entries_.empty()) {
-            auto object = std::move(entries_.back().object);
-            entries_.pop_back();
+        while (!created_.empty()) {
+            const std::size_t index = created_.back();
+            created_.pop_back();
+            auto object = std::move(objects_[index]);
+            objects_[index] = nullptr;
             object.reset();
         }
+        objects_.clear();
     }
 
 private:
-    struct Entry {
-        std::type_index type;
-        std::shared_ptr<void> object;
-    };
-    std::vector<Entry> entries_;
+    // A number per slot type, the same in every store, given on first use.
+    static std::size_t nextIndex()
+    {
+        static std::atomic<std::size_t> next{0};
+        return next++;
+    }
+    template <class T>
+    static std::size_t indexOf()
+    {
+        static const std::size_t index = nextIndex();
+        return index;
+    }
+
+    std::vector<std::shared_ptr<void>> objects_; // by type number; empty where unused
+    std::vector<std::size_t> created_;           // type numbers in the order of creation
 };
 
 class ThreadData : public SlotStore {

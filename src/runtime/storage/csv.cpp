@@ -29,6 +29,30 @@ std::string numberText(const FieldBase& field)
     }
 }
 
+// A text in Windows-1252 with its quotes doubled.
+void appendQuoted(std::string& line, std::string_view text)
+{
+    // Most texts are ASCII without a quote: they go over as they are.
+    std::size_t plain = 0;
+    while (plain < text.size() && static_cast<unsigned char>(text[plain]) < 0x80 && text[plain] != '"')
+        ++plain;
+    if (plain == text.size()) {
+        line.append(text);
+        return;
+    }
+    const std::size_t start = line.size();
+    appendWindows1252(line, text);
+    if (text.find('"', plain) == std::string_view::npos)
+        return;
+    const std::string converted = line.substr(start);
+    line.resize(start);
+    for (const char c : converted) {
+        if (c == '"')
+            line.push_back('"');
+        line.push_back(c);
+    }
+}
+
 } // namespace
 
 CsvFile::CsvFile(Record& record) : record_(record) {}
@@ -55,6 +79,17 @@ int CsvFile::checkDeclaration() const
 std::string CsvFile::formatLine() const
 {
     std::string line;
+    appendLine(line);
+    return line;
+}
+
+void CsvFile::appendLine(std::string& line) const
+{
+    // Room for the widest line at once: growing it step by step costs more.
+    std::size_t widest = line.size() + 2;
+    for (const FieldBase* field : record_.fields())
+        widest += field->isText() ? std::size_t(field->size()) + 3 : 24;
+    line.reserve(widest);
     bool first = true;
     for (const FieldBase* field : record_.fields()) {
         if (!first)
@@ -64,20 +99,15 @@ std::string CsvFile::formatLine() const
             line += numberText(*field);
             continue;
         }
-        const runtime::Value value = field->value();
-        std::string_view text = std::get<std::string>(value);
+        // Memos are kept apart from the fields: every text here is a string field.
+        std::string_view text = static_cast<const StringField*>(field)->view();
         while (!text.empty() && text.back() == ' ')
             text.remove_suffix(1);
         line.push_back('"');
-        for (const char c : utf8ToWindows1252(text)) {
-            if (c == '"')
-                line.push_back('"');
-            line.push_back(c);
-        }
+        appendQuoted(line, text);
         line.push_back('"');
     }
     line += "\r\n";
-    return line;
 }
 
 int CsvFile::create()
@@ -151,10 +181,11 @@ int CsvFile::add()
     ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen() || !file_.writable())
         return setSystemError(EBADF);
-    const std::string line = formatLine();
-    if (const int e = file_.append(line))
+    line_.clear();
+    appendLine(line_);
+    if (const int e = file_.append(line_))
         return e;
-    bytes_ = static_cast<std::int64_t>(line.size());
+    bytes_ = static_cast<std::int64_t>(line_.size());
     return clearError();
 }
 

@@ -61,6 +61,8 @@ public:
 
 private:
     int checkDeclaration() const;
+    // The record's line appended to `line`.
+    void appendLine(std::string& line) const;
     // The next record's fields; false at the end. `consumed` counts its bytes.
     bool readFields(std::vector<std::string>& fields, std::int64_t& consumed, int& error);
 
@@ -70,6 +72,7 @@ private:
     bool atStart_ = true;
     bool eof_ = false;
     std::int64_t bytes_ = 0;
+    std::string line_; // the line ADD writes, kept for the next one
 };
 
 } // namespace runtime::storage

@@ -251,8 +251,15 @@ double Query::real(int column) const
 
 std::string Query::text(int column) const
 {
+    return std::string(textView(column));
+}
+
+std::string_view Query::textView(int column) const
+{
+    // Text first, then its length: the order in which the length is that of
+    // the UTF-8 text (numbers and other encodings converted, NULL empty).
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return data ? std::string(data, std::size_t(sqlite3_column_bytes(stmt_, column))) : std::string();
+    return data ? std::string_view(data, std::size_t(sqlite3_column_bytes(stmt_, column))) : std::string_view();
 }
 
 runtime::Value Query::value(int column) const

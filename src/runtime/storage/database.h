@@ -136,6 +136,9 @@ public:
     std::int64_t integer(int column) const;
     double real(int column) const;
     std::string text(int column) const;
+    // The same as UTF-8 bytes kept by the statement: valid until the next
+    // step, reset or read of the column as another type.
+    std::string_view textView(int column) const;
     bool isNull(int column) const;
     // The column as a runtime value (integer, real or text; NULL as 0).
     runtime::Value value(int column) const;

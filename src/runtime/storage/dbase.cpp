@@ -244,9 +244,10 @@ std::string DBaseFile::recordBytes() const
         const std::size_t width = static_cast<std::size_t>(column.width);
         switch (column.type) {
         case 'C': {
-            std::string text = utf8ToWindows1252(valueToText(field.value()));
-            text.resize(width, ' ');
-            out += text;
+            // Converted in place: a copy per text is most of a record's cost.
+            const std::size_t start = out.size();
+            appendWindows1252(out, static_cast<const StringField&>(field).view());
+            out.resize(start + width, ' ');
             break;
         }
         case 'D': {

@@ -97,16 +97,32 @@ std::string composedUtf8(std::string_view utf8)
     return U_SUCCESS(status) ? out : std::string(utf8);
 }
 
-std::string utf8ToWindows1252(std::string_view input)
+void appendWindows1252(std::string& out, std::string_view input)
 {
+    // Most texts are ASCII from end to end: they go over as they are.
+    std::size_t ascii = 0;
+    while (ascii < input.size() && static_cast<unsigned char>(input[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == input.size()) {
+        out.append(input);
+        return;
+    }
+    // A combining mark composes with the letter before it, which may be
+    // ASCII: the whole text is composed.
     std::string composed;
-    if (mayNeedComposing(input))
+    if (mayNeedComposing(input.substr(ascii)))
         composed = composedUtf8(input);
     const std::string_view utf8 = composed.empty() ? input : composed;
-    std::string out;
-    out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        // Runs of ASCII, most of any text, go over as they are.
+        std::size_t plain = pos;
+        while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) < 0x80)
+            ++plain;
+        out.append(utf8.data() + pos, plain - pos);
+        pos = plain;
+        if (pos == utf8.size())
+            break;
         char32_t cp;
         const std::size_t length = utf8SequenceLength(utf8, pos, cp);
         if (length == 0) {
@@ -115,10 +131,17 @@ std::string utf8ToWindows1252(std::string_view input)
             ++pos;
             continue;
         }
-        const int code = cp < 0x80 ? static_cast<int>(cp) : text::toWindows1252(cp);
+        const int code = text::toWindows1252(cp);
         out.push_back(code < 0 ? '?' : static_cast<char>(code));
         pos += length;
     }
+}
+
+std::string utf8ToWindows1252(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    appendWindows1252(out, utf8);
     return out;
 }
 

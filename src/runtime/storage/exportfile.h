@@ -29,6 +29,8 @@
 namespace runtime::storage {
 
 std::string utf8ToWindows1252(std::string_view utf8);
+// The same appended to `out`.
+void appendWindows1252(std::string& out, std::string_view utf8);
 // The composed form (NFC) of a UTF-8 text; bytes that are not UTF-8 stay as they are.
 std::string composedUtf8(std::string_view utf8);
 std::string windows1252ToUtf8(std::string_view bytes);

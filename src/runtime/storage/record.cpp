@@ -54,7 +54,10 @@ std::int64_t powerOfTen(int n)
 
 std::string_view cutText(std::string_view text, int width)
 {
-    // Cut after `width` UTF-8 characters.
+    // Cut after `width` UTF-8 characters. Every character takes a byte at
+    // least: a text of no more bytes than that is never cut.
+    if (width >= 0 && text.size() <= static_cast<std::size_t>(width))
+        return text;
     std::size_t bytes = 0;
     int characters = 0;
     while (bytes < text.size() && characters < width) {
@@ -68,12 +71,21 @@ std::string_view cutText(std::string_view text, int width)
     return text.substr(0, bytes);
 }
 
-std::string fitText(std::string_view text, int width)
+namespace {
+
+std::string_view fittedView(std::string_view text, int width)
 {
     std::string_view kept = cutText(text, width);
     while (!kept.empty() && kept.back() == ' ')
         kept.remove_suffix(1);
-    return std::string(kept);
+    return kept;
+}
+
+} // namespace
+
+std::string fitText(std::string_view text, int width)
+{
+    return std::string(fittedView(text, width));
 }
 
 FieldBase::FieldBase(Record* record, std::string name, FieldType type, int size, int places)
@@ -126,7 +138,10 @@ void DecimalField::setValue(const Value& value)
 
 StringField& StringField::operator=(std::string_view value)
 {
-    value_ = fitText(value, size());
+    // In place: reading a record sets every field, and a buffer of its own
+    // per value would be most of the cost. assign copies a part of the
+    // field's own text correctly too.
+    value_.assign(fittedView(value, size()));
     return *this;
 }
 
@@ -143,7 +158,7 @@ MemoField::MemoField(Record* record, std::string name, int maxLength)
 MemoField& MemoField::operator=(std::string_view value)
 {
     // A memo keeps its trailing blanks and line ends; only its length is limited.
-    value_ = std::string(cutText(value, size()));
+    value_.assign(cutText(value, size()));
     return *this;
 }
 

@@ -34,6 +34,15 @@ Station& currentStation()
     return ThreadData::current().slot<Station>();
 }
 
+// Values one statement of getEach reads at most: enough that starting and
+// ending the statement costs little beside its rows.
+constexpr int kGetBatch = 32;
+
+bool isWholeNumber(const FieldBase& field)
+{
+    return field.type() == FieldType::Long || field.type() == FieldType::Short || field.type() == FieldType::Byte;
+}
+
 int notOpen()
 {
     return setError(FileSystemError, "0", "file is not open");
@@ -99,7 +108,13 @@ runtime::Value columnAsField(const FieldBase& field, const Query& query, int col
 
 void loadField(FieldBase& field, const Query& query, int column)
 {
-    loadField(field, columnAsField(field, query, column));
+    // Texts straight from the statement's bytes into the field's own.
+    switch (field.type()) {
+    case FieldType::String:
+    case FieldType::CString: static_cast<StringField&>(field) = query.textView(column); break;
+    case FieldType::Memo: static_cast<MemoField&>(field) = query.textView(column); break;
+    default: loadField(field, columnAsField(field, query, column));
+    }
 }
 
 void loadField(FieldBase& field, const runtime::Value& value)
@@ -229,6 +244,14 @@ const TableFile::OrderSql& TableFile::orderSql(const Key* key)
             equal += " AND " + condition;
         sql.getByKey = selectFrom + " WHERE " + equal + " ORDER BY " + kRecordNumber + " LIMIT 1";
         sql.duplicate = "SELECT 1 FROM " + table() + " WHERE " + equal + " AND " + kRecordNumber + " <> ? LIMIT 1";
+        if (key->unique() && columns.size() == 1) {
+            std::string in;
+            for (int i = 0; i < kGetBatch; ++i)
+                in += i == 0 ? "?" : ", ?";
+            sql.getBatchWhere = " WHERE " + columns[0] + " IN (" + in + ")"
+                + (condition.empty() ? std::string() : " AND " + condition) + " ORDER BY " + columns[0] + ", "
+                + kRecordNumber;
+        }
     }
     sql.built = true;
     return sql;
@@ -691,7 +714,7 @@ int TableFile::reset(const Key& key, std::string_view position)
     return setError(NoError);
 }
 
-int TableFile::readRow(Query& query)
+int TableFile::readRow(Query& query, const std::vector<bool>* read)
 {
     const std::int64_t record = query.integer(0);
     if (holdSeconds_ >= 0) {
@@ -719,10 +742,14 @@ int TableFile::readRow(Query& query)
     // fields are read: reading a column as another type converts it.
     StoredPlace place = storedPlace(query, orderSql(order_).layout);
     int column = 2;
-    for (FieldBase* field : record_.fields())
-        loadField(*field, query, column++);
-    for (FieldBase* memo : record_.memos())
-        loadField(*memo, query, column++);
+    std::size_t index = 0;
+    for (const auto* fields : {&record_.fields(), &record_.memos()})
+        for (FieldBase* field : *fields) {
+            if (!read || (*read)[index])
+                loadField(*field, query, column);
+            ++column;
+            ++index;
+        }
     current_ = record;
     if (watchArmed_) {
         watchArmed_ = false;
@@ -880,6 +907,95 @@ int TableFile::get(const Key& key)
     if (rc == SQLITE_ROW)
         return readAnswer(readRow(query));
     return readAnswer(rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
+}
+
+int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
+                       const std::function<bool(std::int32_t value, int code)>& each,
+                       std::span<const FieldBase* const> fields)
+{
+    FieldBase& field = *key.fields().front();
+    const bool batches = own_ && belongsTo(key, record_) && key.unique() && key.fields().size() == 1
+        && isWholeNumber(field) && holdSeconds_ < 0 && !orderSql(&key).getBatchWhere.empty();
+    // The columns read: the fields asked for and those of every key (where
+    // reading on from the record finds its place); NULL in place of the
+    // others keeps the columns where the statements of the orders have them.
+    std::vector<bool> read;
+    std::string select;
+    if (batches && !fields.empty()) {
+        select = std::string(kRecordNumber) + ", " + kVersion;
+        for (const auto* all : {&record_.fields(), &record_.memos()})
+            for (const FieldBase* f : *all) {
+                bool wanted = std::find(fields.begin(), fields.end(), f) != fields.end();
+                for (const Key* k : record_.keys())
+                    wanted = wanted || std::find(k->fields().begin(), k->fields().end(), f) != k->fields().end();
+                read.push_back(wanted);
+                select += ", " + (wanted ? quoteName(f->name()) : std::string("NULL"));
+            }
+    } else if (batches) {
+        select = selectColumns();
+    }
+    const std::string batchSql = batches ? "SELECT " + select + " FROM " + table() + orderSql(&key).getBatchWhere : "";
+    int code = NoError;
+    std::size_t at = 0;
+    while (at < values.size()) {
+        if (!batches) {
+            if (belongsTo(key, record_))
+                field.setValue(std::int64_t(values[at]));
+            code = get(key);
+            if (!each(values[at++], code))
+                return code;
+            continue;
+        }
+        // The values as the field holds them (cut to its range), rising.
+        std::int64_t wanted[kGetBatch];
+        std::size_t count = 0;
+        while (at + count < values.size() && count < std::size_t(kGetBatch)) {
+            field.setValue(std::int64_t(values[at + count]));
+            wanted[count] = std::get<std::int64_t>(field.value());
+            if (count > 0 && wanted[count] <= wanted[count - 1])
+                break;
+            ++count;
+        }
+        ErrorFileScope errorFile(record_.fileName());
+        moved();
+        const OrderSql& sql = orderSql(&key);
+        Query query(*db_, batchSql);
+        int rc = SQLITE_ERROR;
+        if (query.prepared()) {
+            for (int i = 0; i < kGetBatch; ++i) {
+                if (std::size_t(i) < count)
+                    query.bind(i + 1, wanted[i]);
+                else
+                    query.bind(i + 1, StoredValue{}); // NULL equals nothing
+            }
+            rc = query.step();
+        }
+        const int keyColumn = sql.layout.keyColumns.front();
+        for (std::size_t i = 0; i < count; ++i) {
+            // Rows below the value are further rows of an earlier one (a
+            // damaged key): GET reads the first by record number only.
+            while (rc == SQLITE_ROW && query.integer(keyColumn) < wanted[i])
+                rc = query.step();
+            if (rc == SQLITE_ROW && query.integer(keyColumn) == wanted[i]) {
+                code = readAnswer(readRow(query, read.empty() ? nullptr : &read));
+                rc = query.step();
+            } else {
+                field.setValue(wanted[i]);
+                code = readAnswer(rc == SQLITE_ROW || rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
+            }
+            const bool goOn = each(values[at + i], code);
+            if (!goOn)
+                return code;
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                // The statement failed: the next values start one of their own.
+                at += i + 1;
+                count = 0;
+                break;
+            }
+        }
+        at += count;
+    }
+    return code;
 }
 
 int TableFile::reget(std::string_view position)

@@ -33,7 +33,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +101,20 @@ public:
     int previous();
     int get(std::int64_t pointer);
     int get(const Key& key);
+    // GET by `key` for each of `values` in turn: the key's field takes the
+    // value, the record is read as GET reads it, and `each` is handed the
+    // value and the read's code (0, 33 when there is no such record, or the
+    // error) with the buffer as GET leaves it. `each` returns false to stop;
+    // meanwhile a statement of this table may be open, so it must not use
+    // this table nor wait. For a unique key of one whole-number field and
+    // rising values one statement reads a batch of them; otherwise, and
+    // while a HOLD is armed, each is a GET of its own. With `fields` named,
+    // a read fills at least those and the fields of every key; the others
+    // may keep what they held. The code of the read handed on last; the
+    // thread's error as `each` left it.
+    int getEach(const Key& key, std::span<const std::int32_t> values,
+                const std::function<bool(std::int32_t value, int code)>& each,
+                std::span<const FieldBase* const> fields = {});
     int reget(std::string_view position);
     int reget(const Key& key, std::string_view position);
     int put();
@@ -155,6 +171,9 @@ private:
         NavigationSql forward, backward;
         RowLayout layout; // of the rows the statements give
         std::string getByKey, duplicate;
+        // What follows the FROM of getByKey for a batch of values at once (a
+        // unique key of one field); blank for other keys.
+        std::string getBatchWhere;
         bool built = false;
     };
 
@@ -180,7 +199,8 @@ private:
         return code;
     }
     // Reads one row into the buffer (after hold and watch); 0 or an error.
-    int readRow(Query& query);
+    // `read`: by field, then memo, whether its column is read (all without it).
+    int readRow(Query& query, const std::vector<bool>* read = nullptr);
     int readRecord(std::int64_t record);
     int seek(bool forward);
     bool serveReadAhead(bool forward);

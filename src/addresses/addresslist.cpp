@@ -469,11 +469,7 @@ void AddressList::LocateFromEntry(int tab)
 // another station deleted leaves the list.
 bool AddressList::selectedReadAgain()
 {
-    if (engine_->LastFetchCode() == st::NoError)
-        return true;
-    if (engine_->ReportFetchFailure())
-        refresh();
-    return false;
+    return engine_->SelectedRecordRead([this] { refresh(); });
 }
 
 // ---- Marks ---------------------------------------------------------------------------

@@ -458,14 +458,10 @@ void UpdateAdressen()
             // acts. An entry that could not be read again is not used; one
             // that another station deleted leaves its list.
             const auto reread = [&](ChildKind kind) {
-                core::lists::ListEngine& entries = lists[std::size_t(kind)]->engine();
-                if (entries.LastFetchCode() == st::NoError)
-                    return true;
-                if (entries.ReportFetchFailure()) {
+                return lists[std::size_t(kind)]->engine().SelectedRecordRead([&] {
                     form.procedure().ForceRefresh = true;
                     form.procedure().RedisplayWindow();
-                }
-                return false;
+                });
             };
             if (field == f::DialButton) {
                 if (reread(ChildKind::Phone))

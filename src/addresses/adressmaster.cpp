@@ -554,11 +554,8 @@ void AdressMaster()
     // button acts on nothing, and a record that is gone leaves its list.
     auto reread = [&](std::initializer_list<core::lists::ListEngine*> reads) {
         for (core::lists::ListEngine* read : reads)
-            if (read->LastFetchCode() != st::NoError) {
-                if (read->ReportFetchFailure())
-                    refresh();
+            if (!read->SelectedRecordRead(refresh))
                 return false;
-            }
         return true;
     };
     auto takeAsPrimary = [&](ChildKind kind) {

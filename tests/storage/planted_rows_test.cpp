@@ -31,6 +31,16 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 // records table untyped and unconstrained while it runs: whatever value of
 // whatever type the statements insert is stored as it is. The declaration
 // is put back afterwards, so the file still passes as ours.
+// Reads the table's first record by GET of record 1 (way 0) or through a view (way 1).
+int readFirst(TableFile& file, int way)
+{
+    if (way == 0)
+        return file.get(1);
+    View view(file);
+    const int code = view.open();
+    return code != NoError ? code : view.next();
+}
+
 void plant(const std::string& path, const std::vector<std::string>& statements)
 {
     auto exec = [](sqlite3* db, const std::string& sql) {
@@ -286,13 +296,7 @@ TEST_F(PlantedRows, NumbersBeyondTheirFieldsAreClampedWhenRead)
         ASSERT_EQ(file.open(), NoError) << FILEERROR();
         for (int way = 0; way < 2; ++way) {
             p.clear();
-            if (way == 0) {
-                ASSERT_EQ(file.get(1), NoError);
-            } else {
-                View view(file);
-                ASSERT_EQ(view.open(), NoError);
-                ASSERT_EQ(view.next(), NoError);
-            }
+            ASSERT_EQ(readFirst(file, way), NoError);
             EXPECT_EQ(p.RATE.units(), c.rateUnits);
             EXPECT_EQ(p.COUNT.get(), c.count);
             EXPECT_EQ(p.FLAG.get(), c.flag);
@@ -360,13 +364,7 @@ TEST_F(PlantedRows, TextFieldsReadWhateverIsStoredAsText)
             SCOPED_TRACE(way == 0 ? "get" : "view");
             p.clear();
             p.NAME = "stale";
-            if (way == 0) {
-                ASSERT_EQ(file.get(1), NoError);
-            } else {
-                View view(file);
-                ASSERT_EQ(view.open(), NoError);
-                ASSERT_EQ(view.next(), NoError);
-            }
+            ASSERT_EQ(readFirst(file, way), NoError);
             EXPECT_EQ(p.NAME.get(), c.name);
             EXPECT_EQ(p.CODE.get(), c.code);
             EXPECT_EQ(p.NOTIZEN.get(), c.memo);

@@ -156,11 +156,7 @@ bool ListEdit::selectedRecordRead()
     // The frame re-read the selected record before the button acted; when
     // that failed (the record the user saw is gone) no form opens.
     const int read = list_.LastFetchCode();
-    if (read == st::NoError)
-        return true;
-    if (list_.ReportFetchFailure())
-        reloadAfterFailedReread(read);
-    return false;
+    return list_.SelectedRecordRead([&] { reloadAfterFailedReread(read); });
 }
 
 void ListEdit::ChangeEntry()

@@ -517,6 +517,15 @@ bool ListEngine::ReportFetchFailure()
     return gone;
 }
 
+bool ListEngine::SelectedRecordRead(const std::function<void()>& gone)
+{
+    if (LastFetchCode() == st::NoError)
+        return true;
+    if (ReportFetchFailure() && gone)
+        gone();
+    return false;
+}
+
 void ListEngine::QueueRowSelected()
 {
     if (newSelectionPosted_ || !window_)

@@ -192,6 +192,10 @@ public:
     // reading it now would fail too and close the window. A record a forced
     // refresh already took off the page gives false.
     bool ReportFetchFailure();
+    // True when the last FetchSelectedRecord read its record. Otherwise the
+    // failure is reported (ReportFetchFailure) and, when the record is gone,
+    // `gone` runs so that the caller shows the page as stored now.
+    bool SelectedRecordRead(const std::function<void()>& gone);
     void QueueRowSelected();
     void RowSelected();
     void PrepareList();

@@ -27,7 +27,6 @@
 #include <QRadioButton>
 
 #include <sqlite3.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -145,34 +144,10 @@ std::string target(std::uint8_t format, const char* who)
     return (folder() / (std::string(who) + (format == output::ExportCsv ? ".CSV" : ".DBF"))).string();
 }
 
-// Wall-clock seconds, and processor seconds of the main thread.
-struct Seconds {
-    double wall = 0;
-    double processor = 0;
-};
-
-Seconds now()
-{
-    timespec cpu{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
-            double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9};
-}
-
-Seconds since(const Seconds& begin)
-{
-    const Seconds end = now();
-    return {end.wall - begin.wall, end.processor - begin.processor};
-}
-
-// The shorter of each kind: the best of the rounds.
-void keepShorter(Seconds& kept, const Seconds& took)
-{
-    if (kept.wall <= 0 || took.wall < kept.wall)
-        kept.wall = took.wall;
-    if (kept.processor <= 0 || took.processor < kept.processor)
-        kept.processor = took.processor;
-}
+using benchwindows::keepShorter;
+using benchwindows::now;
+using benchwindows::Seconds;
+using benchwindows::since;
 
 // The best of the rounds, by side, format and number of marks.
 std::map<std::tuple<std::string, int, int>, Seconds>& best()

@@ -2,11 +2,16 @@
 // What the benchmarks that open the program's windows share: the
 // application on the offscreen platform, ended by main (endApplication)
 // after the runtime threads and before the process exits, dialogs answered
-// with their defaults, turning the event loop, and finding an open window
-// by its label.
+// with their defaults, turning the event loop, finding an open window by
+// its label, and the clock: the windows' runtime threads are fibers on the
+// main thread, so its processor time is theirs.
 
 #include <QApplication>
 
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -63,6 +68,35 @@ inline void turnUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         runtime::ui::Scheduler::instance().dispatch();
     }
+}
+
+// Processor seconds of the calling thread and wall-clock seconds.
+struct Seconds {
+    double processor = 0;
+    double wall = 0;
+};
+
+inline Seconds now()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return {double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9,
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()};
+}
+
+inline Seconds since(const Seconds& begin)
+{
+    const Seconds end = now();
+    return {end.processor - begin.processor, end.wall - begin.wall};
+}
+
+// Keeps the shorter of each kind in `kept` (nothing kept yet: zero).
+inline void keepShorter(Seconds& kept, const Seconds& took)
+{
+    if (kept.processor <= 0 || took.processor < kept.processor)
+        kept.processor = took.processor;
+    if (kept.wall <= 0 || took.wall < kept.wall)
+        kept.wall = took.wall;
 }
 
 inline runtime::ui::Window* openWindow(const char* label)

@@ -119,32 +119,15 @@ struct AddressWindow {
     }
 };
 
-// Processor and wall-clock seconds.
-struct Seconds {
-    double processor = 0;
-    double wall = 0;
-};
-
-Seconds now()
-{
-    timespec cpu{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    return {double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9,
-            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()};
-}
+using benchwindows::now;
+using benchwindows::Seconds;
 
 // The best of the runs, by who ran.
 std::map<std::string, Seconds> bestSeconds;
 
 void keepBest(const std::string& who, const Seconds& begin)
 {
-    const Seconds end = now();
-    const Seconds took{end.processor - begin.processor, end.wall - begin.wall};
-    auto [it, added] = bestSeconds.emplace(who, took);
-    if (!added) {
-        it->second.processor = std::min(it->second.processor, took.processor);
-        it->second.wall = std::min(it->second.wall, took.wall);
-    }
+    benchwindows::keepShorter(bestSeconds[who], benchwindows::since(begin));
 }
 
 void WindowMarkAll(benchmark::State& state)

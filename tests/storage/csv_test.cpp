@@ -50,6 +50,7 @@ void expectValues(const Row& r, const Values& v)
 const Values kRows[] = {
     {1, "Müller", "A \"B\", C", "", 12.5, 0.25},
     {-7, "", "  eingerückt", "Zürich", -0.5, 1e20},
+    {5, "Abcdefghiü", "Haus am Markt \"Nord\"", "", 1, 2}, // a quote and a letter beyond the eighth byte
     {2147483647, "€ Ł", "", "x", 0, -3},
 };
 
@@ -70,6 +71,7 @@ TEST(Csv, OutputIsExactAndReadsBack)
     const std::string expected = "1,\"M\xFCller\",\"A \"\"B\"\", C\",\"\",12.50,0.25\r\n"
                                  "-7,\"\",\"  einger\xFC"
                                  "ckt\",\"Z\xFCrich\",-0.50,100000000000000000000\r\n"
+                                 "5,\"Abcdefghi\xFC\",\"Haus am Markt \"\"Nord\"\"\",\"\",1.00,2\r\n"
                                  "2147483647,\"\x80 ?\",\"\",\"x\",0.00,-3\r\n";
     const std::string written = readAll(r.fileName());
     EXPECT_EQ(written, expected);

@@ -37,7 +37,19 @@ TEST(ExportText, Windows1252BothWays)
         EXPECT_EQ(windows1252ToUtf8(c.bytes), c.back) << c.utf8;
     }
     // Bytes that are not UTF-8 in a buffer are not characters of any code page.
-    EXPECT_EQ(utf8ToWindows1252("a\xFF" "b"), "a?b");
+    const struct {
+        std::string utf8, bytes;
+    } broken[] = {
+        {"a\xFF" "b", "a?b"},
+        {"a\xC3", "a?"},              // cut off
+        {"\xC3(\xC2", "?(?"},        // no continuation
+        {"\xC2\x80\xC2\x9F", "??"},  // C1 controls: no character of the code page
+        {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},
+        {"\xC1\xBF", "??"},          // an overlong ASCII letter
+        {"\xED\xA0\x80x", "???x"},   // a surrogate
+    };
+    for (const auto& c : broken)
+        EXPECT_EQ(utf8ToWindows1252(c.utf8), c.bytes) << ::testing::PrintToString(c.utf8);
 }
 
 // Text pasted from other programs often holds a base letter and a combining

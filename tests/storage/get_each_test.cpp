@@ -149,10 +149,18 @@ TEST_F(GetEach, NamedFieldsAndTheKeysAreReadTheOthersKeepWhatTheyHeld)
                                        {"P3", "", "", "C3", "vorher", 99},
                                        {"P7", "", "", "C7", "vorher", 99}};
     EXPECT_EQ(rows, expected);
+    // A record read in part is none to write back.
+    EXPECT_EQ(file.pointer(), 0);
+    p.NAME = "Überschrieben";
+    EXPECT_EQ(file.put(), RecordNotAvailable);
+    EXPECT_EQ(file.del(), RecordNotAvailable);
     // Reading on in the order goes on from the record read last, as after its GET.
     ASSERT_EQ(file.next(), NoError);
     EXPECT_EQ(p.NAME.get(), "P70");
     EXPECT_EQ(p.NOTIZEN.get(), "N70");
+    ASSERT_EQ(file.get(7), NoError);
+    EXPECT_EQ(p.NAME.get(), "P7");
+    EXPECT_EQ(p.NOTIZEN.get(), "N7");
 }
 
 TEST_F(GetEach, StoppingEarlyLeavesTheFileFreeForOthers)

@@ -47,6 +47,14 @@ TEST(Record, TextsAreCutToWidthAndClipped)
     EXPECT_EQ(s.NOTES.get(), "01234567");
     s.NOTES = "a  ";
     EXPECT_EQ(s.NOTES.get(), "a  ");
+    // A part of the field's own text.
+    s.CHANGED = "Meier Karl";
+    s.CHANGED = s.CHANGED.view().substr(0, 5);
+    EXPECT_EQ(s.CHANGED.get(), "Meier");
+    s.CHANGED = s.CHANGED.view().substr(2);
+    EXPECT_EQ(s.CHANGED.get(), "ier");
+    s.CHANGED = s.CHANGED.view().substr(3);
+    EXPECT_EQ(s.CHANGED.get(), "");
 }
 
 TEST(Record, NumbersConvertAndClamp)

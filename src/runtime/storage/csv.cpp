@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "runtime/storage/errors.h"
 
@@ -29,13 +31,29 @@ std::string numberText(const FieldBase& field)
     }
 }
 
+// How many bytes at the start of `text` are ASCII and no quote, looked at
+// eight at a time.
+std::size_t plainPrefix(std::string_view text)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080, quotes = 0x2222222222222222;
+    std::size_t plain = 0;
+    for (; plain + 8 <= text.size(); plain += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, text.data() + plain, 8);
+        const std::uint64_t quoteless = bytes ^ quotes; // a zero byte where a quote was
+        if ((bytes & highs) != 0 || ((quoteless - ones) & ~quoteless & highs) != 0)
+            break;
+    }
+    while (plain < text.size() && static_cast<unsigned char>(text[plain]) < 0x80 && text[plain] != '"')
+        ++plain;
+    return plain;
+}
+
 // A text in Windows-1252 with its quotes doubled.
 void appendQuoted(std::string& line, std::string_view text)
 {
     // Most texts are ASCII without a quote: they go over as they are.
-    std::size_t plain = 0;
-    while (plain < text.size() && static_cast<unsigned char>(text[plain]) < 0x80 && text[plain] != '"')
-        ++plain;
+    const std::size_t plain = plainPrefix(text);
     if (plain == text.size()) {
         line.append(text);
         return;

@@ -113,28 +113,40 @@ void appendWindows1252(std::string& out, std::string_view input)
     if (mayNeedComposing(input.substr(ascii)))
         composed = composedUtf8(input);
     const std::string_view utf8 = composed.empty() ? input : composed;
+    // Every character takes a byte at most, however many it had.
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    char* to = out.data() + start;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        // Runs of ASCII, most of any text, go over as they are.
-        std::size_t plain = pos;
-        while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) < 0x80)
-            ++plain;
-        out.append(utf8.data() + pos, plain - pos);
-        pos = plain;
-        if (pos == utf8.size())
-            break;
+        const auto lead = static_cast<unsigned char>(utf8[pos]);
+        if (lead < 0x80) {
+            *to++ = static_cast<char>(lead);
+            ++pos;
+            continue;
+        }
+        // The letters of Western Europe (U+00A0 to U+00FF) keep their number.
+        if ((lead == 0xC2 || lead == 0xC3) && pos + 1 < utf8.size()) {
+            const auto next = static_cast<unsigned char>(utf8[pos + 1]);
+            if ((next & 0xC0) == 0x80 && (lead == 0xC3 || next >= 0xA0)) {
+                *to++ = static_cast<char>(((lead & 0x1F) << 6) | (next & 0x3F));
+                pos += 2;
+                continue;
+            }
+        }
         char32_t cp;
         const std::size_t length = utf8SequenceLength(utf8, pos, cp);
         if (length == 0) {
             // Not UTF-8 at all: a byte of unknown meaning.
-            out.push_back('?');
+            *to++ = '?';
             ++pos;
             continue;
         }
         const int code = text::toWindows1252(cp);
-        out.push_back(code < 0 ? '?' : static_cast<char>(code));
+        *to++ = code < 0 ? '?' : static_cast<char>(code);
         pos += length;
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 std::string utf8ToWindows1252(std::string_view utf8)

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -139,9 +140,17 @@ void DecimalField::setValue(const Value& value)
 StringField& StringField::operator=(std::string_view value)
 {
     // In place: reading a record sets every field, and a buffer of its own
-    // per value would be most of the cost. assign copies a part of the
-    // field's own text correctly too.
-    value_.assign(fittedView(value, size()));
+    // per value would be most of the cost. A part of the field's own text
+    // goes through assign, which minds the overlap; any other text is
+    // appended to the emptied value, which costs less.
+    const std::string_view kept = fittedView(value, size());
+    const std::less_equal<const char*> notAfter;
+    if (notAfter(value_.data(), kept.data()) && notAfter(kept.data(), value_.data() + value_.size())) {
+        value_.assign(kept);
+    } else {
+        value_.clear();
+        value_.append(kept);
+    }
     return *this;
 }
 

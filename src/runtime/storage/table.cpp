@@ -925,11 +925,11 @@ int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
         select = std::string(kRecordNumber) + ", " + kVersion;
         for (const auto* all : {&record_.fields(), &record_.memos()})
             for (const FieldBase* f : *all) {
-                bool wanted = std::find(fields.begin(), fields.end(), f) != fields.end();
+                bool filled = std::find(fields.begin(), fields.end(), f) != fields.end();
                 for (const Key* k : record_.keys())
-                    wanted = wanted || std::find(k->fields().begin(), k->fields().end(), f) != k->fields().end();
-                read.push_back(wanted);
-                select += ", " + (wanted ? quoteName(f->name()) : std::string("NULL"));
+                    filled = filled || std::find(k->fields().begin(), k->fields().end(), f) != k->fields().end();
+                read.push_back(filled);
+                select += ", " + (filled ? quoteName(f->name()) : std::string("NULL"));
             }
     } else if (batches) {
         select = selectColumns();
@@ -978,6 +978,9 @@ int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
                 rc = query.step();
             if (rc == SQLITE_ROW && query.integer(keyColumn) == wanted[i]) {
                 code = readAnswer(readRow(query, read.empty() ? nullptr : &read));
+                // A record read in part is none to write back.
+                if (!read.empty())
+                    current_ = 0;
                 rc = query.step();
             } else {
                 field.setValue(wanted[i]);

@@ -110,8 +110,9 @@ public:
     // rising values one statement reads a batch of them; otherwise, and
     // while a HOLD is armed, each is a GET of its own. With `fields` named,
     // a read fills at least those and the fields of every key; the others
-    // may keep what they held. The code of the read handed on last; the
-    // thread's error as `each` left it.
+    // may keep what they held, and a record read so in part leaves the file
+    // without a current record (PUT and DELETE answer 33). The code of the
+    // read handed on last; the thread's error as `each` left it.
     int getEach(const Key& key, std::span<const std::int32_t> values,
                 const std::function<bool(std::int32_t value, int code)>& each,
                 std::span<const FieldBase* const> fields = {});

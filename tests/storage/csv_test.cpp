@@ -52,6 +52,8 @@ const Values kRows[] = {
     {-7, "", "  eingerückt", "Zürich", -0.5, 1e20},
     {5, "Abcdefghiü", "Haus am Markt \"Nord\"", "", 1, 2}, // a quote and a letter beyond the eighth byte
     {2147483647, "€ Ł", "", "x", 0, -3},
+    // A decomposed letter beside a quote; a field of nothing but quotes is twice as long in the file.
+    {6, "Mu\u0308ller\"", std::string(20, '"'), "\"\"\"\"\"\"\"\"", 0, 0},
 };
 
 TEST(Csv, OutputIsExactAndReadsBack)
@@ -72,7 +74,9 @@ TEST(Csv, OutputIsExactAndReadsBack)
                                  "-7,\"\",\"  einger\xFC"
                                  "ckt\",\"Z\xFCrich\",-0.50,100000000000000000000\r\n"
                                  "5,\"Abcdefghi\xFC\",\"Haus am Markt \"\"Nord\"\"\",\"\",1.00,2\r\n"
-                                 "2147483647,\"\x80 ?\",\"\",\"x\",0.00,-3\r\n";
+                                 "2147483647,\"\x80 ?\",\"\",\"x\",0.00,-3\r\n"
+                                 "6,\"M\xFCller\"\"\",\""
+        + std::string(40, '"') + "\",\"" + std::string(16, '"') + "\",0.00,0\r\n";
     const std::string written = readAll(r.fileName());
     EXPECT_EQ(written, expected);
 
@@ -87,13 +91,15 @@ TEST(Csv, OutputIsExactAndReadsBack)
         Values back = v;
         if (v.nr == 2147483647)
             back.name = "€ ?"; // Ł is not in Windows-1252
+        if (v.nr == 6)
+            back.name = "Müller\""; // composed
         expectValues(r, back);
         total += file.bytes();
     }
     EXPECT_EQ(total, static_cast<std::int64_t>(written.size()));
     EXPECT_TRUE(file.eof());
     EXPECT_EQ(file.next(), RecordNotAvailable);
-    EXPECT_EQ(r.ADRESSNR.get(), 2147483647); // buffer unchanged
+    EXPECT_EQ(r.ADRESSNR.get(), std::end(kRows)[-1].nr); // buffer unchanged
 }
 
 TEST(Csv, ReadsWhatOtherProgramsWrite)

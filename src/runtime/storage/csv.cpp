@@ -1,5 +1,6 @@
 #include "runtime/storage/csv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -31,44 +32,40 @@ std::string numberText(const FieldBase& field)
     }
 }
 
-// How many bytes at the start of `text` are ASCII and no quote, looked at
-// eight at a time.
-std::size_t plainPrefix(std::string_view text)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080, quotes = 0x2222222222222222;
-    std::size_t plain = 0;
-    for (; plain + 8 <= text.size(); plain += 8) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, text.data() + plain, 8);
-        const std::uint64_t quoteless = bytes ^ quotes; // a zero byte where a quote was
-        if ((bytes & highs) != 0 || ((quoteless - ones) & ~quoteless & highs) != 0)
-            break;
+// The line grows in a buffer that is only ever made larger: the bytes go
+// through a pointer instead of being appended one by one.
+class LineBuffer {
+public:
+    explicit LineBuffer(std::string& buffer) : buffer_(buffer) {}
+    // Room for `bytes` more; where they go.
+    char* room(std::size_t bytes)
+    {
+        if (buffer_.size() < used_ + bytes)
+            buffer_.resize(std::max(used_ + bytes, buffer_.size() * 2));
+        return buffer_.data() + used_;
     }
-    while (plain < text.size() && static_cast<unsigned char>(text[plain]) < 0x80 && text[plain] != '"')
-        ++plain;
-    return plain;
-}
+    void wroteUpTo(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    std::size_t used() const { return used_; }
 
-// A text in Windows-1252 with its quotes doubled.
-void appendQuoted(std::string& line, std::string_view text)
+private:
+    std::string& buffer_;
+    std::size_t used_ = 0;
+};
+
+// A text between quotes, in Windows-1252 with its quotes doubled.
+void putQuoted(LineBuffer& line, std::string_view text)
 {
-    // Most texts are ASCII without a quote: they go over as they are.
-    const std::size_t plain = plainPrefix(text);
-    if (plain == text.size()) {
-        line.append(text);
-        return;
+    // Two bytes at most for each of the text's, and the quotes around them.
+    char* to = line.room(2 * text.size() + 2);
+    *to++ = '"';
+    char* end = putWindows1252(to, text, true, false);
+    if (!end) {
+        const std::string composed = composedUtf8(text);
+        to = line.room(2 * composed.size() + 2) + 1;
+        end = putWindows1252(to, composed, true, true);
     }
-    const std::size_t start = line.size();
-    appendWindows1252(line, text);
-    if (text.find('"', plain) == std::string_view::npos)
-        return;
-    const std::string converted = line.substr(start);
-    line.resize(start);
-    for (const char c : converted) {
-        if (c == '"')
-            line.push_back('"');
-        line.push_back(c);
-    }
+    *end++ = '"';
+    line.wroteUpTo(end);
 }
 
 } // namespace
@@ -97,35 +94,34 @@ int CsvFile::checkDeclaration() const
 std::string CsvFile::formatLine() const
 {
     std::string line;
-    appendLine(line);
+    line.resize(writeLine(line));
     return line;
 }
 
-void CsvFile::appendLine(std::string& line) const
+std::size_t CsvFile::writeLine(std::string& buffer) const
 {
-    // Room for the widest line at once: growing it step by step costs more.
-    std::size_t widest = line.size() + 2;
-    for (const FieldBase* field : record_.fields())
-        widest += field->isText() ? std::size_t(field->size()) + 3 : 24;
-    line.reserve(widest);
+    LineBuffer line(buffer);
     bool first = true;
     for (const FieldBase* field : record_.fields()) {
         if (!first)
-            line.push_back(',');
+            line.wroteUpTo(std::fill_n(line.room(1), 1, ','));
         first = false;
         if (!field->isText()) {
-            line += numberText(*field);
+            const std::string number = numberText(*field);
+            line.wroteUpTo(std::copy(number.begin(), number.end(), line.room(number.size())));
             continue;
         }
         // Memos are kept apart from the fields: every text here is a string field.
         std::string_view text = static_cast<const StringField*>(field)->view();
         while (!text.empty() && text.back() == ' ')
             text.remove_suffix(1);
-        line.push_back('"');
-        appendQuoted(line, text);
-        line.push_back('"');
+        putQuoted(line, text);
     }
-    line += "\r\n";
+    char* end = line.room(2);
+    *end++ = '\r';
+    *end++ = '\n';
+    line.wroteUpTo(end);
+    return line.used();
 }
 
 int CsvFile::create()
@@ -199,11 +195,10 @@ int CsvFile::add()
     ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen() || !file_.writable())
         return setSystemError(EBADF);
-    line_.clear();
-    appendLine(line_);
-    if (const int e = file_.append(line_))
+    const std::size_t length = writeLine(line_);
+    if (const int e = file_.append(std::string_view(line_.data(), length)))
         return e;
-    bytes_ = static_cast<std::int64_t>(line_.size());
+    bytes_ = static_cast<std::int64_t>(length);
     return clearError();
 }
 

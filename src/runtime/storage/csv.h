@@ -61,8 +61,9 @@ public:
 
 private:
     int checkDeclaration() const;
-    // The record's line appended to `line`.
-    void appendLine(std::string& line) const;
+    // The record's line at the start of `buffer`, which grows when it is
+    // too small and never shrinks; the line's length.
+    std::size_t writeLine(std::string& buffer) const;
     // The next record's fields; false at the end. `consumed` counts its bytes.
     bool readFields(std::vector<std::string>& fields, std::int64_t& consumed, int& error);
 
@@ -72,7 +73,7 @@ private:
     bool atStart_ = true;
     bool eof_ = false;
     std::int64_t bytes_ = 0;
-    std::string line_; // the line ADD writes, kept for the next one
+    std::string line_; // where ADD writes its line, kept for the next one
 };
 
 } // namespace runtime::storage

@@ -258,8 +258,11 @@ std::string_view Query::textView(int column) const
 {
     // Text first, then its length: the order in which the length is that of
     // the UTF-8 text (numbers and other encodings converted, NULL empty).
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return data ? std::string_view(data, std::size_t(sqlite3_column_bytes(stmt_, column))) : std::string_view();
+    // Both asked of the column's value: each column call costs as much again
+    // (a statement's columns are read on the one thread that runs it).
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return data ? std::string_view(data, std::size_t(sqlite3_value_bytes(value))) : std::string_view();
 }
 
 runtime::Value Query::value(int column) const

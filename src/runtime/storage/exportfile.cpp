@@ -97,30 +97,27 @@ std::string composedUtf8(std::string_view utf8)
     return U_SUCCESS(status) ? out : std::string(utf8);
 }
 
-void appendWindows1252(std::string& out, std::string_view input)
+char* putWindows1252(char* to, std::string_view utf8, bool doubleQuotes, bool composed)
 {
-    // Most texts are ASCII from end to end: they go over as they are.
-    std::size_t ascii = 0;
-    while (ascii < input.size() && static_cast<unsigned char>(input[ascii]) < 0x80)
-        ++ascii;
-    if (ascii == input.size()) {
-        out.append(input);
-        return;
-    }
-    // A combining mark composes with the letter before it, which may be
-    // ASCII: the whole text is composed.
-    std::string composed;
-    if (mayNeedComposing(input.substr(ascii)))
-        composed = composedUtf8(input);
-    const std::string_view utf8 = composed.empty() ? input : composed;
-    // Every character takes a byte at most, however many it had.
-    const std::size_t start = out.size();
-    out.resize(start + utf8.size());
-    char* to = out.data() + start;
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080, quotes = 0x2222222222222222;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        // Eight ASCII bytes without a quote to double go over as they are.
+        if (pos + 8 <= utf8.size()) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, utf8.data() + pos, 8);
+            const std::uint64_t quoteless = bytes ^ quotes; // a zero byte where a quote was
+            if ((bytes & highs) == 0 && (!doubleQuotes || ((quoteless - ones) & ~quoteless & highs) == 0)) {
+                std::memcpy(to, &bytes, 8);
+                to += 8;
+                pos += 8;
+                continue;
+            }
+        }
         const auto lead = static_cast<unsigned char>(utf8[pos]);
         if (lead < 0x80) {
+            if (lead == '"' && doubleQuotes)
+                *to++ = '"';
             *to++ = static_cast<char>(lead);
             ++pos;
             continue;
@@ -134,6 +131,10 @@ void appendWindows1252(std::string& out, std::string_view input)
                 continue;
             }
         }
+        // From U+0300 on a character may compose with the one before it,
+        // which may be ASCII: the whole text is to be composed first.
+        if (!composed && lead >= 0xCC)
+            return nullptr;
         char32_t cp;
         const std::size_t length = utf8SequenceLength(utf8, pos, cp);
         if (length == 0) {
@@ -146,7 +147,21 @@ void appendWindows1252(std::string& out, std::string_view input)
         *to++ = code < 0 ? '?' : static_cast<char>(code);
         pos += length;
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    return to;
+}
+
+void appendWindows1252(std::string& out, std::string_view input)
+{
+    // Every character takes a byte at most, however many it had.
+    const std::size_t start = out.size();
+    out.resize(start + input.size());
+    if (char* end = putWindows1252(out.data() + start, input, false, false)) {
+        out.resize(static_cast<std::size_t>(end - out.data()));
+        return;
+    }
+    const std::string composed = composedUtf8(input);
+    out.resize(start + composed.size());
+    out.resize(static_cast<std::size_t>(putWindows1252(out.data() + start, composed, false, true) - out.data()));
 }
 
 std::string utf8ToWindows1252(std::string_view utf8)

@@ -31,6 +31,13 @@ namespace runtime::storage {
 std::string utf8ToWindows1252(std::string_view utf8);
 // The same appended to `out`.
 void appendWindows1252(std::string& out, std::string_view utf8);
+// Writes `utf8` from `to` on in Windows-1252 (a character it lacks as '?',
+// a byte that is no UTF-8 as '?'), each '"' twice when `doubleQuotes`: room
+// for as many bytes as the text has, twice as many when doubling. Returns
+// the end; nullptr, unless `composed`, when the text holds a character that
+// may compose with the one before it (compose it with composedUtf8, then
+// write that).
+char* putWindows1252(char* to, std::string_view utf8, bool doubleQuotes, bool composed);
 // The composed form (NFC) of a UTF-8 text; bytes that are not UTF-8 stay as they are.
 std::string composedUtf8(std::string_view utf8);
 std::string windows1252ToUtf8(std::string_view bytes);

@@ -137,12 +137,10 @@ void DecimalField::setValue(const Value& value)
     *this = valueToNumber(value);
 }
 
-StringField& StringField::operator=(std::string_view value)
+StringField& StringField::assignFitted(std::string_view value)
 {
-    // In place: reading a record sets every field, and a buffer of its own
-    // per value would be most of the cost. A part of the field's own text
-    // goes through assign, which minds the overlap; any other text is
-    // appended to the emptied value, which costs less.
+    // A part of the field's own text goes through assign, which minds the
+    // overlap; any other text is appended to the emptied value.
     const std::string_view kept = fittedView(value, size());
     const std::less_equal<const char*> notAfter;
     if (notAfter(value_.data(), kept.data()) && notAfter(kept.data(), value_.data() + value_.size())) {

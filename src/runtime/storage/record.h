@@ -21,6 +21,7 @@
 //    `assign` copies the values of another record of the same type.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -140,13 +141,29 @@ public:
     const std::string& get() const { return value_; }
     operator const std::string&() const { return value_; }
     std::string_view view() const { return value_; }
-    StringField& operator=(std::string_view value);
+    StringField& operator=(std::string_view value)
+    {
+        // Reading a record sets every field: a value that fits, ends in no
+        // blank and is no part of the field's own text (nearly every value
+        // read) is appended to the emptied value, which costs least.
+        const bool within = std::less_equal<const char*>()(value_.data(), value.data())
+            && std::less_equal<const char*>()(value.data(), value_.data() + value_.size());
+        if (value.size() <= std::size_t(size()) && (value.empty() || value.back() != ' ') && !within) {
+            value_.clear();
+            value_.append(value);
+            return *this;
+        }
+        return assignFitted(value);
+    }
     bool empty() const { return value_.empty(); }
     void clear() override { value_.clear(); }
     Value value() const override { return value_; }
     void setValue(const Value& value) override;
 
 private:
+    // Cut to the field's width, trailing blanks dropped.
+    StringField& assignFitted(std::string_view value);
+
     std::string value_;
 };
 

@@ -51,11 +51,7 @@ unsigned long transientFor(const QWidget& window)
     return hash < 0 ? 0 : out.mid(hash + 2).trimmed().toULong(nullptr, 16);
 }
 
-// A click of the left button through the window system, as a person makes it.
-void clickOnScreen(QPoint at)
-{
-    QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
+using testsupport::clickOnScreen;
 
 // A window of its own with its frame; a child window of the frame: its place on the screen.
 QRect onScreen(const QWidget& w)

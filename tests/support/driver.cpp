@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -243,6 +244,12 @@ bool shownAndFramed(QWidget* widget)
         return false;
     const bool windowManager = QGuiApplication::platformName() != QLatin1String("offscreen");
     return !windowManager || !widget->isWindow() || !shown->frameMargins().isNull();
+}
+
+void clickOnScreen(QPoint at)
+{
+    QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1",
+                                  "sleep", "0.1", "mouseup", "1"});
 }
 
 } // namespace testsupport

@@ -93,4 +93,10 @@ bool hasKeyboardFocus(runtime::ui::Window& window, int control);
 // its frame and where the window manager put it are not known yet.
 bool shownAndFramed(QWidget* widget);
 
+// A real click of the left button at `at` on the screen, through the X
+// server, held down as long as a person holds it: a window manager that
+// grabs the pointer on a press in a title bar (to move the window) can
+// miss a release that comes before its grab, and then waits in that grab.
+void clickOnScreen(QPoint at);
+
 } // namespace testsupport

@@ -291,7 +291,6 @@ TEST(HaltDeathTest, EndsTheProcessAtOnce)
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QProcess>
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QTest>
@@ -532,8 +531,7 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     if (QGuiApplication::platformName() != "offscreen") {
         const QPoint uncovered = outer(own).topLeft() + QPoint(20, 8);
         ASSERT_FALSE(outer(box).contains(uncovered));
-        QProcess::execute("xdotool", {"mousemove", QString::number(uncovered.x()), QString::number(uncovered.y()),
-                                      "click", "1"});
+        testsupport::clickOnScreen(uncovered);
         // Time for the window manager to raise what it would raise.
         QTest::qWait(300);
         EXPECT_EQ(QGuiApplication::topLevelAt(outer(box).center()), box->windowHandle())

@@ -136,6 +136,58 @@ TEST_F(AddressLifecycle, AGivenUpInsertWhoseEntriesCannotGoSaysSo)
     EXPECT_EQ(column(TableId::AdressPhone, "ADRESSNR"), std::vector<std::string>{"1"});
 }
 
+// Another station in a process of its own does `command` and says what it did.
+std::string otherStation(const std::string& command)
+{
+    FILE* other = popen((std::string(KORV_OTHERSTATION) + " " + command).c_str(), "r");
+    if (!other)
+        return "no station";
+    std::string said;
+    char line[64] = {};
+    while (std::fgets(line, sizeof line, other))
+        said += line;
+    pclose(other);
+    return said;
+}
+
+// The new address is held while its form is open, as a change holds its
+// record: another station can neither change nor delete it, and so cannot
+// leave the entries added to it meanwhile to the next address that takes
+// its number. Once the form has closed, the address is free again.
+TEST_F(AddressLifecycle, ANewAddressIsHeldWhileItsFormIsOpen)
+{
+    addLookups();
+    const struct {
+        const char* what;
+        int control; // pressed to close the form
+        int response;
+        const char* number;     // the new address's
+        const char* afterwards; // the other station's hold of it then
+        std::vector<std::string> names;
+    } cases[] = {
+        {"Speichern", af::Save, RequestCompleted, "1", "held 0\n", {"Weber"}},
+        {"Abbrechen", af::Cancel, RequestCancelled, "2", "held 33\n", {"Weber"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string hold = std::string("hold-address ") + c.number;
+        ASSERT_NE(openAddress(InsertRecord), nullptr);
+        addPhoneThroughTheList("0211 12345");
+        EXPECT_EQ(otherStation(hold), "held 43\n");
+
+        type(*window, af::Name, "Weber");
+        press(*window, c.control);
+        ASSERT_TRUE(finished());
+        window = nullptr;
+        EXPECT_EQ(response, c.response);
+        EXPECT_EQ(otherStation(hold), c.afterwards);
+        EXPECT_EQ(column(TableId::Adressen, "NAME"), c.names);
+        EXPECT_EQ(column(TableId::AdressPhone, "ADRESSNR"), std::vector<std::string>{"1"})
+            << "the saved address keeps its entry, the given-up one takes its own along";
+    }
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+}
+
 TEST_F(AddressLifecycle, AChangeShowsTheNameStampsOnlyWhatChangedAndFillsABlankCategory)
 {
     addLookups();

@@ -13,6 +13,9 @@
 //   korv_otherstation delete-phone ADRESSNR NUMMER
 //     Deletes the address's telephone entry of that number and says
 //     "deleted <code>".
+//   korv_otherstation hold-address ADRESSNR
+//     Holds the address as a list does before it opens a change or a
+//     delete of it, waiting up to a second, says "held <code>" and lets go.
 
 #include <charconv>
 #include <chrono>
@@ -45,8 +48,9 @@ int usage(const char* program)
     std::fprintf(stderr,
                  "usage: %s ADRESSNR NAME DELAY_MS\n"
                  "       %s delete-address ADRESSNR\n"
-                 "       %s delete-phone ADRESSNR NUMMER\n",
-                 program, program, program);
+                 "       %s delete-phone ADRESSNR NUMMER\n"
+                 "       %s hold-address ADRESSNR\n",
+                 program, program, program, program);
     return 2;
 }
 
@@ -104,6 +108,17 @@ int deleteAddress(long long address)
     });
 }
 
+int holdAddress(long long address)
+{
+    return withTable(core::TableId::Adressen, [&](st::TableFile& file, core::Tables& t) {
+        t.ADR.ADRESSNR = std::int32_t(address);
+        file.hold(1);
+        const int code = file.get(t.ADR.KEYADRESSNR);
+        file.release();
+        return said("held", code);
+    });
+}
+
 std::string clipped(std::string text)
 {
     text.erase(text.find_last_not_of(' ') + 1);
@@ -136,6 +151,8 @@ int main(int argc, char** argv)
     long long delay = 0;
     if (argc == 3 && std::strcmp(argv[1], "delete-address") == 0 && number(argv[2], address))
         return deleteAddress(address);
+    if (argc == 3 && std::strcmp(argv[1], "hold-address") == 0 && number(argv[2], address))
+        return holdAddress(address);
     if (argc == 4 && std::strcmp(argv[1], "delete-phone") == 0 && number(argv[2], address))
         return deletePhone(address, argv[3]);
     if (argc == 4 && number(argv[1], address) && number(argv[3], delay) && delay >= 0)

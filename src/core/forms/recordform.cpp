@@ -247,6 +247,10 @@ void RecordForm::run(const std::function<void(RecordForm&)>& formEvent)
 
     while (p.accept())
         handle(formEvent);
+    if (holdingPrimed_) {
+        file().release();
+        holdingPrimed_ = false;
+    }
     releaseTables();
 }
 
@@ -594,6 +598,12 @@ void RecordForm::PrimeAutoNumber()
         takeSavedRecord();
         if (file().add() == st::NoError) {
             primedPointer_ = file().pointer();
+            // Held while the form is open, as a change holds its record:
+            // another station must neither change nor delete the record this
+            // form still fills, or the entries added to it meanwhile would be
+            // left to the next record that takes its number.
+            file().hold(0);
+            holdingPrimed_ = file().get(primedPointer_) == st::NoError;
             takeStoredRecord();
             return;
         }

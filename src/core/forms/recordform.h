@@ -254,6 +254,7 @@ private:
     std::vector<runtime::Value> shownRecord_;
     std::vector<runtime::Value> shownMemo_;
     std::int64_t primedPointer_ = 0; // the record PrimeAutoNumber added; 0 none
+    bool holdingPrimed_ = false; // this form holds the record PrimeAutoNumber added
     bool closeAtOpen_ = false;
     bool givenUp_ = false;
 };

@@ -198,8 +198,16 @@ void AdressChildList::attach(core::WindowProcedure& procedure)
     options.primeInsert = [this, &t] { decl_.owner(t).setValue(engine_->LastRangeValue()); };
     options.locators = {{core::lists::LocatorKind::FirstLetter, &decl_.owner(t)}};
     options.editMenu = decl_.editMenu;
-    if (controls_.ownerMustExist)
+    if (controls_.ownerMustExist) {
         options.insertAllowed = [this] { return ownerStored(); };
+        // The entry form finds the address gone when another station deleted
+        // it meanwhile; the window then no longer shows it either.
+        options.updateForm = [this, form = decl_.detailForm] {
+            form();
+            if (ownerRefusal() == OwnerGoneMessage)
+                refreshWindow();
+        };
+    }
     edit_ = std::make_unique<core::lists::ListEdit>(*engine_, t.file(decl_.table), procedure, std::move(options));
 }
 
@@ -209,28 +217,35 @@ void AdressChildList::attachKeys()
         edit_->attach();
 }
 
-bool AdressChildList::ownerStored()
+const char* AdressChildList::ownerRefusal()
 {
     // Address 0 is no address, and one that another station deleted since
     // the list was loaded would leave the new entry without an owner.
     const std::int64_t owner = runtime::valueToNumber(engine_->LastRangeValue());
-    const char* refusal = nullptr;
-    if (owner == 0) {
-        refusal = NoOwnerMessage;
-    } else {
-        Tables& t = core::tables();
-        core::Adressen shown;
-        shown.assign(t.ADR);
-        t.ADR.ADRESSNR = std::int32_t(owner);
-        if (t.file(TableId::Adressen).get(t.ADR.KEYADRESSNR) != st::NoError)
-            refusal = OwnerGoneMessage;
-        t.ADR.assign(shown);
-    }
+    if (owner == 0)
+        return NoOwnerMessage;
+    Tables& t = core::tables();
+    core::Adressen shown;
+    shown.assign(t.ADR);
+    t.ADR.ADRESSNR = std::int32_t(owner);
+    const bool stored = t.file(TableId::Adressen).get(t.ADR.KEYADRESSNR) == st::NoError;
+    t.ADR.assign(shown);
+    return stored ? nullptr : OwnerGoneMessage;
+}
+
+void AdressChildList::refreshWindow()
+{
+    procedure_->ForceRefresh = true;
+    procedure_->RedisplayWindow();
+}
+
+bool AdressChildList::ownerStored()
+{
+    const char* refusal = ownerRefusal();
     if (!refusal)
         return true;
     ui::MESSAGE(refusal, OwnerCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
-    procedure_->ForceRefresh = true;
-    procedure_->RedisplayWindow();
+    refreshWindow();
     return false;
 }
 

@@ -130,6 +130,9 @@ private:
     class Rows;
     // The address the list was loaded for is still stored; else the message and a refresh.
     bool ownerStored();
+    // Why the list's address cannot take an entry (no address, or gone); null: it can.
+    const char* ownerRefusal();
+    void refreshWindow();
 
     const AdressChildListDecl& decl_;
     ChildListControls controls_;

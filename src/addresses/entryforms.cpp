@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "addresses/childlists.h"
 #include "core/calendar.h"
+#include "core/openchecked.h"
 #include "core/tables.h"
 #include "lookups/benutzerfelder.h"
 #include "core/forms/controls.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/resources.h"
 
 namespace addresses {
@@ -84,6 +87,29 @@ ui::WindowDecl EntryFormWindow(EntryWindowDecl decl)
     return window;
 }
 
+namespace {
+
+// Another station may have deleted the address while the entry was typed;
+// added then, the entry would belong to no address, and later to the next
+// address given that number.
+bool entryOwnerStored(TableId table)
+{
+    core::Tables& t = core::tables();
+    const runtime::Value owner = t.record(table).findField("ADRESSNR")->value();
+    core::AcquireTable(TableId::Adressen);
+    core::Adressen shown;
+    shown.assign(t.ADR);
+    t.ADR.ADRESSNR = std::int32_t(runtime::valueToNumber(owner));
+    const bool stored = t.file(TableId::Adressen).get(t.ADR.KEYADRESSNR) == runtime::storage::NoError;
+    t.ADR.assign(shown);
+    core::ReleaseTable(TableId::Adressen);
+    if (!stored)
+        ui::MESSAGE(OwnerGoneMessage, OwnerCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+    return stored;
+}
+
+} // namespace
+
 core::RecordFormDecl EntryFormDecl(const EntryWindowDecl& window)
 {
     core::RecordFormDecl form;
@@ -96,6 +122,7 @@ core::RecordFormDecl EntryFormDecl(const EntryWindowDecl& window)
     form.saveButton = f::Save;
     form.cancelButton = f::Cancel;
     form.dataSheet = f::Sheet;
+    form.ownerStored = [table = window.table] { return entryOwnerStored(table); };
     form.dataControls.push_back({f::Number, "ADRESSNR"});
     for (std::size_t i = 0; i < window.rows.size(); ++i)
         form.dataControls.push_back({f::Field(int(i)), window.rows[i].field});

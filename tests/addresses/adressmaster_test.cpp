@@ -546,6 +546,47 @@ TEST_F(MasterWindows, AChildEntryIsFiledUnderTheSelectedAddress)
     EXPECT_EQ(window->choice(w::FaxList), 3);
 }
 
+// Another station deletes the address while an entry for it is being typed:
+// saved, the entry would belong to no address, and later to the next one
+// given that number. Nothing is written and the user is told.
+TEST_F(MasterWindows, AnEntryForAnAddressAnotherStationDeletedMeanwhileIsNotWritten)
+{
+    fill();
+    openMaster();
+    const struct {
+        ChildKind kind;
+        const char* name;    // the address selected
+        const char* command; // what the other station does while the form is open
+        std::function<std::vector<std::string>()> owners;
+    } cases[] = {
+        {ChildKind::Phone, "Adler", "delete-address 17", [this] { return station.column<core::AdressPhone>("ADRESSNR"); }},
+        {ChildKind::EMail, "Braun", "delete-address 5", [this] { return station.column<core::AdressEMail>("ADRESSNR"); }},
+        {ChildKind::Bank, "Cramer", "delete-address 9", [this] { return station.column<core::AdressBank>("ADRESSNR"); }},
+    };
+    std::vector<std::string> boxes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickTab(w::GeneralTab);
+        clickRow(w::List, rowOf(c.name));
+        press(w::ChildControls(c.kind).insertButton);
+        ui::Window* form = topWindow();
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(form, window) << ::testing::PrintToString(program.boxes());
+        ASSERT_EQ(otherStation(c.command), "deleted 0\n");
+        const std::vector<std::string> owners = c.owners();
+
+        driver.type(*form, ef::Field(0), "Neu");
+        driver.press(*form, ef::Save);
+        driver.runUntil([&] { return topWindow() == window; });
+        driver.settle();
+
+        EXPECT_EQ(c.owners(), owners) << "no entry written";
+        boxes.push_back("Achtung: Die Adresse ist nicht mehr vorhanden !");
+        EXPECT_EQ(program.boxes(), boxes);
+    }
+    EXPECT_TRUE(listedNames().empty()) << ::testing::PrintToString(listedNames());
+}
+
 // Without a window (benchmarks drive them so) the lists follow the main
 // list's step alike: every child list reloads for the new address from its
 // first entry, and the primary values follow.

@@ -58,6 +58,10 @@ void PrintTo(const FormCase& c, std::ostream* out)
 }
 
 struct EntryForms : AddressForms {
+    // The address the entries belong to, stored as its lists find it: an
+    // entry for an address that is gone is not written.
+    EntryForms() { add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"NAME", "Weber"}}); }
+
     // Reads the first entry of address `number` in `table` into the buffer,
     // as the list does (the table is open).
     static std::function<void(Tables&)> readEntry(TableId table, std::int32_t number)

@@ -471,6 +471,10 @@ void RecordForm::savePath()
 
 void RecordForm::saveInsert()
 {
+    if (decl_.ownerStored && !decl_.ownerStored()) {
+        closeForm();
+        return;
+    }
     const int code = decl_.numberField.empty() ? file().add() : file().put();
     if (code == st::NoError) {
         takeStoredRecord();

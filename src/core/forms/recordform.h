@@ -120,6 +120,10 @@ struct RecordFormDecl {
     // At EVENT:Completed, before the history copy and any write, whatever
     // the request (audit stamps).
     std::function<void()> beforeSave;
+    // A new record that belongs to another (an address's entry): asked
+    // right before the record is added. False: the owner is gone, nothing
+    // is written and the form closes as cancelled.
+    std::function<bool()> ownerStored;
     // Forms that edit a record of their own choosing (the owner form) read
     // it here: the tables are open, the request may still be changed, and
     // the saved copy and the old key are taken afterwards.

@@ -834,6 +834,13 @@ std::int32_t JumpToPage(std::int32_t current, std::int32_t total)
     window.open();
     std::int32_t answer = current;
     while (window.accept()) {
+        // A page typed beyond the range stands for the nearest end, as a
+        // grid size does; dropped, Enter would jump nowhere.
+        if (window.event() == ui::EVENT::Rejected && window.field() == 2) {
+            const bool above = window.details().rejectCode == ui::RejectAboveRange;
+            window.changeControl(2, std::int64_t(above ? std::max(1, total) : 1));
+            continue;
+        }
         switch (window.accepted()) {
         case 3:
             answer = std::clamp<std::int32_t>(page, 1, std::max(1, total));

@@ -730,3 +730,31 @@ TEST_F(Preview, HotKeysAndTheDialogsFromTheKeyboard)
         << "Enter pressed OK";
     EXPECT_EQ(zone(window, 5), "Pages 11-12 of 12");
 }
+
+// A page typed beyond either end of the jump dialog's range and Enter go to
+// that end, as a grid size typed beyond its range does: the jump is not lost.
+TEST_F(Preview, HotKeysJumpBeyondEitherEndGoesToThatEnd)
+{
+    makePages(12);
+    ui::Window& window = open();
+    ui::setDialogHook({});
+    const auto spin = [](ui::Window& dialog) { return qobject_cast<QSpinBox*>(dialog.control(2)->widget()); };
+    const struct {
+        QString typed;
+        std::string shown;
+    } cases[] = {{"99", "Page 12 of 12"}, {"0", "Page 1 of 12"}, {"99999", "Page 12 of 12"}};
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.typed.toStdString());
+        // Start from a page in the middle, so either end is a move.
+        QTest::mouseClick(toolButton(window, pc::Jump), Qt::LeftButton);
+        typeIntoSpin(driver, spin(waitFor("P20$JUMPWINDOW")), "6", Qt::Key_Return);
+        ASSERT_TRUE(driver.runUntil([&] { return driver.window("P20$JUMPWINDOW") == nullptr; }));
+        ASSERT_EQ(zone(window, 5), "Page 6 of 12");
+
+        QTest::mouseClick(toolButton(window, pc::Jump), Qt::LeftButton);
+        typeIntoSpin(driver, spin(waitFor("P20$JUMPWINDOW")), step.typed, Qt::Key_Return);
+        ASSERT_TRUE(driver.runUntil([&] { return driver.window("P20$JUMPWINDOW") == nullptr; }))
+            << "Enter pressed OK";
+        EXPECT_EQ(zone(window, 5), step.shown);
+    }
+}

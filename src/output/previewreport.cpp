@@ -100,13 +100,16 @@ ui::ControlDecl gridSpin(int number, std::int32_t& value, std::string picture, s
     return d;
 }
 
-// After EVENT:Rejected of a grid spin: a number typed beyond its range
-// stands for the nearest bound, so 12 across gives 10.
-void takeNearestGridBound(ui::Window& window)
+// After EVENT:Rejected of a spin running from 1 to `high`: a number typed
+// beyond its range stands for the nearest bound, so 12 across gives 10 and
+// page 99 of 28 gives 28. Dropped, it would leave the old value standing.
+void takeNearestBound(ui::Window& window, std::int32_t high)
 {
-    const int bound = window.details().rejectCode == ui::RejectAboveRange ? 10 : 1;
+    const std::int32_t bound = window.details().rejectCode == ui::RejectAboveRange ? std::max(1, high) : 1;
     window.changeControl(window.field(), std::int64_t(bound));
 }
+
+void takeNearestGridBound(ui::Window& window) { takeNearestBound(window, 10); }
 
 const char* const MarkedIcon = "PageMarked.ico";
 const char* const UnmarkedIcon = "PageUnmarked.ico";
@@ -639,6 +642,8 @@ private:
             w.setProperty(spin, ui::Property::RangeHigh, std::int64_t(std::max(1, pages_.RECORDS())));
         bool requested = false;
         while (w.accept()) {
+            if (w.event() == ui::EVENT::Rejected && (w.field() == prc::From || w.field() == prc::To))
+                takeNearestBound(w, pages_.RECORDS());
             if (range == RangeOfPages)
                 w.enable(prc::To, prc::From);
             else
@@ -834,11 +839,8 @@ std::int32_t JumpToPage(std::int32_t current, std::int32_t total)
     window.open();
     std::int32_t answer = current;
     while (window.accept()) {
-        // A page typed beyond the range stands for the nearest end, as a
-        // grid size does; dropped, Enter would jump nowhere.
         if (window.event() == ui::EVENT::Rejected && window.field() == 2) {
-            const bool above = window.details().rejectCode == ui::RejectAboveRange;
-            window.changeControl(2, std::int64_t(above ? std::max(1, total) : 1));
+            takeNearestBound(window, total);
             continue;
         }
         switch (window.accepted()) {

@@ -758,3 +758,36 @@ TEST_F(Preview, HotKeysJumpBeyondEitherEndGoesToThatEnd)
         EXPECT_EQ(zone(window, 5), step.shown);
     }
 }
+
+// The same for the print dialog's page range: "3 to 99" of a five-page
+// report prints pages 3 to 5, "0 to 2" pages 1 and 2, instead of an
+// out-of-range number dropped for the old one and every page with it.
+TEST_F(Preview, HotKeysPageRangeBeyondTheEndsPrintsUpToThem)
+{
+    const struct {
+        QString from, to;
+        Strings left;
+    } cases[] = {
+        {"3", "99", {"Seite 3", "Seite 4", "Seite 5"}},
+        {"0", "2", {"Seite 1", "Seite 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.from + " to " + c.to).toStdString());
+        pages.FREE();
+        std::filesystem::remove_all(pageFolder());
+        std::filesystem::create_directory(pageFolder());
+        makePages(5);
+        ui::Window& window = open();
+        ui::setDialogHook({});
+        QTest::mouseClick(toolButton(window, pc::Print), Qt::LeftButton);
+        ui::Window& range = waitFor("P1$PRINTWINDOW");
+        clickRadio(range, prc::Pages);
+        const auto spin = [&](int control) { return qobject_cast<QSpinBox*>(range.control(control)->widget()); };
+        typeIntoSpin(driver, spin(prc::From), c.from, Qt::Key_Tab);
+        typeIntoSpin(driver, spin(prc::To), c.to, Qt::Key_Tab);
+        QTest::mouseClick(range.control(prc::Ok)->widget(), Qt::LeftButton);
+        waitForEnd();
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(pagesLeft(), c.left);
+    }
+}

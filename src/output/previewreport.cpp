@@ -100,16 +100,7 @@ ui::ControlDecl gridSpin(int number, std::int32_t& value, std::string picture, s
     return d;
 }
 
-// After EVENT:Rejected of a spin running from 1 to `high`: a number typed
-// beyond its range stands for the nearest bound, so 12 across gives 10 and
-// page 99 of 28 gives 28. Dropped, it would leave the old value standing.
-void takeNearestBound(ui::Window& window, std::int32_t high)
-{
-    const std::int32_t bound = window.details().rejectCode == ui::RejectAboveRange ? std::max(1, high) : 1;
-    window.changeControl(window.field(), std::int64_t(bound));
-}
-
-void takeNearestGridBound(ui::Window& window) { takeNearestBound(window, 10); }
+void takeNearestGridBound(ui::Window& window) { TakeNearestBound(window, 10); }
 
 const char* const MarkedIcon = "PageMarked.ico";
 const char* const UnmarkedIcon = "PageUnmarked.ico";
@@ -643,7 +634,7 @@ private:
         bool requested = false;
         while (w.accept()) {
             if (w.event() == ui::EVENT::Rejected && (w.field() == prc::From || w.field() == prc::To))
-                takeNearestBound(w, pages_.RECORDS());
+                TakeNearestBound(w, pages_.RECORDS());
             if (range == RangeOfPages)
                 w.enable(prc::To, prc::From);
             else
@@ -840,7 +831,7 @@ std::int32_t JumpToPage(std::int32_t current, std::int32_t total)
     std::int32_t answer = current;
     while (window.accept()) {
         if (window.event() == ui::EVENT::Rejected && window.field() == 2) {
-            takeNearestBound(window, total);
+            TakeNearestBound(window, total);
             continue;
         }
         switch (window.accepted()) {

@@ -100,13 +100,7 @@ ui::ControlDecl gridSpin(int number, std::int32_t& value, std::string picture, s
     return d;
 }
 
-// After EVENT:Rejected of a grid spin: a number typed beyond its range
-// stands for the nearest bound, so 12 across gives 10.
-void takeNearestGridBound(ui::Window& window)
-{
-    const int bound = window.details().rejectCode == ui::RejectAboveRange ? 10 : 1;
-    window.changeControl(window.field(), std::int64_t(bound));
-}
+void takeNearestGridBound(ui::Window& window) { TakeNearestBound(window, 10); }
 
 const char* const MarkedIcon = "PageMarked.ico";
 const char* const UnmarkedIcon = "PageUnmarked.ico";
@@ -639,6 +633,8 @@ private:
             w.setProperty(spin, ui::Property::RangeHigh, std::int64_t(std::max(1, pages_.RECORDS())));
         bool requested = false;
         while (w.accept()) {
+            if (w.event() == ui::EVENT::Rejected && (w.field() == prc::From || w.field() == prc::To))
+                TakeNearestBound(w, pages_.RECORDS());
             if (range == RangeOfPages)
                 w.enable(prc::To, prc::From);
             else
@@ -834,6 +830,10 @@ std::int32_t JumpToPage(std::int32_t current, std::int32_t total)
     window.open();
     std::int32_t answer = current;
     while (window.accept()) {
+        if (window.event() == ui::EVENT::Rejected && window.field() == 2) {
+            TakeNearestBound(window, total);
+            continue;
+        }
         switch (window.accepted()) {
         case 3:
             answer = std::clamp<std::int32_t>(page, 1, std::max(1, total));

@@ -77,6 +77,8 @@ ui::WindowDecl destinationWindow(DestinationChoice& choice)
     return w;
 }
 
+constexpr std::int32_t MostCopies = 15;
+
 ui::WindowDecl optionsWindow(DestinationChoice& choice)
 {
     namespace oc = OptionsControl;
@@ -92,7 +94,7 @@ ui::WindowDecl optionsWindow(DestinationChoice& choice)
     ui::ControlDecl copies = DeclareControl(oc::Copies, K::Spin, {}, {14, 18, 40, 12}, "Select Number Of Copies");
     copies.picture = "@N_3B";
     copies.rangeLow = 1;
-    copies.rangeHigh = 15;
+    copies.rangeHigh = MostCopies;
     copies.use = choice.copies;
     c.push_back(copies);
     ui::ControlDecl collate = DeclareControl(oc::Collate, K::Check, "Collate", {14, 33, 80, 10}, "Collate Report Copies");
@@ -129,6 +131,8 @@ void runOptions(DestinationChoice& choice)
     ui::Window window(optionsWindow(choice));
     window.open();
     while (window.accept()) {
+        if (window.event() == ui::EVENT::Rejected && window.field() == oc::Copies)
+            TakeNearestBound(window, MostCopies);
         switch (window.accepted()) {
         case oc::Ok:
         case oc::Cancel:

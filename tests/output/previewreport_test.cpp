@@ -730,3 +730,64 @@ TEST_F(Preview, HotKeysAndTheDialogsFromTheKeyboard)
         << "Enter pressed OK";
     EXPECT_EQ(zone(window, 5), "Pages 11-12 of 12");
 }
+
+// A page typed beyond either end of the jump dialog's range and Enter go to
+// that end, as a grid size typed beyond its range does: the jump is not lost.
+TEST_F(Preview, HotKeysJumpBeyondEitherEndGoesToThatEnd)
+{
+    makePages(12);
+    ui::Window& window = open();
+    ui::setDialogHook({});
+    const auto spin = [](ui::Window& dialog) { return qobject_cast<QSpinBox*>(dialog.control(2)->widget()); };
+    const struct {
+        QString typed;
+        std::string shown;
+    } cases[] = {{"99", "Page 12 of 12"}, {"0", "Page 1 of 12"}, {"99999", "Page 12 of 12"}};
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.typed.toStdString());
+        // Start from a page in the middle, so either end is a move.
+        QTest::mouseClick(toolButton(window, pc::Jump), Qt::LeftButton);
+        typeIntoSpin(driver, spin(waitFor("P20$JUMPWINDOW")), "6", Qt::Key_Return);
+        ASSERT_TRUE(driver.runUntil([&] { return driver.window("P20$JUMPWINDOW") == nullptr; }));
+        ASSERT_EQ(zone(window, 5), "Page 6 of 12");
+
+        QTest::mouseClick(toolButton(window, pc::Jump), Qt::LeftButton);
+        typeIntoSpin(driver, spin(waitFor("P20$JUMPWINDOW")), step.typed, Qt::Key_Return);
+        ASSERT_TRUE(driver.runUntil([&] { return driver.window("P20$JUMPWINDOW") == nullptr; }))
+            << "Enter pressed OK";
+        EXPECT_EQ(zone(window, 5), step.shown);
+    }
+}
+
+// The same for the print dialog's page range: "3 to 99" of a five-page
+// report prints pages 3 to 5, "0 to 2" pages 1 and 2, instead of an
+// out-of-range number dropped for the old one and every page with it.
+TEST_F(Preview, HotKeysPageRangeBeyondTheEndsPrintsUpToThem)
+{
+    const struct {
+        QString from, to;
+        Strings left;
+    } cases[] = {
+        {"3", "99", {"Seite 3", "Seite 4", "Seite 5"}},
+        {"0", "2", {"Seite 1", "Seite 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.from + " to " + c.to).toStdString());
+        pages.FREE();
+        std::filesystem::remove_all(pageFolder());
+        std::filesystem::create_directory(pageFolder());
+        makePages(5);
+        ui::Window& window = open();
+        ui::setDialogHook({});
+        QTest::mouseClick(toolButton(window, pc::Print), Qt::LeftButton);
+        ui::Window& range = waitFor("P1$PRINTWINDOW");
+        clickRadio(range, prc::Pages);
+        const auto spin = [&](int control) { return qobject_cast<QSpinBox*>(range.control(control)->widget()); };
+        typeIntoSpin(driver, spin(prc::From), c.from, Qt::Key_Tab);
+        typeIntoSpin(driver, spin(prc::To), c.to, Qt::Key_Tab);
+        QTest::mouseClick(range.control(prc::Ok)->widget(), Qt::LeftButton);
+        waitForEnd();
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(pagesLeft(), c.left);
+    }
+}

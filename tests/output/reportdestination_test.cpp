@@ -100,6 +100,37 @@ TEST_F(Destination, OptionsLeftWithCancelStillApplyOnOk)
     EXPECT_TRUE(rp::printerSettings().collate);
 }
 
+// Copies typed beyond the spin's range from the keyboard: the nearest
+// bound, not the number that stood before.
+TEST_F(Destination, CopiesTypedBeyondTheRangeTakeTheNearestBound)
+{
+    const std::pair<QString, int> cases[] = {{"20", 15}, {"0", 1}};
+    for (const auto& [typed, copies] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        start();
+        ui::Window& window = waitFor("P22$PRINTOPTWIN");
+        driver.press(window, dc::Options);
+        ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
+        ui::setDialogHook({});
+        typeCopies(options, 3);
+        auto* box = qobject_cast<QSpinBox*>(options.control(oc::Copies)->widget());
+        ASSERT_NE(box, nullptr);
+        auto* edit = box->findChild<QLineEdit*>();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+        ASSERT_TRUE(driver.runUntil([&] { return box->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        driver.settle();
+        QTest::mouseClick(options.control(oc::Ok)->widget(), Qt::LeftButton);
+        driver.settle();
+        ASSERT_FALSE(isOpen("P22$PRINTXXXWINDOW"));
+        driver.press(window, dc::Ok);
+        waitForEnd();
+        EXPECT_EQ(rp::printerSettings().copies, copies);
+    }
+}
+
 // Print to file writes a PDF; the next report with the box clear goes to the
 // printer again, however the file setting stood before.
 TEST_F(Destination, PrintToFileWritesAPdfAndIsSwitchedOffAgainByTheNextOk)

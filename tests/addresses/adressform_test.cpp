@@ -2,6 +2,7 @@
 #include "addresses/adressform.h"
 
 #include "addressform_fixture.h"
+#include "otherstation.h"
 #include "addresses/entryforms.h"
 #include "runtime/text/dates.h"
 
@@ -134,20 +135,6 @@ TEST_F(AddressLifecycle, AGivenUpInsertWhoseEntriesCannotGoSaysSo)
     EXPECT_EQ(responder.asked().front().caption, "Delete Operation Error");
     EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"1"});
     EXPECT_EQ(column(TableId::AdressPhone, "ADRESSNR"), std::vector<std::string>{"1"});
-}
-
-// Another station in a process of its own does `command` and says what it did.
-std::string otherStation(const std::string& command)
-{
-    FILE* other = popen((std::string(KORV_OTHERSTATION) + " " + command).c_str(), "r");
-    if (!other)
-        return "no station";
-    std::string said;
-    char line[64] = {};
-    while (std::fgets(line, sizeof line, other))
-        said += line;
-    pclose(other);
-    return said;
 }
 
 // The new address is held while its form is open, as a change holds its

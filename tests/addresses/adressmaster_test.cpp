@@ -15,6 +15,7 @@
 #include "../lookups/lookups_fixture.h"
 #include "../support/lockingprocess.h"
 #include "dialled.h"
+#include "otherstation.h"
 #include "resizing.h"
 #include "addresses/addresslist.h"
 #include "addresses/addresslistrules.h"
@@ -317,19 +318,6 @@ protected:
         driver.settle();
     }
 
-    // Another station in a process of its own does `command` and says what it did.
-    static std::string otherStation(const std::string& command)
-    {
-        FILE* other = popen((std::string(KORV_OTHERSTATION) + " " + command).c_str(), "r");
-        if (!other)
-            return "no station";
-        std::string said;
-        char line[64] = {};
-        while (std::fgets(line, sizeof line, other))
-            said += line;
-        pclose(other);
-        return said;
-    }
     static std::string retrievalError(const char* table)
     {
         return std::string("Record Retrieval Error: Error: (Record Not Available (33)) attempting to access a "

@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,8 @@ struct FormOptions {
     int* titleFormResponse = nullptr;
     // The history button of a browse toolbar, declared disabled.
     bool historyButton = false;
+    // Whether the record's owner is still stored, asked around the add.
+    std::function<bool()> ownerStored;
 };
 
 constexpr int kNewTitle = 12;
@@ -132,6 +136,7 @@ void UpdateTestAddress(const FormOptions& options)
     }
     form.deleteVariant = options.deleteVariant;
     form.resizable = options.resizable;
+    form.ownerStored = options.ownerStored;
     form.saveButton = kSave;
     form.cancelButton = kCancel;
     form.dataControls = {{kName, "NAME"}, {kInternId, "INTERNID"}};
@@ -772,6 +777,42 @@ TEST_F(RecordForms, AnInsertThatFailsOtherwiseShowsMessage14AndStays)
     ASSERT_TRUE(finished());
     EXPECT_EQ(response, RequestCompleted);
     EXPECT_EQ(column(TableId::Adressen, "NAME"), std::vector<std::string>{"Neu"});
+}
+
+// An entry is kept only when its owner is stored before and after the add:
+// a delete of the owner between the two took the entries it found, not this one.
+TEST_F(RecordForms, AnInsertWhoseOwnerGoesAroundTheAddKeepsNothing)
+{
+    const struct {
+        const char* what;
+        std::vector<bool> answers; // of the owner question, in turn
+        int response;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"owner gone before the add", {false}, RequestCancelled, {}},
+        {"owner gone during the add", {true, false}, RequestCancelled, {}},
+        {"owner stored throughout", {true, true}, RequestCompleted, {"Neu"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto asked = std::make_shared<std::size_t>(0);
+        FormOptions entry;
+        entry.autoNumber = false;
+        entry.ownerStored = [asked, answers = c.answers] { return answers.at(std::min((*asked)++, answers.size() - 1)); };
+        call(InsertRecord, entry, [](Tables& t) {
+            t.ADR.clear();
+            t.ADR.ADRESSNR = 9;
+        });
+        ui::Window* window = form();
+        ASSERT_NE(window, nullptr);
+        driver.type(*window, kName, "Neu");
+        driver.press(*window, kSave);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(*asked, c.answers.size());
+        EXPECT_EQ(response, c.response);
+        EXPECT_EQ(column(TableId::Adressen, "NAME"), c.names);
+        EXPECT_TRUE(boxes().empty());
+    }
 }
 
 TEST_F(RecordForms, TheHistoryOfAFormIsSharedByAllThreads)

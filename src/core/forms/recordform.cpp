@@ -476,6 +476,15 @@ void RecordForm::saveInsert()
         return;
     }
     const int code = decl_.numberField.empty() ? file().add() : file().put();
+    if (code == st::NoError && decl_.ownerStored && !decl_.ownerStored()) {
+        // The owner went between the question and the add: its delete took
+        // the entries it found, not this one, which goes again. A delete
+        // after this question takes it with the others.
+        if (file().del() != st::NoError)
+            ShowStockMessage0(14);
+        closeForm();
+        return;
+    }
     if (code == st::NoError) {
         takeStoredRecord();
         procedure_->LocalResponse = RequestCompleted;

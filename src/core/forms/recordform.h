@@ -121,8 +121,9 @@ struct RecordFormDecl {
     // the request (audit stamps).
     std::function<void()> beforeSave;
     // A new record that belongs to another (an address's entry): asked
-    // right before the record is added. False: the owner is gone, nothing
-    // is written and the form closes as cancelled.
+    // right before the record is added, and again right after. False: the
+    // owner is gone, nothing is written (or the record added goes again)
+    // and the form closes as cancelled.
     std::function<bool()> ownerStored;
     // Forms that edit a record of their own choosing (the owner form) read
     // it here: the tables are open, the request may still be changed, and

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTest>
 
 #include "addresses/addresslistrules.h"
@@ -183,6 +184,37 @@ TEST_F(AddressWindows, TheEntryLocatorOfAnOptionalKeyLocatesOnEnterAndABlankEntr
     EXPECT_EQ(shown(w::entry(8)), "Kiel");
     typeInto(w::entry(8), "kl");
     EXPECT_EQ(cell(selected(), 30), "Koblenz") << "case ignored, first town at or after KL";
+}
+
+// The refresh when the window comes back to the front (or is resized)
+// relocates at the selected address's town: the address chosen stays
+// selected, also when more of that town come before it than a page shows.
+TEST_F(AddressWindows, AnAddressChosenAmongManyOfOneTownStaysSelectedAfterARefresh)
+{
+    fill();
+    open();
+    clickTab(8);
+    typeInto(w::entry(8), "Kiel");
+    ASSERT_EQ(selectedNumber(), 31);
+    auto* table = qobject_cast<QTableView*>(window->control(w::List)->widget());
+    ASSERT_NE(table, nullptr);
+    // The fourteen addresses in Kiel are more than the page shows.
+    for (const int down : {1, 12}) {
+        SCOPED_TRACE(down);
+        typeInto(w::entry(8), "Kiel");
+        table->setFocus();
+        for (int n = 0; n < down; ++n) {
+            QTest::keyClick(table, Qt::Key_Down);
+            driver.settle();
+        }
+        ASSERT_EQ(cell(selected(), 30), "Kiel");
+        const int chosen = selectedNumber();
+        ASSERT_NE(chosen, 31);
+        for (const int event : {ui::EVENT::GainFocus, ui::EVENT::Sized}) {
+            post(event, 0);
+            EXPECT_EQ(selectedNumber(), chosen) << event;
+        }
+    }
 }
 
 TEST_F(AddressWindows, OnTheNumberTabLettersDoNothingAndADigitLocates)

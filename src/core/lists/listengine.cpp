@@ -433,7 +433,8 @@ void ListEngine::CheckListOrder()
     if (gainingFocus && fetchFailure_.KeptErrorCode == st::RecordNotAvailable && fetchedPosition_ != reportedPosition_)
         unseenGone_ = fetchedPosition_;
     const bool keepChildSelection = gainingFocus && options_.rangeKeyField && !page_.empty() && LastFetchCode() == st::NoError;
-    const std::string selectedPosition = keepChildSelection ? fetchedPosition_ : std::string();
+    const bool keepSelection = !options_.rangeKeyField || keepChildSelection;
+    const std::string selectedPosition = keepSelection && LastFetchCode() == st::NoError ? fetchedPosition_ : std::string();
     const std::int64_t selectedRecord = page_.empty() ? 0 : recordNumberOf(page_.currentChoice());
     OpenRangeView();
     switch (check) {
@@ -450,11 +451,12 @@ void ListEngine::CheckListOrder()
         PositionList(2);
         // The page starts at the first record with the selected record's key
         // value; among equal keys the selection stays on the record the user
-        // chose rather than jumping to the first of them. A child list starts
-        // again at its first entry, unless the window is gaining the focus:
-        // then an entry further down is shown at the top of the page.
-        if (selectedRecord != 0 && (!options_.rangeKeyField || keepChildSelection) && !selectInPage(selectedRecord)
-            && keepChildSelection && view_->reget(selectedPosition) == st::NoError) {
+        // chose rather than jumping to the first of them, and when more of
+        // them come first than the page holds, the page starts at that record.
+        // A child list starts again at its first entry, unless the window is
+        // gaining the focus: then an entry further down is shown at the top.
+        if (selectedRecord != 0 && keepSelection && !selectInPage(selectedRecord) && !selectedPosition.empty()
+            && view_->reget(selectedPosition) == st::NoError) {
             PositionList(3);
             selectInPage(selectedRecord);
         }

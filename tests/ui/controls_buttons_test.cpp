@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,38 @@ TEST(ControlsChoices, ComboTakesTypedTextAndEntries)
     box->setCurrentIndex(1);
     combo.accept();
     EXPECT_EQ(salutation, "Frau");
+}
+
+TEST(ControlsChoices, ComboTooNarrowForItsValueShowsTheValuesBeginning)
+{
+    // A stored salutation wider than its drop list must not read as another
+    // word ("RAU PROFE") while the user is elsewhere in the form; the user who
+    // types in it keeps the cursor where it is.
+    RecordingHost host;
+    std::string salutation = "FRAU PROFE";
+    ControlDecl decl = declare(6, ControlKind::Combo);
+    decl.at.width = 20;
+    decl.value = "FRAU PROFE|Herr";
+    decl.picture = "@s10";
+    decl.use = salutation;
+    QLineEdit other(host.window.get());
+    Control& combo = host.add(decl);
+    auto* box = qobject_cast<QComboBox*>(combo.widget());
+    host.window->show();
+    host.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.window.get()));
+    other.setFocus();
+    QApplication::processEvents();
+    combo.display();
+    EXPECT_EQ(box->currentText(), "FRAU PROFE");
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 0);
+
+    box->lineEdit()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->lineEdit()->hasFocus());
+    box->lineEdit()->setCursorPosition(4);
+    combo.display();
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 4);
 }
 
 TEST(ControlsChoices, SpinBoxRejectsOutsideItsRange)

@@ -224,9 +224,20 @@ public:
                                                                 : runtime::text::format(value, decl_.picture));
         shownIndex_ = found;
         if (box_->isEditable()) {
+            const QString shown = found >= 0 ? box_->itemText(found) : text.trimmed();
+            QLineEdit* edit = box_->lineEdit();
+            const int cursor = edit->cursorPosition();
+            const bool same = edit->text() == shown;
             box_->setCurrentIndex(found);
-            box_->setEditText(found >= 0 ? box_->itemText(found) : text.trimmed());
-            box_->lineEdit()->setModified(false);
+            box_->setEditText(shown);
+            // Setting the text puts the cursor at its end, which scrolls a value
+            // wider than the box to its tail; show its beginning instead, and
+            // leave the cursor of someone typing where it was.
+            if (same && edit->hasFocus())
+                edit->setCursorPosition(cursor);
+            else if (!edit->hasFocus())
+                edit->setCursorPosition(0);
+            edit->setModified(false);
             shownText_ = box_->currentText();
         } else {
             box_->setCurrentIndex(found);

@@ -23,7 +23,7 @@ using core::lists::RowColumn;
 using runtime::Value;
 
 const char* const AddressListFormat =
-    "[11L|*I@n3@E(,08000H,,)30L(1)|M~Adr. Nr.~L@n-6@45L(1)|M~Fremd ID~L@s20@"
+    "[11L|*I@n3@E(,08000H,,)30L(1)|M~Adr. Nr.~L@n-13@45L(1)|M~Fremd ID~L@s20@"
     "80L(1)|M*~Kategorie~L@s20@E(,,0FFFFFFH,08000H)](141)|FM~Identifikation~"
     "40L(2)|M~Anrede~C@s10@45L(2)|M~Titel~C@s20@56L(2)|M~Vorname~C@s30@63L(2)|M~Name~C@s30@"
     "65L(2)|M*~Tel~C@s20@E(,,0FFFFFFH,0FF0000H)80L(2)|M~Firma1~C@s40@80L(2)|M~Firma 2~C@s40@"

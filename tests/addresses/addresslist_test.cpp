@@ -535,6 +535,25 @@ TEST_F(AddressWindows, InsertAndChangeGoThroughTheAddressFormAndAHeldAddressIsNo
     EXPECT_EQ(selectedName(), "Meier") << "a cancelled change keeps the page";
 }
 
+// A table of a million addresses shows their numbers whole, not as "#".
+TEST_F(AddressWindows, TheListShowsAddressNumbersOfSevenDigitsWhole)
+{
+    fill();
+    station.add<core::Adressen>({[](core::Adressen& r) {
+        r.ADRESSNR = 1234567;
+        r.NAME = "Aaronson";
+    }});
+    open();
+    ASSERT_EQ(selectedName(), "Aaronson");
+    auto* table = qobject_cast<QTableView*>(window->control(w::List)->widget());
+    ASSERT_NE(table, nullptr);
+    QStringList shown;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        shown << table->model()->index(0, column).data(Qt::DisplayRole).toString().trimmed();
+    EXPECT_TRUE(shown.contains("1,234,567")) << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.join('|').contains('#')) << shown.join('|').toStdString();
+}
+
 TEST_F(AddressWindows, AResizedOrMaximisedAddressListShowsMoreRows)
 {
     fill();

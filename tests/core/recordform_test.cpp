@@ -183,6 +183,15 @@ struct RecordForms : TableFixture {
             done = true;
         });
     }
+    // Calls the form to insert address `number`, a number given rather than drawn.
+    void callInsertOf(std::int32_t number, FormOptions options = {})
+    {
+        options.autoNumber = false;
+        call(InsertRecord, options, [number](Tables& t) {
+            t.ADR.clear();
+            t.ADR.ADRESSNR = number;
+        });
+    }
     ui::Window* form()
     {
         ui::Window* window = driver.waitForWindow(kLabel);
@@ -361,12 +370,7 @@ TEST_F(RecordForms, ThreeFailedNumbersAskAndCancelEndsTheFormWithoutAWindow)
 TEST_F(RecordForms, ADuplicateOnTheSecondUniqueKeyNamesThatKeyAndKeepsTheFormOpen)
 {
     add(TableId::Adressen, {{"ADRESSNR", std::int64_t(1)}, {"INTERNID", "X1"}});
-    FormOptions plain;
-    plain.autoNumber = false;
-    call(InsertRecord, plain, [](Tables& t) {
-        t.ADR.clear();
-        t.ADR.ADRESSNR = 2;
-    });
+    callInsertOf(2);
     ui::Window* window = form();
     ASSERT_NE(window, nullptr);
     driver.type(*window, kInternId, "x1");
@@ -751,12 +755,7 @@ TEST_F(RecordForms, AFormCalledFromAFormLeavesTheCallersRequestAndResponse)
 
 TEST_F(RecordForms, AnInsertThatFailsOtherwiseShowsMessage14AndStays)
 {
-    FormOptions plain;
-    plain.autoNumber = false;
-    call(InsertRecord, plain, [](Tables& t) {
-        t.ADR.clear();
-        t.ADR.ADRESSNR = 9;
-    });
+    callInsertOf(9);
     ui::Window* window = form();
     ASSERT_NE(window, nullptr);
     // Another workstation locks the address file while the form is open.
@@ -797,12 +796,8 @@ TEST_F(RecordForms, AnInsertWhoseOwnerGoesAroundTheAddKeepsNothing)
         SCOPED_TRACE(c.what);
         auto asked = std::make_shared<std::size_t>(0);
         FormOptions entry;
-        entry.autoNumber = false;
         entry.ownerStored = [asked, answers = c.answers] { return answers.at(std::min((*asked)++, answers.size() - 1)); };
-        call(InsertRecord, entry, [](Tables& t) {
-            t.ADR.clear();
-            t.ADR.ADRESSNR = 9;
-        });
+        callInsertOf(9, entry);
         ui::Window* window = form();
         ASSERT_NE(window, nullptr);
         driver.type(*window, kName, "Neu");

@@ -6,6 +6,7 @@
 #include "addresses/ansprechpartner.h"
 #include "addresses/entryforms.h"
 #include "addresses/slices.h"
+#include "core/openchecked.h"
 #include "runtime/ui/controls/dragdrop.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/events.h"
@@ -217,6 +218,18 @@ void AdressChildList::attachKeys()
         edit_->attach();
 }
 
+bool AddressStored(std::int32_t number)
+{
+    Tables& t = core::tables();
+    core::TableUse use({TableId::Adressen});
+    core::Adressen shown;
+    shown.assign(t.ADR);
+    t.ADR.ADRESSNR = number;
+    const bool stored = t.file(TableId::Adressen).get(t.ADR.KEYADRESSNR) == st::NoError;
+    t.ADR.assign(shown);
+    return stored;
+}
+
 const char* AdressChildList::ownerRefusal()
 {
     // Address 0 is no address, and one that another station deleted since
@@ -224,13 +237,7 @@ const char* AdressChildList::ownerRefusal()
     const std::int64_t owner = runtime::valueToNumber(engine_->LastRangeValue());
     if (owner == 0)
         return NoOwnerMessage;
-    Tables& t = core::tables();
-    core::Adressen shown;
-    shown.assign(t.ADR);
-    t.ADR.ADRESSNR = std::int32_t(owner);
-    const bool stored = t.file(TableId::Adressen).get(t.ADR.KEYADRESSNR) == st::NoError;
-    t.ADR.assign(shown);
-    return stored ? nullptr : OwnerGoneMessage;
+    return AddressStored(std::int32_t(owner)) ? nullptr : OwnerGoneMessage;
 }
 
 void AdressChildList::refreshWindow()

@@ -97,6 +97,10 @@ inline constexpr const char* NoOwnerMessage = "Keine Adresse ausgewählt !";
 inline constexpr const char* OwnerGoneMessage = "Die Adresse ist nicht mehr vorhanden !";
 inline constexpr const char* OwnerCaption = "Achtung";
 
+// Whether address `number` is stored now (another station may have deleted
+// it); the address buffer keeps what it held.
+bool AddressStored(std::int32_t number);
+
 class AdressChildList {
 public:
     // The list over the running thread's tables.

@@ -5,7 +5,6 @@
 
 #include "addresses/childlists.h"
 #include "core/calendar.h"
-#include "core/openchecked.h"
 #include "core/tables.h"
 #include "lookups/benutzerfelder.h"
 #include "core/forms/controls.h"
@@ -94,15 +93,8 @@ namespace {
 // address given that number.
 bool entryOwnerStored(TableId table)
 {
-    core::Tables& t = core::tables();
-    const runtime::Value owner = t.record(table).findField("ADRESSNR")->value();
-    core::AcquireTable(TableId::Adressen);
-    core::Adressen shown;
-    shown.assign(t.ADR);
-    t.ADR.ADRESSNR = std::int32_t(runtime::valueToNumber(owner));
-    const bool stored = t.file(TableId::Adressen).get(t.ADR.KEYADRESSNR) == runtime::storage::NoError;
-    t.ADR.assign(shown);
-    core::ReleaseTable(TableId::Adressen);
+    const runtime::Value owner = core::tables().record(table).findField("ADRESSNR")->value();
+    const bool stored = AddressStored(std::int32_t(runtime::valueToNumber(owner)));
     if (!stored)
         ui::MESSAGE(OwnerGoneMessage, OwnerCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
     return stored;

@@ -7,9 +7,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QWindow>
 #include <QTest>
 #include <QWidget>
 
@@ -288,6 +295,98 @@ TEST_F(PlacementRoundTrip, TenSavesAndRestoresLeaveThePlacementUnchanged)
         EXPECT_EQ(get(section, "YPosit"), savedY);
         EXPECT_EQ(get(section, "Width"), std::to_string(c.placed.width));
         EXPECT_EQ(get(section, "Height"), std::to_string(c.placed.height));
+    }
+}
+
+// Maximised the way the user does it, with a double click on the title bar:
+// under a window manager the window manager maximises the frame itself (Qt
+// learns of it afterwards); a child window's bar is the frame's own. A
+// window of its own is a dialog of the frame, which window managers
+// commonly offer no maximising: the program maximises it.
+void maximiseByTitleBar(ui::Window& w)
+{
+    if (w.decl().kind == ui::WindowKind::Normal) {
+        w.setProperty(0, ui::Property::Maximize, std::int64_t(1));
+        return;
+    }
+    QWidget* top = w.topLevel();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top)) {
+        QStyleOptionTitleBar option;
+        option.initFrom(sub);
+        const QPoint title(sub->width() / 3, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub) / 2);
+        QMouseEvent move(QEvent::MouseMove, QPointF(title), QPointF(sub->mapToGlobal(title)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sub, &move);
+        QTest::mouseDClick(sub, Qt::LeftButton, {}, title);
+        return;
+    }
+    if (QGuiApplication::platformName() == "offscreen") {
+        top->showMaximized();
+        return;
+    }
+    const QMargins frame = top->windowHandle()->frameMargins();
+    const QPoint title = top->geometry().topLeft() + QPoint(top->width() / 3, -frame.top() / 2);
+    QProcess::execute("xdotool", {"mousemove", QString::number(title.x()), QString::number(title.y()), "click",
+                                  "--repeat", "2", "--delay", "80", "1"});
+}
+
+// A window closed while maximised stores "Yes" with the place and size it
+// had before it was maximised, and opens maximised next time; un-maximised
+// there, it stands where it stood before. The window manager puts a window
+// back a moment after it was asked to: the place saved is not the
+// maximised one it still had at that moment.
+TEST_F(PlacementRoundTrip, AWindowClosedMaximisedKeepsItsNormalPlaceAndOpensMaximised)
+{
+    openFrame();
+    const struct {
+        const char* what;
+        ui::WindowKind kind;
+        Seen placed;
+    } cases[] = {
+        {"frame", ui::WindowKind::Frame, {130, 90, 520, 360}},
+        {"window of its own", ui::WindowKind::Normal, {60, 70, 300, 200}},
+        {"child window", ui::WindowKind::MdiChild, {25, 15, 280, 190}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string section = c.what;
+        // Maximised on the screen; a dialog the window manager will not
+        // maximise counts as maximised once it was asked to be.
+        auto isMaximised = [&](ui::Window& w) {
+            const bool dialogUnderWindowManager =
+                c.kind == ui::WindowKind::Normal && QGuiApplication::platformName() != "offscreen";
+            return w.topLevel()->isMaximized() && (dialogUnderWindowManager || w.topLevel()->width() > c.placed.width);
+        };
+        cycle(
+            c.kind, section,
+            [&](ui::Window& w) {
+                w.setProperty(0, ui::Property::X, std::int64_t(c.placed.x));
+                w.setProperty(0, ui::Property::Y, std::int64_t(c.placed.y));
+                w.setProperty(0, ui::Property::Width, std::int64_t(c.placed.width));
+                w.setProperty(0, ui::Property::Height, std::int64_t(c.placed.height));
+                settleWindowSystem(w, [&] { return seen(w) == c.placed; });
+                maximiseByTitleBar(w);
+            },
+            isMaximised);
+        EXPECT_EQ(get(section, "Maximize"), "Yes");
+        EXPECT_EQ(get(section, "XPosit"), std::to_string(c.placed.x));
+        EXPECT_EQ(get(section, "YPosit"), std::to_string(c.placed.y));
+        EXPECT_EQ(get(section, "Width"), std::to_string(c.placed.width));
+        EXPECT_EQ(get(section, "Height"), std::to_string(c.placed.height));
+
+        bool openedMaximised = false;
+        const Seen normal = cycle(
+            c.kind, section,
+            [&](ui::Window& w) {
+                settleWindowSystem(w, [&] { return isMaximised(w); });
+                openedMaximised = runtime::valueToNumber(w.property(0, ui::Property::Maximize)) != 0;
+                w.setProperty(0, ui::Property::Maximize, std::int64_t(0));
+            },
+            placedAt(c.placed));
+        EXPECT_TRUE(openedMaximised);
+        EXPECT_EQ(normal, c.placed) << "un-maximised at " << normal.x << "," << normal.y << " " << normal.width << "x"
+                                    << normal.height;
+        EXPECT_EQ(get(section, "Maximize"), "No");
     }
 }
 

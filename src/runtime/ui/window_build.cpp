@@ -29,6 +29,11 @@ void Window::build()
         // A window larger than a small frame can still be scrolled into view.
         mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // A window opened or brought forward while another is maximised
+        // keeps its own state, and the maximised one stays so below it: Qt
+        // would pass the maximised state on, restoring the list a form was
+        // opened from and maximising the form.
+        mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
         main->setCentralWidget(mdi_);
         top_ = main;
         content_ = main;

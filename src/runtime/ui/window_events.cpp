@@ -79,6 +79,11 @@ bool Window::EventFilter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
         if (watched == window_.top_ && window_.open_ && !window_.hasQueued(EVENT::Sized))
             window_.queueEvent(EVENT::Sized, 0);
+        [[fallthrough]];
+    case QEvent::Move:
+        // A thread waiting for the window system to place the window looks again.
+        if (watched == window_.top_)
+            Scheduler::instance().schedule();
         break;
     case QEvent::WindowActivate:
         // A sub-window hears of its frame's activation too; its own comes
@@ -148,6 +153,14 @@ bool Window::hasEvent() const
         return false;
     return std::any_of(thread_->events_.begin(), thread_->events_.end(),
                        [&](const QueuedEvent& e) { return e.window == this; });
+}
+
+bool Window::hasEventOtherThan(int event) const
+{
+    if (!thread_)
+        return false;
+    return std::any_of(thread_->events_.begin(), thread_->events_.end(),
+                       [&](const QueuedEvent& e) { return e.window == this && e.event != event; });
 }
 
 void Window::queueEvent(int event, int control, const EventDetails& details)

@@ -18,6 +18,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/icons.h"
 #include "runtime/ui/scheduler.h"
+#include "runtime/ui/tiling.h"
 #include "runtime/ui/window_internal.h"
 
 namespace runtime::ui {
@@ -108,7 +109,8 @@ bool Window::closeOtherThreads()
 {
     // The other threads are asked to close one at a time, newest first, and
     // the frame closes once they have all ended. A new event for the frame
-    // meanwhile (a window that refused to close) cancels the frame's closing.
+    // meanwhile (a window that refused to close) cancels the frame's closing;
+    // its own resizing does not (it is un-maximised as its placement is saved).
     Scheduler& scheduler = Scheduler::instance();
     std::vector<RuntimeThread*> others = scheduler.threads();
     std::erase(others, thread_);
@@ -120,11 +122,35 @@ bool Window::closeOtherThreads()
         std::vector<Window*> windows(other->windows().rbegin(), other->windows().rend());
         for (Window* w : windows)
             w->queueEvent(EVENT::CloseDown, 0);
-        scheduler.waitUntil([&] { return !scheduler.thread(number) || hasEvent(); });
+        scheduler.waitUntil([&] { return !scheduler.thread(number) || hasEventOtherThan(EVENT::Sized); });
         if (scheduler.thread(number))
             return false;
     }
     return true;
+}
+
+// Qt's own tiling moves a window that may not be resized to its tile's
+// corner at its full size, past the client area's edges when the tile is
+// smaller: the tiles here keep every window inside it.
+void Window::tileChildWindows()
+{
+    if (!mdi_)
+        return;
+    std::vector<QMdiSubWindow*> tiled;
+    std::vector<TiledWindow> windows;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isVisible() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        Window* child = childWindow(sub);
+        tiled.push_back(sub);
+        windows.push_back({sub->size(), sub->minimumSizeHint().expandedTo(sub->minimumSize()),
+                           !child || child->decl_.resizable});
+    }
+    const std::vector<QRect> places = tilePlaces(mdi_->viewport()->rect(), windows);
+    for (std::size_t i = 0; i < tiled.size(); ++i)
+        tiled[i]->setGeometry(places[i]);
 }
 
 bool Window::runStandardAction(Control& c)
@@ -136,8 +162,7 @@ bool Window::runStandardAction(Control& c)
         printerSetup();
         break;
     case StandardAction::Tile:
-        if (mdi_)
-            mdi_->tileSubWindows();
+        tileChildWindows();
         break;
     case StandardAction::Cascade:
         if (mdi_)

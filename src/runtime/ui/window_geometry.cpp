@@ -61,17 +61,67 @@ void Window::awaitFrame()
 {
     if (!top_ || !top_->isWindow() || !top_->isVisible() || top_->isMinimized())
         return;
-    if (Scheduler::instance().current() != thread_ || !thread_)
-        return;
     auto exposed = [this] { return top_ && top_->windowHandle() && top_->windowHandle()->isExposed(); };
-    if (exposed())
+    if (!exposed())
+        awaitWindowSystem(exposed, 5000);
+}
+
+// Only the window's own thread waits; the window's going ends the wait too.
+void Window::awaitWindowSystem(const std::function<bool()>& answered, int milliseconds)
+{
+    if (!thread_ || Scheduler::instance().current() != thread_)
         return;
     QElapsedTimer waited;
     waited.start();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [] { Scheduler::instance().schedule(); });
     poll.start(10);
-    Scheduler::instance().waitUntil([&] { return !top_ || exposed() || waited.elapsed() > 5000; });
+    Scheduler::instance().waitUntil([&] { return !top_ || answered() || waited.elapsed() > milliseconds; });
+}
+
+// A window of its own that was maximised stands in its normal place only
+// once the window manager has put it back there, a moment after it was
+// asked to: until then it reports the maximised place, and a placement
+// saved then would keep that instead of the place it had before. It waits
+// while it still covers the free screen as a maximised window does (a
+// window whose maximising the window manager has not yet carried out
+// already stands in its normal place); one as large as the free screen
+// anyway waits the whole while.
+void Window::showNormalPlace()
+{
+    if (!top_)
+        return;
+    const bool wasMaximised = top_->isMaximized();
+    const QRect maximised = top_->geometry();
+    top_->showNormal();
+    if (!wasMaximised || !top_->isWindow() || !top_->isVisible() || !top_->screen())
+        return;
+    const QRect free = top_->screen()->availableGeometry();
+    const QSize outer = maximised.marginsAdded(frameMargins(*top_)).size();
+    constexpr int Slack = 4;
+    if (outer.width() >= free.width() - Slack && outer.height() >= free.height() - Slack)
+        awaitWindowSystem([&] { return top_->geometry() != maximised; }, 2000);
+}
+
+// Only a window that may be resized offers to be maximised: a fixed one,
+// maximised, would stay small in the frame's corner while the windows
+// behind it show and take clicks. The frame always may.
+void Window::offerMaximise()
+{
+    if (!top_ || decl_.kind == WindowKind::Frame)
+        return;
+    if (!decl_.resizable && top_->isMaximized())
+        showNormalPlace();
+    const Qt::WindowFlags flags = top_->windowFlags();
+    const Qt::WindowFlags wanted =
+        decl_.resizable ? flags | Qt::WindowMaximizeButtonHint : flags & ~Qt::WindowMaximizeButtonHint;
+    if (wanted == flags)
+        return;
+    // A window of its own changing its buttons is shown again with them.
+    const bool shownOfItsOwn = top_->isWindow() && top_->isVisible();
+    top_->setWindowFlags(wanted);
+    if (shownOfItsOwn)
+        top_->show();
 }
 
 Window::Area Window::availableArea()
@@ -106,6 +156,7 @@ void Window::applySizeLimits()
     // its minimum size. The frame always stays resizable.
     if (!content_)
         return;
+    offerMaximise();
     // A child window's frame in the frame window takes a drag of its edges
     // whatever its content allows, so it is held to its size as well; Qt
     // still shrinks it to its title when it is minimised.

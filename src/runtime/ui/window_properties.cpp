@@ -89,8 +89,11 @@ void Window::setProperty(int number, Property id, const runtime::Value& value, i
         applyTimer();
         break;
     case Property::Maximize:
-        if (top_)
-            n ? top_->showMaximized() : top_->showNormal();
+        // A window that may not be resized offers no maximise and takes none.
+        if (top_ && n && (decl_.resizable || decl_.kind == WindowKind::Frame))
+            top_->showMaximized();
+        else if (!n)
+            showNormalPlace();
         break;
     case Property::Iconize:
         if (top_)

@@ -830,13 +830,11 @@ void ListControl::applyColumns()
     header_->setFormat(&format);
     header_->setVisible(format.hasHeaders());
     header_->setStretchLastSection(false);
-    fixedColumns_ = 0;
+    fixedColumns_ = format.fixedColumnCount();
     for (int i = 0; i < int(format.columns.size()); ++i) {
         const ListColumn& column = format.columns[i];
         header_->setSectionResizeMode(i, column.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
         table_->setColumnWidth(i, indentPixels(column.width));
-        if (column.fixed && fixedColumns_ == i)
-            fixedColumns_ = i + 1; // fixed columns stand at the start
     }
     const QFontMetrics metrics(table_->font());
     table_->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
@@ -871,13 +869,20 @@ void ListControl::applyColumns()
                 updateFrozenGeometry();
             });
             QObject::connect(header_, &QHeaderView::geometriesChanged, frozen_, [this] { updateFrozenGeometry(); });
+            // A fixed column is resized where it shows: in the view that covers it.
+            QObject::connect(frozenHeader_, &QHeaderView::sectionResized, table_, [this](int section, int, int size) {
+                if (section < fixedColumns_ && table_->columnWidth(section) != size)
+                    table_->setColumnWidth(section, size);
+            });
         }
         frozenHeader_->setFormat(&format);
         frozenHeader_->setVisible(format.hasHeaders());
         for (int i = 0; i < int(format.columns.size()); ++i) {
             frozen_->setColumnHidden(i, i >= fixedColumns_);
             frozen_->setColumnWidth(i, table_->columnWidth(i));
-            frozenHeader_->setSectionResizeMode(i, QHeaderView::Fixed);
+            frozenHeader_->setSectionResizeMode(i, i < fixedColumns_ && format.columns[i].resizable
+                                                       ? QHeaderView::Interactive
+                                                       : QHeaderView::Fixed);
         }
         frozen_->verticalHeader()->setDefaultSectionSize(table_->verticalHeader()->defaultSectionSize());
         frozen_->show();

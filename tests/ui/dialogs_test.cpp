@@ -296,6 +296,7 @@ TEST(HaltDeathTest, EndsTheProcessAtOnce)
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QTest>
+#include <QScreen>
 #include <QWindow>
 
 namespace runtime_test {
@@ -491,10 +492,11 @@ TEST(ShownDialogs, EnterEscAndTheCloseBoxAnswerAsDeclared)
     }
 }
 
-// Dialogs belong to the program's frame: centred over it, kept above it by
-// the window system, and without minimise or maximise buttons; the asking
-// child window waits disabled, the box does not.
-TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
+// Dialogs belong to the program's frame: kept above it by the window system
+// and without minimise or maximise buttons, but centred over the window
+// that asks, a child window of the frame included (as far as the free
+// screen lets them); the asking child window waits disabled, the box does not.
+TEST(ShownDialogs, DialogsBelongToTheFrameAndOpenCentredOverTheWindowThatAsks)
 {
     testsupport::WindowDriver driver;
     WindowDecl frameDecl;
@@ -517,9 +519,14 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
     int answer = -1;
     bool fileChosen = true;
     int ownAnswer = -1;
+    bool childPlaced = false;
     driver.start([&] {
         Window child(buttonWindow("CHILD", 1, WindowKind::MdiChild));
         child.open();
+        // In the frame's top left corner, well away from the frame's centre.
+        child.setProperty(0, Property::X, std::int64_t(0));
+        child.setProperty(0, Property::Y, std::int64_t(0));
+        childPlaced = true;
         answer = MESSAGE("Datensatz löschen?", "Frage", MessageIcon::Question, BUTTON::YES | BUTTON::NO, BUTTON::NO);
         std::string name = "ADREXP.DBF";
         fileChosen = fileDialog("Export", name, "dBase|*.dbf", true);
@@ -530,18 +537,27 @@ TEST(ShownDialogs, DialogsOpenCentredOverTheFrameAsItsDialogs)
         own.open();
         ownAnswer = MESSAGE("3 Datensätze exportiert", "Export");
     });
-    // Outer frames centred on each other to a pixel or two, the window
-    // manager's title bars and borders included.
+    // Outer frames centred on the asking child window's place on the screen
+    // to a pixel or two, the window manager's title bars and borders
+    // included, and moved into the free screen where they would stick out.
     auto outer = [](QWidget* w) { return w->geometry().marginsAdded(w->windowHandle()->frameMargins()); };
-    auto offset = [&](QWidget* dialog) { return outer(dialog).center() - outer(frameWidget).center(); };
+    ASSERT_TRUE(driver.runUntil([&] { return childPlaced; }));
+    QWidget* child = driver.window("CHILD")->topLevel();
+    const QRect childOnScreen(child->mapToGlobal(QPoint(0, 0)), child->size());
+    const QRect free = frameWidget->screen()->availableGeometry();
+    ASSERT_GT((childOnScreen.center() - outer(frameWidget).center()).manhattanLength(), 100)
+        << "the child window stands away from the frame's centre";
+    auto offset = [&](QWidget* dialog) {
+        return outer(dialog).topLeft() - centredWithin(outer(dialog).size(), childOnScreen, free);
+    };
     auto expectCentred = [&](QWidget* dialog) {
         // Once the window manager has placed it; the expectations say what is off.
         driver.runUntil([&] {
             return testsupport::shownAndFramed(dialog) && std::abs(offset(dialog).x()) <= 2
                 && std::abs(offset(dialog).y()) <= 2;
         });
-        EXPECT_LE(std::abs(offset(dialog).x()), 2) << "dialog at " << outer(dialog).x() << ", frame at " << outer(frameWidget).x();
-        EXPECT_LE(std::abs(offset(dialog).y()), 2) << "dialog at " << outer(dialog).y() << ", frame at " << outer(frameWidget).y();
+        EXPECT_LE(std::abs(offset(dialog).x()), 2) << "dialog at " << outer(dialog).x() << ", child at " << childOnScreen.x();
+        EXPECT_LE(std::abs(offset(dialog).y()), 2) << "dialog at " << outer(dialog).y() << ", child at " << childOnScreen.y();
     };
     QMessageBox* box = nullptr;
     ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));

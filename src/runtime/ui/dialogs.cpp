@@ -78,11 +78,13 @@ QWidget* dialogOwner()
     return frame ? frame->topLevel() : nullptr;
 }
 
-// The outer window of the window that asks (for a child window of the frame: the frame).
+// The window that asks: a child window of the frame with its own place in
+// the frame, so that the question opens over the form that asks it, not in
+// the middle of the frame.
 QWidget* askingWindow()
 {
     if (Window* w = Window::active(); w && w->topLevel())
-        return w->topLevel()->window();
+        return w->topLevel();
     return dialogOwner();
 }
 

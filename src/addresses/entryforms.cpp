@@ -327,6 +327,9 @@ void UpdateAdrEvent()
         if (const std::int32_t chosen = core::PickDate("Kalender", 0, std::int32_t(date), 0))
             date = chosen;
         w.display(f::Field(1));
+        // The keyboard goes back to the date, not to the calendar's button:
+        // what is typed next changes the date, and Tab goes on from it.
+        w.select(f::Field(1));
     });
 }
 

@@ -2,6 +2,8 @@
 // address form, called as their lists call them.
 #include "addresses/entryforms.h"
 
+#include <QApplication>
+
 #include <fstream>
 #include <sstream>
 
@@ -272,7 +274,8 @@ TEST_F(EntryForms, APostalAddressKeepsACountryCodeTheCountryListLacks)
 }
 
 // The calendar replaces the date with the one chosen; stopped, it leaves the
-// date as it was, and blanking the entry still clears it.
+// date as it was, and blanking the entry still clears it. However it is
+// left, the keyboard is back in the date field.
 TEST_F(EntryForms, TheDateFormTakesTheCalendarsDateAndKeepsItsOwnWhenStopped)
 {
     namespace cal = core::CalendarControl;
@@ -298,6 +301,8 @@ TEST_F(EntryForms, TheDateFormTakesTheCalendarsDateAndKeepsItsOwnWhenStopped)
         ui::Window* calendar = driver.window(core::CalendarWindowLabel);
         ASSERT_NE(calendar, nullptr);
         EXPECT_EQ(titleOf(*calendar), "Kalender");
+        // As a person does, with the calendar shown and holding the keyboard.
+        ASSERT_TRUE(driver.runUntil([&] { return QApplication::activeWindow() == calendar->topLevel()->window(); }));
         if (step.button == 0) {
             driver.closeBox(*calendar);
         } else {
@@ -308,6 +313,8 @@ TEST_F(EntryForms, TheDateFormTakesTheCalendarsDateAndKeepsItsOwnWhenStopped)
         ASSERT_TRUE(driver.runUntil([&] { return driver.window(core::CalendarWindowLabel) == nullptr; }));
         driver.settle();
         EXPECT_EQ(shown(*window, ef::Field(1)), step.shown);
+        EXPECT_TRUE(driver.runUntil([&] { return testsupport::hasKeyboardFocus(*window, ef::Field(1)); }))
+            << "the keyboard is back in the date";
     }
     press(*window, ef::Save);
     ASSERT_TRUE(finished());

@@ -12,6 +12,7 @@
 // real click and the keyboard focus.
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -342,6 +343,88 @@ TEST_F(SeparateWindows, ClosingHandsTheKeyboardBackToTheCaller)
         return QApplication::activeWindow() == frame->topLevel();
     }, 50)) << "the frame has the keyboard again";
     EXPECT_TRUE(isOpen("MASTER"));
+}
+
+// A form of the frame, the second window on its thread, opens the calendar
+// from its button; closed with Enter, Esc or "OK", the calendar hands the
+// keyboard back to the form, so that the keys typed next reach it: Tab
+// goes on from the button to the entry and the letters land there. The
+// window manager is asked to activate the frame again even while Qt still
+// counts the closed calendar's window as its active one.
+TEST_F(SeparateWindows, AfterTheCalendarClosesTheKeysReachTheFormThatOpenedIt)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "the keyboard's window and real keys are the window manager's";
+    constexpr int CalendarButton = 1, Entry = 2;
+    std::string typed;
+    callerWork = [&typed] {
+        ui::WindowDecl decl;
+        decl.label = "FORM";
+        decl.kind = ui::WindowKind::MdiChild;
+        decl.title = "Ereignis";
+        decl.at = {ui::Default, ui::Default, 160, 60};
+        ui::ControlDecl button;
+        button.number = CalendarButton;
+        button.kind = ui::ControlKind::Button;
+        button.text = "...";
+        button.at = {4, 4, 20, 14};
+        ui::ControlDecl entry;
+        entry.number = Entry;
+        entry.kind = ui::ControlKind::Entry;
+        entry.picture = "@s20";
+        entry.use = typed;
+        entry.at = {30, 4, 100, 12};
+        decl.controls = {button, entry};
+        ui::Window form(decl);
+        form.open();
+        while (form.accept())
+            if (form.accepted() == CalendarButton)
+                core::PickDate("Kalender", 0, 0, 0);
+    };
+    ui::Window& caller = openCaller("ADRESSEN", {10, 10});
+    driver.press(caller, CallNo);
+    ui::Window& form = waitFor("FORM");
+    form.topLevel()->move(200, 20);
+    ASSERT_TRUE(keyboardReaches(form));
+    auto entryText = [&] {
+        return qobject_cast<QLineEdit*>(form.control(Entry)->widget())->text().toStdString();
+    };
+    const struct {
+        const char* way;
+        const char* letter;
+    } ways[] = {{"Return", "a"}, {"Escape", "b"}, {"OK", "c"}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        QWidget* button = form.control(CalendarButton)->widget();
+        clickOnScreen(button->mapToGlobal(button->rect().center()));
+        ui::Window& calendar = waitFor(core::CalendarWindowLabel);
+        // Beside the frame, with the pointer on it: once the calendar is
+        // gone, nothing but the program's own asking activates the frame.
+        calendar.topLevel()->move(onScreen(*frame->topLevel()).right() + 10, 30);
+        ASSERT_TRUE(keyboardReaches(calendar));
+        QWidget* ok = calendar.control(core::CalendarControl::Ok)->widget();
+        const QPoint okOnScreen = ok->mapToGlobal(ok->rect().center());
+        if (std::string(way.way) == "OK") {
+            clickOnScreen(okOnScreen);
+        } else {
+            QProcess::execute("xdotool", {"mousemove", QString::number(okOnScreen.x()), QString::number(okOnScreen.y())});
+            QProcess::execute("xdotool", {"key", way.way});
+        }
+        ASSERT_TRUE(driver.runUntil([&] { return !isOpen(core::CalendarWindowLabel); }));
+        EXPECT_TRUE(keyboardReaches(form)) << "the form has the keyboard again";
+        QProcess::execute("xdotool", {"key", "Tab"});
+        QProcess::execute("xdotool", {"type", way.letter});
+        // The entry may select its text as Tab reaches it: the letter is its last.
+        EXPECT_TRUE(driver.runUntil([&] {
+            settleWindowSystem();
+            return !entryText().empty() && entryText().back() == way.letter[0];
+        }, 50)) << "typed after the calendar closed: \"" << entryText() << "\"";
+        // Back to the button for the next round.
+        QProcess::execute("xdotool", {"key", "shift+Tab"});
+        settleWindowSystem();
+    }
+    driver.closeBox(form);
+    ASSERT_TRUE(driver.runUntil([&] { return !isOpen("FORM"); }));
 }
 
 // A window that makes its caller wait stays above it: a real click on the

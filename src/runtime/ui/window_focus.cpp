@@ -6,6 +6,7 @@
 #include "runtime/ui/window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMainWindow>
@@ -13,8 +14,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window_internal.h"
@@ -28,6 +31,23 @@ namespace {
 constexpr int FrameActivationSettles = 150;
 // The runtime thread whose window was activated last.
 int lastActivatedThread = 0;
+// Another program's window took the keyboard since one of the program's
+// windows was activated last.
+bool programLeft = false;
+
+// Qt says the application is no longer active once none of its windows has
+// the keyboard (a switch between its own windows does not count).
+void watchProgramActivation()
+{
+    static const bool watching = [] {
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                programLeft = true;
+        });
+        return true;
+    }();
+    (void)watching;
+}
 
 bool takesNoKeyboard(ControlKind kind)
 {
@@ -60,19 +80,41 @@ void Window::activate()
         sub->mdiArea()->setActiveSubWindow(sub);
     QWidget* outer = top_->window();
     outer->raise();
-    outer->activateWindow();
+    // Qt counts a window as active while a window of its own (the calendar,
+    // a dialog) has the keyboard, also when that window is closing now, and
+    // then asks the window manager for nothing: whether the keyboard came
+    // back would be left to the window manager's habits.
+    if (QWindow* handle = outer->windowHandle(); handle && QGuiApplication::focusWindow() != handle)
+        handle->requestActivate();
+    else
+        outer->activateWindow();
 }
 
 // A window gains the focus when it takes it over from another thread's
 // window; one of its own thread's windows closing hands it back silently, so
-// a list does not refresh itself just because its form has closed.
+// a list does not refresh itself just because its form has closed. A return
+// to the program from another program's window is a gain of the focus too,
+// whatever window had it last: meanwhile other stations may have changed
+// what the window shows. Coming back to the frame is coming back to its
+// active child window.
 void Window::activated()
 {
     if (!thread_)
         return;
+    const bool returnedToProgram = std::exchange(programLeft, false);
     if (bringUpAwaited())
         return;
+    const bool fromOtherThread = lastActivatedThread != thread_->number();
+    lastActivatedThread = thread_->number();
+    // While it opens, EVENT:OpenWindow stands for it.
+    if (open_ && (fromOtherThread || returnedToProgram) && !hasQueued(EVENT::GainFocus))
+        queueEvent(EVENT::GainFocus, 0);
     if (decl_.kind == WindowKind::Frame && mdi_) {
+        if (Window* child = childWindow(mdi_->activeSubWindow()); child && returnedToProgram) {
+            lastActivatedThread = child->thread_->number();
+            if (child->open_ && !child->hasQueued(EVENT::GainFocus))
+                child->queueEvent(EVENT::GainFocus, 0);
+        }
         // The window manager may activate the frame on its own (the window
         // of its own that had the keyboard closed, the pointer rests on the
         // frame): while its active child window waits, what that window
@@ -86,11 +128,6 @@ void Window::activated()
                 child->bringUpAwaited();
         });
     }
-    const bool fromOtherThread = lastActivatedThread != thread_->number();
-    lastActivatedThread = thread_->number();
-    // While it opens, EVENT:OpenWindow stands for it.
-    if (open_ && fromOtherThread && !hasQueued(EVENT::GainFocus))
-        queueEvent(EVENT::GainFocus, 0);
 }
 
 // A window that waits hands a click on it on, as the owner of a modal
@@ -131,6 +168,7 @@ Window* Window::childWindow(const QWidget* widget)
 // child window hears of its activation from the MDI area.
 void Window::followFocus()
 {
+    watchProgramActivation();
     QObject::connect(qApp, &QApplication::focusChanged, filter_.get(), [this](QWidget*, QWidget* now) {
         if (!open_)
             return;

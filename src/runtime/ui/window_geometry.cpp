@@ -117,11 +117,15 @@ void Window::offerMaximise()
         decl_.resizable ? flags | Qt::WindowMaximizeButtonHint : flags & ~Qt::WindowMaximizeButtonHint;
     if (wanted == flags)
         return;
-    // A window of its own changing its buttons is shown again with them.
-    const bool shownOfItsOwn = top_->isWindow() && top_->isVisible();
-    top_->setWindowFlags(wanted);
-    if (shownOfItsOwn)
-        top_->show();
+    // A window of its own already shown tells the window system of its new
+    // buttons as it stands: set the usual way, it would be made anew and
+    // shown again, and lose the keyboard it was just given.
+    if (top_->isWindow() && top_->windowHandle()) {
+        top_->overrideWindowFlags(wanted);
+        top_->windowHandle()->setFlags(wanted);
+    } else {
+        top_->setWindowFlags(wanted);
+    }
 }
 
 Window::Area Window::availableArea()

@@ -5,6 +5,7 @@
 
 #include "core/forms/procedure.h"
 #include "core/information.h"
+#include "core/placement.h"
 #include "runtime/platform/addresses.h"
 #include "runtime/text/characters.h"
 #include "runtime/text/dates.h"
@@ -229,6 +230,11 @@ void Main()
         const int declared = int(runtime::valueToNumber(window.property(0, ui::Property::Timer)));
         window.setProperty(0, ui::Property::Timer, std::int64_t(FrameTimerInterval(declared)));
         writeStatusZones(window);
+        // The first start: the frame opens large enough for the program's
+        // windows, or as large as the screen allows, instead of at a size
+        // that shows the address windows with scroll bars at once.
+        if (!PlacementKept(PlacementFile, "Main"))
+            window.holdChildWindows(ui::declaredWindows(ui::WindowKind::MdiChild));
     };
     procedure.OpenProcedureWindow();
     while (procedure.accept()) {

@@ -163,4 +163,10 @@ void RestoreWindowPlacement(std::string_view fileName, std::string_view section)
     onActiveWindow(fileName, section, restorePlacement);
 }
 
+bool PlacementKept(std::string_view fileName, std::string_view section)
+{
+    SettingsFile settings(fileName);
+    return numberOf(settings.read(section, "XPosit")) != 0;
+}
+
 } // namespace core

@@ -66,4 +66,8 @@ void restorePlacement(PlacementWindow& window, PlacementSettings& settings, std:
 void SaveWindowPlacement(std::string_view fileName, std::string_view section);
 void RestoreWindowPlacement(std::string_view fileName, std::string_view section);
 
+// Whether the section keeps a placement that restoring applies (a
+// horizontal position other than 0): false on the program's first start.
+bool PlacementKept(std::string_view fileName, std::string_view section);
+
 } // namespace core

@@ -398,6 +398,7 @@ TEST_F(FrameWindow, ItemsOfWindowsNobodyBuiltYetAreDisabled)
 
     ui::Window* frame = startFrame();
     ASSERT_NE(frame, nullptr);
+    driver.settle(); // the frame has finished opening
     const int threads = ui::Scheduler::instance().runningThreads();
     driver.press(*frame, fc::Salutations);
     driver.press(*frame, fc::HelpSearch);

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
@@ -181,6 +182,45 @@ TEST_F(MaximisedWindows, AWindowOpenedOverAMaximisedOneLeavesItMaximised)
         EXPECT_EQ(list.widget()->size(), maximisedSize);
     }
     close(list);
+}
+
+// On a first start the frame grows until its client area holds the largest
+// child window declared, no further than the free screen, and stands
+// centred there; a frame that holds them already keeps its size (unless
+// that is larger than the screen).
+TEST_F(MaximisedWindows, AFramesFirstSizeHoldsItsChildWindowsOnTheScreen)
+{
+    QWidget* top = frame->topLevel();
+    QMdiArea* area = frame->mdiArea();
+    const QSize before = top->size();
+    const QRect free = top->screen()->availableGeometry();
+    auto child = [](int width, int height) {
+        WindowDecl decl = buttonWindow("CHILD", 1, WindowKind::MdiChild);
+        decl.at = {Default, Default, width, height};
+        return decl;
+    };
+    frame->holdChildWindows({child(100, 60), buttonWindow("OWN", 1, WindowKind::Normal)});
+    driver.settle(5);
+    const QSize framing = top->frameGeometry().size() - top->size();
+    EXPECT_EQ(top->size(), before.boundedTo(free.size() - framing - QSize(2, 2)))
+        << "large enough already, as far as the screen holds it";
+
+    const WindowDecl large = child(420, 330);
+    frame->holdChildWindows({child(100, 60), large});
+    driver.settle(5);
+    Window& opened = open("LARGE", WindowKind::MdiChild, false, large.at);
+    EXPECT_TRUE(area->viewport()->rect().contains(opened.topLevel()->geometry()))
+        << opened.topLevel()->width() << "x" << opened.topLevel()->height() << " in " << area->viewport()->width()
+        << "x" << area->viewport()->height();
+    close(opened);
+
+    frame->holdChildWindows({child(4000, 3000)});
+    driver.settle(5);
+    const QRect outer = top->frameGeometry();
+    EXPECT_TRUE(free.contains(outer)) << outer.width() << "x" << outer.height();
+    EXPECT_GE(outer.width(), free.width() - 4);
+    EXPECT_LE(std::abs(outer.center().x() - free.center().x()), 2);
+    EXPECT_LE(std::abs(outer.center().y() - free.center().y()), 2);
 }
 
 TEST(Tiling, EveryWindowInItsTileAndInsideTheArea)

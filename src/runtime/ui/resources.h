@@ -53,4 +53,10 @@ private:
 // Every registered window resource.
 const std::vector<const WindowResource*>& windowResources();
 
+// The declarations of every registered window of `kind`, without their
+// controls: declared on a runtime thread of their own (their record buffers
+// and bound names are not the caller's), while the calling runtime thread
+// waits. Empty when called from outside a runtime thread.
+std::vector<WindowDecl> declaredWindows(WindowKind kind);
+
 } // namespace runtime::ui

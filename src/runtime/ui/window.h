@@ -157,6 +157,12 @@ public:
     };
     Area availableArea();
 
+    // The frame on a first start (no placement kept): it grows, as far as
+    // the free part of its screen allows, until its client area holds each
+    // of these child windows at its declared size, and stands centred on
+    // that screen.
+    void holdChildWindows(const std::vector<WindowDecl>& children);
+
     // The timer's tick, as the window's timer delivers it; tests call it by hand.
     void fireTimer();
     // While set (tests), windows opened from then on get no running timer:
@@ -255,6 +261,7 @@ private:
     void awaitWindowSystem(const std::function<bool()>& answered, int milliseconds);
     void showNormalPlace();
     void offerMaximise();
+    QSize childWindowSize(const WindowDecl& child) const;
     void placeOverOpener(Window* opener);
     void takeFocusBack();
     void moveFocusFrom(const std::vector<std::unique_ptr<Control>>& leaving);

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +21,7 @@
 #include <cmath>
 
 #include "runtime/ui/dialogunits.h"
+#include "runtime/ui/fonts.h"
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window_internal.h"
 
@@ -151,6 +155,51 @@ Window::Area Window::availableArea()
     const QMargins frame = frameMargins(*top_);
     area = {free.x(), free.y(), free.width(), free.height(), frame.left() + frame.right(), frame.top() + frame.bottom()};
     return area;
+}
+
+void Window::holdChildWindows(const std::vector<WindowDecl>& children)
+{
+    if (!mdi_ || !top_ || !top_->isWindow() || top_->isMaximized() || top_->isMinimized())
+        return;
+    QSize needed;
+    for (const WindowDecl& child : children)
+        if (child.kind == WindowKind::MdiChild)
+            needed = needed.expandedTo(childWindowSize(child));
+    const QSize area = mdi_->viewport()->size();
+    QSize size = top_->size() + QSize(std::max(0, needed.width() - area.width()), std::max(0, needed.height() - area.height()));
+    awaitFrame();
+    QScreen* screen = top_->screen() ? top_->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QMargins frame = frameMargins(*top_);
+    const QSize framing(frame.left() + frame.right(), frame.top() + frame.bottom());
+    // A pixel inside the free area's edges: a placement at 0 is not restored.
+    size = size.boundedTo(free.size() - framing - QSize(2, 2));
+    top_->resize(size);
+    moveFrameTo(*top_, centredWithin(size + framing, free, free));
+}
+
+// A child window's size in the frame: its declared client area in its own
+// font, within the sub-window's borders and title bar.
+QSize Window::childWindowSize(const WindowDecl& child) const
+{
+    FontDecl font = child.font;
+    if (font.face.empty()) {
+        font.face = DialogFontFace;
+        if (font.size == 0)
+            font.size = DialogFontSize;
+    }
+    const QFont shown = declaredFont(QApplication::font(), font);
+    const QSize client = dialogToPixels(DialogRect{0, 0, child.at.width, child.at.height}, baseUnitsOf(shown)).size();
+    QStyle* style = mdi_ ? mdi_->style() : QApplication::style();
+    QStyleOptionTitleBar title;
+    if (mdi_)
+        title.initFrom(mdi_);
+    title.titleBarFlags = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    const int titleBar = style->pixelMetric(QStyle::PM_TitleBarHeight, &title, mdi_);
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, mdi_);
+    return client + QSize(2 * border, titleBar + 2 * border);
 }
 
 void Window::applySizeLimits()

@@ -1,7 +1,8 @@
 #pragma once
 // The address windows follow their size: resized or maximised, their lists
-// grow and show more rows, the controls below them move down, and the window
-// never shrinks below the size it is declared with.
+// grow and show more rows, the controls below them move down with them and
+// keep their distance (no empty band opens between), and the window never
+// shrinks below the size it is declared with.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,11 @@ inline void expectListsFollowTheWindowsSize(testsupport::WindowDriver& driver, r
     const QSize declared = content->size();
     const int listHeight = listWidget->height();
     const int belowTop = belowWidget->mapTo(content, QPoint(0, 0)).y();
+    const auto gapBelowList = [&] {
+        return belowWidget->mapTo(content, QPoint(0, 0)).y()
+               - (listWidget->mapTo(content, QPoint(0, 0)).y() + listWidget->height());
+    };
+    const int gap = gapBelowList();
     const int visible = int(runtime::valueToNumber(window.property(list, ui::Property::Items)));
     const int shown = rows();
 
@@ -43,11 +49,13 @@ inline void expectListsFollowTheWindowsSize(testsupport::WindowDriver& driver, r
     // What stood below the list still does, moved down with the window.
     EXPECT_GT(belowWidget->mapTo(content, QPoint(0, 0)).y(), listWidget->mapTo(content, QPoint(0, 0)).y() + listWidget->height());
     EXPECT_GT(belowWidget->mapTo(content, QPoint(0, 0)).y(), belowTop * 3 / 2);
+    EXPECT_NEAR(gapBelowList(), gap, 2) << "the list takes the height the window gained";
 
     // Maximised, and back: never smaller than declared.
     top->showMaximized();
     driver.settle();
     EXPECT_GE(int(runtime::valueToNumber(window.property(list, ui::Property::Items))), visible);
+    EXPECT_NEAR(gapBelowList(), gap, 2) << "maximised";
     top->showNormal();
     top->resize(10, 10);
     driver.settle();

@@ -132,14 +132,21 @@ TEST(ControlsSheet, PositionsAreWindowCoordinatesWhateverTheContainer)
     EXPECT_EQ(runtime::valueToNumber(button->property(Property::X)), 100);
     EXPECT_EQ(button->widget()->mapTo(w.host.window.get(), QPoint(0, 0)), w.host.toPixels({100, 60, 0, 0}).topLeft());
 
-    // The resize service moves controls inside tabs in window coordinates too.
+    // The resize service moves controls inside tabs in window coordinates
+    // too: the sheet takes the room the window gains, and a page without a
+    // list spreads its fields over the sheet in proportion.
     ResizeService resize;
     resize.setOriginalSize({600, 400});
     resize.registerControls(w.host, {1, 6, 7});
     resize.resized({1200, 800});
     QApplication::processEvents();
-    EXPECT_EQ(entry->mapTo(w.host.window.get(), QPoint(0, 0)).x(), 2 * declared.x());
-    EXPECT_EQ(entry->width(), 2 * declared.width());
+    const QRect sheetBefore = w.host.toPixels({4, 4, 200, 120});
+    const QRect sheetNow(w.sheet->widget()->mapTo(w.host.window.get(), QPoint(0, 0)), w.sheet->widget()->size());
+    EXPECT_EQ(sheetNow.size(), sheetBefore.size() + QSize(600, 400));
+    const double across = double(sheetNow.width()) / sheetBefore.width();
+    EXPECT_NEAR(entry->mapTo(w.host.window.get(), QPoint(0, 0)).x(),
+                sheetNow.x() + (declared.x() - sheetBefore.x()) * across, 1);
+    EXPECT_NEAR(entry->width(), declared.width() * across, 1);
     EXPECT_EQ(entry->height(), declared.height()); // one line stays one line
 }
 

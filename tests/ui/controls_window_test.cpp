@@ -217,9 +217,13 @@ TEST_F(ControlsWindow, ControlsGrowWithTheWindow)
     window->topLevel()->resize(window->topLevel()->size() + before);
     ASSERT_TRUE(driver.runUntil([&] { return sized > 0; }));
     ASSERT_EQ(content->size(), before * 2);
-    // Twice the window: the list stands twice as far right and is about twice as large;
-    // the one-line entry keeps its height.
-    EXPECT_NEAR(list->x(), 2 * listBefore.x(), 1);
-    EXPECT_NEAR(list->height(), 2 * (listBefore.height()), 2);
+    // Twice the window: the list, the one control that shows more when
+    // larger, takes all the room gained and stays where it stood; the sheet
+    // beside it keeps its width; the one-line entry keeps its height.
+    QWidget* sheet = window->control(SheetNo)->widget();
+    EXPECT_NEAR(list->x(), listBefore.x(), 1);
+    EXPECT_NEAR(list->width(), listBefore.width() + before.width(), 2);
+    EXPECT_NEAR(list->height(), listBefore.height() + before.height(), 2);
+    EXPECT_EQ(sheet->width(), window->toPixels(form.decl().controls.front().at).width());
     EXPECT_EQ(name->height(), nameHeight);
 }

@@ -86,6 +86,34 @@ TEST(Resize, ScaleRect)
     }
 }
 
+TEST(Resize, AStretchedAxisGivesTheRoomToItsZones)
+{
+    struct Case {
+        const char* what;
+        int fromStart, fromEnd, toStart, toEnd;
+        std::vector<std::pair<int, int>> zones;
+        std::vector<std::pair<int, int>> mapped; // original position, new position
+    };
+    const Case cases[] = {
+        {"no zone: in proportion", 0, 100, 0, 200, {}, {{0, 0}, {25, 50}, {100, 200}}},
+        {"one zone takes all the room", 0, 100, 0, 200, {{10, 60}}, {{5, 5}, {10, 10}, {35, 85}, {60, 160}, {80, 180}}},
+        {"two zones share it by their lengths", 0, 100, 0, 160, {{10, 20}, {50, 80}},
+         {{10, 10}, {20, 35}, {50, 65}, {80, 140}, {90, 150}}},
+        {"overlapping zones count once", 0, 100, 0, 150, {{10, 40}, {30, 60}}, {{10, 10}, {60, 110}, {70, 120}}},
+        {"zones clipped to the span", 20, 120, 40, 240, {{0, 70}}, {{20, 40}, {70, 190}, {120, 240}}},
+        {"shrinking the zones below a quarter scales everything", 0, 100, 0, 60, {{10, 50}},
+         {{10, 6}, {50, 30}, {100, 60}}},
+        {"outside the span: moved with its nearer end", 0, 100, 10, 210, {{0, 100}}, {{-5, 5}, {110, 220}}},
+    };
+    for (const auto& c : cases) {
+        const AxisStretch stretch(c.fromStart, c.fromEnd, c.toStart, c.toEnd, c.zones);
+        for (const auto& [original, expected] : c.mapped) {
+            EXPECT_EQ(stretch.map(original), expected) << c.what << ": " << original;
+            EXPECT_EQ(stretch.unmap(expected), original) << c.what << ": back from " << expected;
+        }
+    }
+}
+
 TEST(Resize, NeighboursStayTogetherAndNothingDrifts)
 {
     // Two controls side by side keep touching at odd scales.
@@ -112,9 +140,11 @@ TEST(Resize, NeighboursStayTogetherAndNothingDrifts)
     // Many sizes, then the original again: exactly the declared places.
     for (int step = 0; step < 20; ++step)
         service.resized({300 + step * 37 % 211, 100 + step * 13 % 97});
+    // The list takes all the room gained; the button under it keeps its
+    // distance to it and to the window's left and bottom edges.
     service.resized({600, 200});
-    EXPECT_EQ(list->geometry(), QRect(60, 20, 480, 120));
-    EXPECT_EQ(button->geometry(), QRect(60, 160, 120, 20));
+    EXPECT_EQ(list->geometry(), QRect(30, 10, 540, 160));
+    EXPECT_EQ(button->geometry(), QRect(30, 175, 135, 20));
     service.resized({300, 100});
     EXPECT_EQ(list->geometry(), QRect(30, 10, 240, 60));
     EXPECT_EQ(button->geometry(), QRect(30, 75, 60, 20));
@@ -124,11 +154,11 @@ TEST(Resize, NeighboursStayTogetherAndNothingDrifts)
     button->setGeometry(300, 160, 120, 20);
     service.controlMoved(2, {600, 200});
     service.resized({300, 100});
-    EXPECT_EQ(button->geometry(), QRect(150, 75, 60, 20));
+    EXPECT_EQ(button->geometry(), QRect(150, 60, 53, 20));
 
-    // A control that was destroyed is skipped.
+    // A control that was destroyed is skipped, and no longer takes the room.
     delete list;
     service.resized({450, 150});
-    EXPECT_EQ(service.placement(2, {450, 150}), QRect(225, 118, 90, 20));
+    EXPECT_EQ(service.placement(2, {450, 150}), QRect(225, 95, 80, 20));
     EXPECT_FALSE(service.placement(7, {450, 150}).isValid());
 }

@@ -1,12 +1,21 @@
 #pragma once
 // The window resizing service: remembers where every control stood when the
 // window had its original size, and on EVENT:Sized moves and sizes each one
-// in proportion to the new size of the window's client area.
+// for the new size of the window's client area.
+//
+// The room a window gains goes to the controls that show more when larger:
+// lists, multi-line texts and page images. Along each axis the spans they
+// cover stretch, and every other span keeps its length, so the controls
+// above, below and beside a list keep their distance to it and to the
+// window's edges instead of leaving growing empty bands between them. A tab
+// page is laid out the same way inside its sheet, with the lists on that
+// page; a window or page without such controls grows its sheets, and
+// without those it scales everything in proportion.
 //
 // Controls of one text line (entries, buttons, prompts, check boxes, drop
 // lists, spin boxes) keep their height and only move and widen; a taller
 // entry would show nothing more. Everything else grows in both directions.
-// Positions always scale from the registered originals, never from the
+// Positions always come from the registered originals, never from the
 // previous size, so repeated resizing does not accumulate rounding.
 
 #include <QPointer>
@@ -15,6 +24,8 @@
 #include <QWidget>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "runtime/ui/control.h"
 
@@ -41,8 +52,26 @@ public:
 };
 
 // Pure geometry: where a control that stood at `original` in a client area of
-// size `from` stands when the area has size `to`.
+// size `from` stands when the area has size `to`, everything in proportion.
 QRect scaleRect(const QRect& original, QSize from, QSize to, ResizeStrategy strategy);
+
+// One axis of a resized area: the span [fromStart, fromEnd] becomes
+// [toStart, toEnd]; the parts of it the zones cover (original positions)
+// stretch or shrink alike and the rest keeps its length. Without zones, or
+// when they cannot take the change (shrinking them below a quarter), the
+// whole span scales. Positions outside the span move with its nearer end.
+class AxisStretch {
+public:
+    AxisStretch(int fromStart, int fromEnd, int toStart, int toEnd, std::vector<std::pair<int, int>> zones);
+    int map(int position) const;
+    int unmap(int position) const;
+    double mapExact(double position) const;
+    double unmapExact(double position) const;
+
+private:
+    // (original, new) positions where the stretch changes, both increasing.
+    std::vector<std::pair<double, double>> points_;
+};
 
 class ResizeService {
 public:
@@ -53,10 +82,7 @@ public:
     void registerControl(int number, QWidget* widget, ResizeStrategy strategy);
     // A control that places itself in window coordinates.
     void registerControl(int number, QWidget* widget, Placeable* placeable, ResizeStrategy strategy);
-    void registerControl(int number, QWidget* widget, ControlKind kind)
-    {
-        registerControl(number, widget, defaultResizeStrategy(kind));
-    }
+    void registerControl(int number, QWidget* widget, ControlKind kind);
     // Takes the window's client size as the original and registers every
     // control it has; on EVENT:Sized call resized(window).
     void attach(Window& window);
@@ -79,9 +105,21 @@ private:
         Placeable* placeable = nullptr; // valid while `widget` lives
         QRect original;
         ResizeStrategy strategy = ResizeStrategy::Proportional;
+        ControlKind kind = ControlKind::Box;
+        int page = 0; // the tab the control stands on, 0 the window itself
     };
+    struct Stretch {
+        AxisStretch x, y;
+    };
+    void add(int number, Entry entry);
+    // The axes of the window (page 0) or of a tab page for the client size.
+    Stretch stretchOf(int page, QSize client, int depth = 0) const;
+    QRect place(const Entry& entry, const Stretch& stretch) const;
+    QRect unplace(const Entry& entry, const QRect& current, const Stretch& stretch) const;
+
     QSize original_;
     std::map<int, Entry> entries_;
+    std::map<int, int> sheetOfPage_; // tab number -> its sheet's number
 };
 
 } // namespace runtime::ui

@@ -735,8 +735,12 @@ bool RecordForm::writeAllowed(bool askOwner)
             continue;
         Record& lookup = t.record(drop.lookup);
         st::FieldBase* field = lookup.findField(drop.field);
-        const st::Key* key = lookup.findKey(drop.key);
-        assert(field && key && "a drop list with a lookup form reads its table by a key on its field");
+        // The list's own order, or (a list read in file order) a key on its field alone.
+        const st::Key* key = drop.key.empty() ? nullptr : lookup.findKey(drop.key);
+        for (const st::Key* candidate : lookup.keys())
+            if (!key && candidate->fields().size() == 1 && candidate->fields().front() == field)
+                key = candidate;
+        assert(field && key && "a drop list with a lookup form can read its table by a key on its field");
         if (!field || !key)
             continue;
         const std::vector<Value> kept = fieldValues(lookup.fields());

@@ -3,12 +3,13 @@
 // folder (tests/stations/otherstation.cpp).
 
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+
+#include "../support/childprocess.h"
 
 namespace addresstest {
 
@@ -41,14 +42,8 @@ public:
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             return;
-        const pid_t parent = getpid();
-        pid_ = fork();
+        pid_ = testsupport::forkBoundChild();
         if (pid_ == 0) {
-            // Only async-signal-safe calls from here on; it must never
-            // outlive the test, whatever way that ends.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit(0);
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             for (int fd : {in[0], in[1], out[0], out[1]})

@@ -80,6 +80,7 @@ enum : std::int32_t {
 
 // How long a transaction waits for the files of other stations.
 inline constexpr double TransactionWaitSeconds = 2;
+
 // Results of the delete functions and the child actions.
 enum : std::int32_t {
     ActionDone = 0,

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/childprocess.h"
 #include "../support/germanlocale.h"
 #include "../support/tempdir.h"
 #include "exportfile_testing.h"
@@ -388,7 +389,8 @@ TEST(FileReplacement, AnExportAfterAKilledOneLeavesOnlyTheFile)
     flatfiles::writeAll(target, "alte Datei\r\n");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t writer = ::fork();
+    // Bound to the test: a writer left paused by a failing test dies with it.
+    const pid_t writer = testsupport::forkBoundChild();
     if (writer == 0) {
         // Writes its temporary file as the export does, holding it open and
         // locked, until it is killed.

@@ -51,4 +51,17 @@ inline constexpr int Cancel = 27;
 
 void FamilienDaten();
 
+// Outcomes of ReadOwnerRecord.
+enum : int {
+    OwnerRead = 0,       // the record is in the buffer
+    OwnerReadFailed = 1, // reading Familie failed: nothing was made
+    OwnerNotMade = 2,    // Familie was empty and making the record failed
+};
+// The owner record into Familie's buffer, watched: the first in file order.
+// An empty table gets it first, inside a transaction that looks for it
+// again, so stations opening the form at once on a new folder make one
+// record between them. Familie must be open. The thread's error tells why a
+// step failed.
+int ReadOwnerRecord();
+
 } // namespace core

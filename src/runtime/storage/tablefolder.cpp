@@ -10,12 +10,15 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "runtime/storage/table.h"
 
@@ -275,51 +278,91 @@ bool isSuperJournalName(const std::string& name)
                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
-void removeStaleSuperJournals(const std::string& folder)
+std::string newTableFileName(const std::string& path)
+{
+    static std::random_device random;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%x-%08x", unsigned(::getpid()), unsigned(random()));
+    return path + std::string(kNewTableFileMark) + suffix;
+}
+
+namespace {
+
+// Whether `name` is one newTableFileName gives: the mark, then hex, "-", hex.
+bool isNewTableFileName(const std::string& name)
+{
+    const auto mark = name.rfind(kNewTableFileMark);
+    if (mark == std::string::npos || mark == 0)
+        return false;
+    const std::string suffix = name.substr(mark + kNewTableFileMark.size());
+    const auto dash = suffix.find('-');
+    const auto hex = [](std::string_view part) {
+        return !part.empty() && part.size() <= 8
+            && std::all_of(part.begin(), part.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    };
+    return dash != std::string::npos && hex(std::string_view(suffix).substr(0, dash))
+        && hex(std::string_view(suffix).substr(dash + 1));
+}
+
+// Reads a super-journal of at most kMaxSuperJournalBytes whole; false when it cannot.
+bool readSuperJournal(const std::string& path, std::string& content)
+{
+    std::string refusal;
+    const int fd = openPlainFile(path, O_RDONLY, 0, &refusal);
+    if (fd < 0)
+        return false;
+    content.assign(kMaxSuperJournalBytes + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+        if (got == content.size())
+            break;
+    }
+    ::close(fd);
+    content.resize(got);
+    return got <= kMaxSuperJournalBytes;
+}
+
+} // namespace
+
+void removeLeftOverFiles(const std::string& folder)
 {
     // Journal names in a super-journal are as SQLite wrote them: with the
     // folder's symbolic links resolved.
     std::error_code ec;
     const std::string resolved = fs::weakly_canonical(folder, ec).string();
+    const auto now = std::chrono::system_clock::now();
+    std::vector<std::string> superJournals;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!isSuperJournalName(name))
-            continue;
         const std::string path = it->path().string();
-        // Only a plain file of a size SQLite writes; anything else under
-        // such a name is left alone, unread.
+        // Only plain files are looked at; anything else under such a name is left alone, unread.
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0
-            || info.st_size > off_t(kMaxSuperJournalBytes))
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        // A young one may belong to a commit that is running right now.
-        const auto written = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
-        if (std::chrono::system_clock::now() - written < std::chrono::seconds(10))
-            continue;
-        std::string refusal;
-        const int fd = openPlainFile(path, O_RDONLY, 0, &refusal);
-        if (fd < 0)
-            continue;
-        std::string content(kMaxSuperJournalBytes + 1, '\0');
-        std::size_t got = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += std::size_t(n);
-            if (got == content.size())
-                break;
+        const auto age = now - std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+        if (isNewTableFileName(name)) {
+            if (age > kStaleNewTableFileAge)
+                ::unlink(path.c_str());
+        } else if (isSuperJournalName(name)) {
+            // A young one may belong to a commit that is running right now.
+            if (age >= std::chrono::seconds(10) && info.st_size <= off_t(kMaxSuperJournalBytes))
+                superJournals.push_back(path);
         }
-        ::close(fd);
+    }
+    for (const std::string& path : superJournals) {
+        std::string content;
         // An empty one may still be being written by a live commit: leave it.
-        if (got == 0 || got > kMaxSuperJournalBytes)
+        if (!readSuperJournal(path, content) || content.empty())
             continue;
-        content.resize(got);
-        // Delete it only when none of its journals exists any more; one that
-        // names a file elsewhere is not of a commit in this folder.
         bool keep = false;
+        // Delete one with names only when none of its journals exists any
+        // more; one that names a file elsewhere is not of a commit in this folder.
         for (std::size_t start = 0; start < content.size() && !keep;) {
             std::size_t stop = content.find('\0', start);
             if (stop == std::string::npos)

@@ -56,10 +56,13 @@ std::string newTableFileName(const std::string& path);
 
 // Removes what stations that ended in the middle of their work left in
 // `folder`, once no station can need it any more:
-//  - a super-journal of a crashed commit over several files that is older
-//    than a few seconds and none of whose journals exists any more (while
-//    one does, SQLite needs it to decide whether to roll that journal back);
+//  - a super-journal of a crashed commit over several files: one with
+//    journal names when none of them exists any more (while one does,
+//    SQLite needs it to decide whether to roll that journal back); an
+//    empty one (the commit ended before it wrote the names) when no
+//    journal names it and its main file is in no write transaction;
 //  - a table file left half made (newTableFileName) after a minute.
+// Super-journals younger than a few seconds are always left.
 void removeLeftOverFiles(const std::string& folder);
 
 } // namespace runtime::storage

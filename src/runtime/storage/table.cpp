@@ -19,6 +19,7 @@
 #include "runtime/storage/schema.h"
 #include "runtime/storage/tablefolder.h"
 #include "runtime/storage/transaction_state.h"
+#include "runtime/storage/view.h"
 
 namespace fs = std::filesystem;
 
@@ -574,8 +575,9 @@ int TableFile::build()
     LockFile& locks = wasOpen ? locks_ : probe;
     if (!wasOpen && !locks.open(path) && !locks.refusal().empty())
         return refused(locks.refusal());
-    // Rebuilding replaces the file: nobody else may have it open meanwhile.
-    if (locks.isOpen() && (locks.lockedByOther(LockFile::kOpened, true) || !locks.tryLock(LockFile::kWholeFile, true)))
+    // Nobody writes while the keys are rebuilt. Others may go on reading.
+    const bool openElsewhere = locks.isOpen() && locks.lockedByOther(LockFile::kOpened, true);
+    if (locks.isOpen() && !locks.tryLock(LockFile::kWholeFile, true))
         return setError(FileIsAlreadyLocked);
 
     auto finish = [&](int code) {
@@ -594,6 +596,25 @@ int TableFile::build()
             return finish(setError(verified));
         if (verified == FileSystemError)
             return finish(failed(failure));
+        // A file that others have open cannot be replaced: their connections
+        // would go on with the old one. Keys whose pages still hold together
+        // are rebuilt where they are, in one transaction; keys that are
+        // missing, or sorted by another collation (which others may still
+        // write by), or too damaged to be cleared need the file to itself.
+        if (openElsewhere) {
+            if (verified != NoError)
+                return finish(setError(FileIsAlreadyLocked));
+            int rc = db->exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK)
+                rc = db->exec("REINDEX main." + quoteName(kRecordsTable));
+            if (rc == SQLITE_OK)
+                rc = db->exec("COMMIT");
+            if (rc == SQLITE_OK)
+                return finish(setError(NoError));
+            failure = db->lastFailure();
+            db->exec("ROLLBACK");
+            return finish((failure.code & 0xff) == SQLITE_CORRUPT ? setError(FileIsAlreadyLocked) : failed(failure));
+        }
     }
 
     // The rows are copied into a fresh file and its keys built anew from
@@ -666,6 +687,9 @@ int TableFile::build()
             return finish(failed(reopenFailure));
         }
         bytes_ = fileSize(path);
+        // The open views of this station read the file that was replaced.
+        for (View* view : std::vector<View*>(views_))
+            view->reconnect();
     }
     if (failure.code != 0)
         return finish(setError(FileSystemError, std::to_string(failure.code), failure.text));

@@ -92,7 +92,11 @@ public:
     // file another station made meanwhile is left as it is (0), to be opened.
     int createIfMissing();
     // BUILD copies the rows into a fresh file with every key built anew and
-    // puts it in place of the old one (damaged keys are never read).
+    // puts it in place of the old one (damaged keys are never read); this
+    // station's open views of the table go on on the new file. While other
+    // stations have the file open it cannot be replaced: the keys are then
+    // rebuilt in place, and a file whose keys cannot be (missing ones, another
+    // collation, damage beyond their own pages) answers 32.
     int build();
     // "Recover=n": the next OPEN waits up to n seconds for another station's
     // whole-file lock to go; what ended stations left in the folder is
@@ -276,6 +280,7 @@ private:
         std::uint32_t counter = 0;
     } ahead_;
     bool sequential_ = false; // the last read was a NEXT or PREVIOUS: read ahead on the next one
+    std::vector<View*> views_; // open views that read this table, as primary or joined
 };
 
 // The calling thread's table file for record type R, with R's buffer.

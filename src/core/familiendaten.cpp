@@ -209,8 +209,9 @@ void FamilienDaten()
     states.field = "BUNDESLAND";
     states.formField = t.FAM.BUNDESLAND;
     states.blankTakesFirst = true;
-    // The state shown for a blank one is the form's own choice: an untouched
-    // form writes nothing, so another station's form meets no collision.
+    // The state shown for a blank one is what OK stores. A form left
+    // untouched otherwise writes nothing, so another station's form meets
+    // no collision.
     states.takenFirstIsChange = false;
     form.dropLists = {states};
     form.opening = readOwnerRecord;

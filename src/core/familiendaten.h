@@ -8,8 +8,9 @@
 // Sys ID 0), whatever request it was started with; it has no insert or
 // delete path and hands back "cancelled" in every case.
 //
-// OK writes the record when it differs from the one the form opened with. A
-// closing form ("OK", "Abbrechen" or its close box) writes what its fields
+// OK writes the record when it differs from the one the form opened with,
+// the first state it shows for a blank one included: what the form shows is
+// what OK stores. A closing form ("OK", "Abbrechen" or its close box) writes what its fields
 // hold, but only when that differs from the record as the form last read or
 // wrote it: a window closed unchanged never overwrites what another station
 // saved meanwhile, and an edited one that collides with such a change

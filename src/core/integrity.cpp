@@ -177,6 +177,21 @@ bool sameValue(const Value& left, const Value& right)
     return runtime::valueToNumber(left) == runtime::valueToNumber(right);
 }
 
+// The fields, then the memos, of a record buffer.
+std::vector<Value> valuesOf(const st::Record& record)
+{
+    std::vector<Value> values;
+    for (const auto* all : {&record.fields(), &record.memos()})
+        for (const FieldBase* field : *all)
+            values.push_back(field->value());
+    return values;
+}
+
+bool sameValues(const std::vector<Value>& left, const std::vector<Value>& right)
+{
+    return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(), sameValue);
+}
+
 // Tells whether two values fall into one run of a key: a key that ignores
 // letter case compares texts with the key columns' own collation, so the run
 // ends exactly where the index's run ends.
@@ -386,17 +401,27 @@ std::int32_t updateRelated(TableId table, std::uint8_t flag)
             return kKeysDamaged;
         }
         if (keptError().KeptErrorCode == st::RecordChangedByAnotherStation) {
+            const st::Record& record = t.record(table);
+            const std::vector<Value> meant = valuesOf(record);
+            file.watch();
+            const int reread = positionKey ? file.reget(*positionKey, SavedRecordPosition)
+                                           : file.reget(SavedRecordPosition);
+            const KeptError rereadError = errorToKeep();
+            // Another station stored exactly what this one meant to: nothing
+            // of either is lost, so there is nothing to tell.
+            if (reread == st::NoError && sameValues(valuesOf(record), meant)) {
+                keptError() = KeptError{};
+                CloseRelationFiles(table);
+                return UpdateWritten;
+            }
             if (flag == kCollisionMessage38)
                 ShowStockMessage0(38);
             else
                 ShowStockMessage1(15, "Record Changed by Another Station");
-            file.watch();
-            const int reread = positionKey ? file.reget(*positionKey, SavedRecordPosition)
-                                           : file.reget(SavedRecordPosition);
             // The form then still shows the user's values, and the next save
             // is measured against the old read again (another 89).
             if (reread != st::NoError) {
-                KeepLastError();
+                keptError() = rereadError;
                 ShowStockMessage1(35, tableLabel);
             }
             CloseRelationFiles(table);

@@ -61,7 +61,6 @@ constexpr TableId kRelationOrder[] = {
     TableId::AdressPhone,  TableId::AdressUser, TableId::AdressWWW,   TableId::Adressen,    TableId::Ansprechpartner,
 };
 
-constexpr double kTransactionWaitSeconds = 2;
 constexpr std::uint8_t kCollisionMessage38 = 1;
 
 // What a call ends with when a step of it met damaged keys (46): no message
@@ -232,7 +231,7 @@ int startTransaction(TableId table, const std::vector<TableId>& relations)
     std::vector<TableFile*> files{&t.file(table)};
     for (TableId relation : relations)
         files.push_back(&t.file(relation));
-    return st::LOGOUT(kTransactionWaitSeconds, files);
+    return st::LOGOUT(TransactionWaitSeconds, files);
 }
 
 // A COMMIT that fails leaves nothing written (the storage layer rolls it
@@ -369,7 +368,7 @@ void CaptureOldKey(TableId table)
 
 namespace {
 
-std::int32_t updateRelated(TableId table, std::uint8_t flag)
+std::int32_t updateRelated(TableId table, std::uint8_t flag, const std::function<bool()>& writeAllowed)
 {
     const Member* member = memberOf(table);
     assert(member && "no update function for this table");
@@ -387,6 +386,11 @@ std::int32_t updateRelated(TableId table, std::uint8_t flag)
             ShowStockMessage(34, "Update", tableLabel);
         CloseRelationFiles(table);
         return rebuild ? kKeysDamaged : UpdateFailed;
+    }
+    if (writeAllowed && !writeAllowed()) {
+        st::ROLLBACK();
+        CloseRelationFiles(table);
+        return UpdateRefused;
     }
 
     // Belongs to this call alone: a message box below lets other windows
@@ -509,9 +513,9 @@ std::int32_t deleteRelated(TableId table)
 
 } // namespace
 
-std::int32_t UpdateRelated(TableId table, std::uint8_t flag)
+std::int32_t UpdateRelated(TableId table, std::uint8_t flag, const std::function<bool()>& writeAllowed)
 {
-    return rebuildingDamagedKeys([&] { return updateRelated(table, flag); });
+    return rebuildingDamagedKeys([&] { return updateRelated(table, flag, writeAllowed); });
 }
 
 std::int32_t DeleteRelated(TableId table)

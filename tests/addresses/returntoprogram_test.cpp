@@ -23,19 +23,7 @@ protected:
     {
         if (QGuiApplication::platformName() == "offscreen")
             GTEST_SKIP() << "another program's window takes the keyboard only under a window manager";
-        driver.start([this] {
-            ui::WindowDecl decl;
-            decl.label = "FRAME";
-            decl.kind = ui::WindowKind::Frame;
-            decl.title = "Rahmen";
-            decl.at = {ui::Default, ui::Default, 480, 300};
-            ui::Window frame(decl);
-            frame.open();
-            while (frame.accept()) {
-            }
-            frameEnded = true;
-        });
-        frame = driver.waitForWindow("FRAME");
+        frame = driver.openWindow(testsupport::frameDecl("FRAME", 480, 300), &frameEnded);
         ASSERT_NE(frame, nullptr);
         frame->topLevel()->move(0, 0);
         ASSERT_TRUE(driver.runUntil([&] { return testsupport::shownAndFramed(frame->topLevel()); }));

@@ -253,6 +253,27 @@ struct PlacementRoundTrip : ::testing::Test {
     {
         return settings::GETINI(section, key, "", PlacementFile);
     }
+
+    // A frame, a window of its own and a child window, each with a placement
+    // of its own (its section is named by `what`).
+    struct PlacedKind {
+        const char* what;
+        ui::WindowKind kind;
+        Seen placed;
+    };
+    static constexpr PlacedKind kinds[] = {
+        {"frame", ui::WindowKind::Frame, {130, 90, 520, 360}},
+        {"window of its own", ui::WindowKind::Normal, {60, 70, 300, 200}},
+        {"child window", ui::WindowKind::MdiChild, {25, 15, 280, 190}},
+    };
+
+    static void place(ui::Window& w, const Seen& placed)
+    {
+        w.setProperty(0, ui::Property::X, std::int64_t(placed.x));
+        w.setProperty(0, ui::Property::Y, std::int64_t(placed.y));
+        w.setProperty(0, ui::Property::Width, std::int64_t(placed.width));
+        w.setProperty(0, ui::Property::Height, std::int64_t(placed.height));
+    }
 };
 
 // Ten starts in a row: every window comes back exactly where and as large
@@ -260,27 +281,10 @@ struct PlacementRoundTrip : ::testing::Test {
 TEST_F(PlacementRoundTrip, TenSavesAndRestoresLeaveThePlacementUnchanged)
 {
     openFrame();
-    const struct {
-        const char* what;
-        ui::WindowKind kind;
-        Seen placed;
-    } cases[] = {
-        {"frame", ui::WindowKind::Frame, {130, 90, 520, 360}},
-        {"window of its own", ui::WindowKind::Normal, {60, 70, 300, 200}},
-        {"child window", ui::WindowKind::MdiChild, {25, 15, 280, 190}},
-    };
-    for (const auto& c : cases) {
+    for (const PlacedKind& c : kinds) {
         SCOPED_TRACE(c.what);
         const std::string section = c.what;
-        const Seen first = cycle(
-            c.kind, section,
-            [&](ui::Window& w) {
-                w.setProperty(0, ui::Property::X, std::int64_t(c.placed.x));
-                w.setProperty(0, ui::Property::Y, std::int64_t(c.placed.y));
-                w.setProperty(0, ui::Property::Width, std::int64_t(c.placed.width));
-                w.setProperty(0, ui::Property::Height, std::int64_t(c.placed.height));
-            },
-            placedAt(c.placed));
+        const Seen first = cycle(c.kind, section, [&](ui::Window& w) { place(w, c.placed); }, placedAt(c.placed));
         EXPECT_EQ(first, c.placed) << "placed at " << first.x << "," << first.y << " " << first.width << "x"
                                    << first.height;
         const std::string savedX = get(section, "XPosit"), savedY = get(section, "YPosit");
@@ -338,16 +342,7 @@ void maximiseByTitleBar(ui::Window& w)
 TEST_F(PlacementRoundTrip, AWindowClosedMaximisedKeepsItsNormalPlaceAndOpensMaximised)
 {
     openFrame();
-    const struct {
-        const char* what;
-        ui::WindowKind kind;
-        Seen placed;
-    } cases[] = {
-        {"frame", ui::WindowKind::Frame, {130, 90, 520, 360}},
-        {"window of its own", ui::WindowKind::Normal, {60, 70, 300, 200}},
-        {"child window", ui::WindowKind::MdiChild, {25, 15, 280, 190}},
-    };
-    for (const auto& c : cases) {
+    for (const PlacedKind& c : kinds) {
         SCOPED_TRACE(c.what);
         const std::string section = c.what;
         // Maximised on the screen; a dialog the window manager will not
@@ -360,10 +355,7 @@ TEST_F(PlacementRoundTrip, AWindowClosedMaximisedKeepsItsNormalPlaceAndOpensMaxi
         cycle(
             c.kind, section,
             [&](ui::Window& w) {
-                w.setProperty(0, ui::Property::X, std::int64_t(c.placed.x));
-                w.setProperty(0, ui::Property::Y, std::int64_t(c.placed.y));
-                w.setProperty(0, ui::Property::Width, std::int64_t(c.placed.width));
-                w.setProperty(0, ui::Property::Height, std::int64_t(c.placed.height));
+                place(w, c.placed);
                 settleWindowSystem(w, [&] { return seen(w) == c.placed; });
                 maximiseByTitleBar(w);
             },

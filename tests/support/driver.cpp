@@ -94,6 +94,30 @@ runtime::ui::Window* WindowDriver::waitForWindow(const std::string& label)
     return window(label);
 }
 
+runtime::ui::Window* WindowDriver::openWindow(runtime::ui::WindowDecl decl, bool* ended)
+{
+    const std::string label = decl.label;
+    start([decl = std::move(decl), ended] {
+        runtime::ui::Window window(decl);
+        window.open();
+        while (window.accept()) {
+        }
+        if (ended)
+            *ended = true;
+    });
+    return waitForWindow(label);
+}
+
+runtime::ui::WindowDecl frameDecl(const std::string& label, int width, int height)
+{
+    runtime::ui::WindowDecl decl;
+    decl.label = label;
+    decl.kind = runtime::ui::WindowKind::Frame;
+    decl.title = "Rahmen";
+    decl.at = {runtime::ui::Default, runtime::ui::Default, width, height};
+    return decl;
+}
+
 void WindowDriver::post(runtime::ui::Window& window, int event, int control, const runtime::ui::EventDetails& details)
 {
     window.queueEvent(event, control, details);

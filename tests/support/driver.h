@@ -24,6 +24,9 @@ namespace testsupport {
 // The process's QApplication (offscreen in the tests), created on first use.
 void ensureApplication();
 
+// An application frame titled "Rahmen", of that size in dialog units.
+runtime::ui::WindowDecl frameDecl(const std::string& label, int width, int height);
+
 class WindowDriver {
 public:
     WindowDriver();  // ensures the application; starts from no runtime threads
@@ -46,6 +49,10 @@ public:
     runtime::ui::Window* window(const std::string& label) const;
     // Waits until a window with `label` is open and returns it (nullptr: it never opened).
     runtime::ui::Window* waitForWindow(const std::string& label);
+    // Opens a window so declared on a runtime thread of its own, whose loop
+    // takes its events until it closes; `ended`, when given, is set then.
+    // The window once open (nullptr: it never opened).
+    runtime::ui::Window* openWindow(runtime::ui::WindowDecl decl, bool* ended = nullptr);
 
     // What the user would do.
     void post(runtime::ui::Window& window, int event, int control = 0, const runtime::ui::EventDetails& details = {});

@@ -23,30 +23,19 @@ class MaximisedWindows : public RuntimeTest {
 protected:
     void SetUp() override
     {
-        driver.start([this] {
-            WindowDecl decl;
-            decl.label = "FRAME";
-            decl.kind = WindowKind::Frame;
-            decl.title = "Rahmen";
-            decl.at = {Default, Default, 500, 320};
-            ControlDecl tile;
-            tile.number = -1;
-            tile.kind = ControlKind::Menu;
-            tile.text = "&Fenster";
-            decl.controls.push_back(tile);
-            tile.number = -2;
-            tile.kind = ControlKind::MenuItem;
-            tile.parent = -1;
-            tile.text = "&Kacheln";
-            tile.action = StandardAction::Tile;
-            decl.controls.push_back(tile);
-            Window frame(decl);
-            frame.open();
-            while (frame.accept()) {
-            }
-            frameEnded = true;
-        });
-        frame = driver.waitForWindow("FRAME");
+        WindowDecl decl = testsupport::frameDecl("FRAME", 500, 320);
+        ControlDecl tile;
+        tile.number = -1;
+        tile.kind = ControlKind::Menu;
+        tile.text = "&Fenster";
+        decl.controls.push_back(tile);
+        tile.number = -2;
+        tile.kind = ControlKind::MenuItem;
+        tile.parent = -1;
+        tile.text = "&Kacheln";
+        tile.action = StandardAction::Tile;
+        decl.controls.push_back(tile);
+        frame = driver.openWindow(decl, &frameEnded);
         ASSERT_NE(frame, nullptr);
     }
 
@@ -61,16 +50,10 @@ protected:
     // A window on a thread of its own, open until the test closes it.
     Window& open(const std::string& label, WindowKind kind, bool resizable, DialogRect at = {Default, Default, 160, 80})
     {
-        driver.start([label, kind, resizable, at] {
-            WindowDecl decl = buttonWindow(label, 1, kind);
-            decl.resizable = resizable;
-            decl.at = at;
-            Window window(decl);
-            window.open();
-            while (window.accept()) {
-            }
-        });
-        Window* window = driver.waitForWindow(label);
+        WindowDecl decl = buttonWindow(label, 1, kind);
+        decl.resizable = resizable;
+        decl.at = at;
+        Window* window = driver.openWindow(decl);
         EXPECT_NE(window, nullptr) << label;
         driver.settle(5);
         return *window;

@@ -105,7 +105,7 @@ AxisStretch::AxisStretch(int fromStart, int fromEnd, int toStart, int toEnd, std
 namespace {
 // Through the breakpoints from `first` to `second` coordinates: between two
 // of them in proportion, beyond the ends with the nearer end.
-double through(const std::vector<std::pair<double, double>>& points, double position, bool inverse)
+double alongPoints(const std::vector<std::pair<double, double>>& points, double position, bool inverse)
 {
     auto in = [&](const std::pair<double, double>& p) { return inverse ? p.second : p.first; };
     auto out = [&](const std::pair<double, double>& p) { return inverse ? p.first : p.second; };
@@ -125,12 +125,12 @@ double through(const std::vector<std::pair<double, double>>& points, double posi
 
 double AxisStretch::mapExact(double position) const
 {
-    return through(points_, position, false);
+    return alongPoints(points_, position, false);
 }
 
 double AxisStretch::unmapExact(double position) const
 {
-    return through(points_, position, true);
+    return alongPoints(points_, position, true);
 }
 
 int AxisStretch::map(int position) const
@@ -246,13 +246,17 @@ ResizeService::Stretch ResizeService::stretchOf(int page, QSize client, int dept
         AxisStretch(from.top(), from.top() + from.height(), to.top(), to.top() + to.height(), down)};
 }
 
-QRect ResizeService::place(const Entry& entry, const Stretch& stretch) const
+// Where a control of `entry`'s kind standing at `r` stands through the
+// stretch, or back from it to the original size (`back`).
+QRect ResizeService::through(const Entry& entry, const QRect& r, const Stretch& stretch, bool back) const
 {
-    const QRect& r = entry.original;
-    const int left = stretch.x.map(r.left()), right = stretch.x.map(r.left() + r.width());
-    const int top = stretch.y.map(r.top()), bottom = stretch.y.map(r.top() + r.height());
-    const int centreX = int(std::lround(stretch.x.mapExact(r.left() + r.width() / 2.0)));
-    const int centreY = int(std::lround(stretch.y.mapExact(r.top() + r.height() / 2.0)));
+    auto x = [&](double at) { return back ? stretch.x.unmapExact(at) : stretch.x.mapExact(at); };
+    auto y = [&](double at) { return back ? stretch.y.unmapExact(at) : stretch.y.mapExact(at); };
+    auto whole = [](double at) { return int(std::lround(at)); };
+    const int left = whole(x(r.left())), right = whole(x(r.left() + r.width()));
+    const int top = whole(y(r.top())), bottom = whole(y(r.top() + r.height()));
+    const int centreX = whole(x(r.left() + r.width() / 2.0));
+    const int centreY = whole(y(r.top() + r.height() / 2.0));
     switch (entry.strategy) {
     case ResizeStrategy::Proportional:
         return QRect(left, top, right - left, bottom - top);
@@ -264,25 +268,6 @@ QRect ResizeService::place(const Entry& entry, const Stretch& stretch) const
         break;
     }
     return r;
-}
-
-QRect ResizeService::unplace(const Entry& entry, const QRect& current, const Stretch& stretch) const
-{
-    const int left = stretch.x.unmap(current.left()), right = stretch.x.unmap(current.left() + current.width());
-    const int top = stretch.y.unmap(current.top()), bottom = stretch.y.unmap(current.top() + current.height());
-    const int centreX = int(std::lround(stretch.x.unmapExact(current.left() + current.width() / 2.0)));
-    const int centreY = int(std::lround(stretch.y.unmapExact(current.top() + current.height() / 2.0)));
-    switch (entry.strategy) {
-    case ResizeStrategy::Proportional:
-        return QRect(left, top, right - left, bottom - top);
-    case ResizeStrategy::KeepHeight:
-        return QRect(left, centreY - current.height() / 2, right - left, current.height());
-    case ResizeStrategy::MoveOnly:
-        return QRect(centreX - current.width() / 2, centreY - current.height() / 2, current.width(), current.height());
-    case ResizeStrategy::Fixed:
-        break;
-    }
-    return current;
 }
 
 void ResizeService::attach(Window& window)
@@ -308,7 +293,7 @@ void ResizeService::controlMoved(int number, QSize current)
     if (it == entries_.end() || !it->second.widget)
         return;
     Entry& entry = it->second;
-    entry.original = unplace(entry, currentPlace(entry.widget, entry.placeable), stretchOf(entry.page, current));
+    entry.original = through(entry, currentPlace(entry.widget, entry.placeable), stretchOf(entry.page, current), true);
 }
 
 QRect ResizeService::placement(int number, QSize client) const
@@ -318,7 +303,7 @@ QRect ResizeService::placement(int number, QSize client) const
         return {};
     if (original_.width() <= 0 || original_.height() <= 0)
         return it->second.original;
-    return place(it->second, stretchOf(it->second.page, client));
+    return through(it->second, it->second.original, stretchOf(it->second.page, client), false);
 }
 
 void ResizeService::resized(QSize client)
@@ -332,7 +317,7 @@ void ResizeService::resized(QSize client)
         auto found = stretches.find(entry.page);
         if (found == stretches.end())
             found = stretches.emplace(entry.page, stretchOf(entry.page, client)).first;
-        setPlace(entry.widget, entry.placeable, place(entry, found->second));
+        setPlace(entry.widget, entry.placeable, through(entry, entry.original, found->second, false));
     }
 }
 

@@ -114,8 +114,7 @@ private:
     void add(int number, Entry entry);
     // The axes of the window (page 0) or of a tab page for the client size.
     Stretch stretchOf(int page, QSize client, int depth = 0) const;
-    QRect place(const Entry& entry, const Stretch& stretch) const;
-    QRect unplace(const Entry& entry, const QRect& current, const Stretch& stretch) const;
+    QRect through(const Entry& entry, const QRect& rect, const Stretch& stretch, bool back) const;
 
     QSize original_;
     std::map<int, Entry> entries_;

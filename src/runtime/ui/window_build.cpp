@@ -124,18 +124,24 @@ void Window::build()
         top_->setCursor(Qt::WaitCursor);
 }
 
-void Window::applyDeclaredFont()
+FontDecl contentFont(const WindowDecl& decl)
 {
-    if (!content_)
-        return;
-    FontDecl font = decl_.font;
+    FontDecl font = decl.font;
     // Without a face of its own a window takes the system's dialog font;
     // the frame keeps the desktop's font for its menus and bars.
-    if (font.face.empty() && decl_.kind != WindowKind::Frame) {
+    if (font.face.empty() && decl.kind != WindowKind::Frame) {
         font.face = DialogFontFace;
         if (font.size == 0)
             font.size = DialogFontSize;
     }
+    return font;
+}
+
+void Window::applyDeclaredFont()
+{
+    if (!content_)
+        return;
+    const FontDecl font = contentFont(decl_);
     if (!font.face.empty() || font.size > 0)
         content_->setFont(declaredFont(content_->font(), font));
 }

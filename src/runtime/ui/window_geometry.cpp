@@ -184,13 +184,7 @@ void Window::holdChildWindows(const std::vector<WindowDecl>& children)
 // font, within the sub-window's borders and title bar.
 QSize Window::childWindowSize(const WindowDecl& child) const
 {
-    FontDecl font = child.font;
-    if (font.face.empty()) {
-        font.face = DialogFontFace;
-        if (font.size == 0)
-            font.size = DialogFontSize;
-    }
-    const QFont shown = declaredFont(QApplication::font(), font);
+    const QFont shown = declaredFont(QApplication::font(), contentFont(child));
     const QSize client = dialogToPixels(DialogRect{0, 0, child.at.width, child.at.height}, baseUnitsOf(shown)).size();
     QStyle* style = mdi_ ? mdi_->style() : QApplication::style();
     QStyleOptionTitleBar title;

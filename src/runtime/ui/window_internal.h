@@ -48,6 +48,9 @@ private:
     Window& window_;
 };
 
+// The font a window's content is declared in (window_build.cpp).
+FontDecl contentFont(const WindowDecl& decl);
+
 // The window system's frame around a top-level widget, and X and Y of a
 // window as those of its outer frame (window_geometry.cpp).
 QMargins frameMargins(const QWidget& widget);

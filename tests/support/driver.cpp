@@ -197,15 +197,13 @@ bool WindowDriver::enter(runtime::ui::Window& window, int control, Entering how)
         ADD_FAILURE() << "there is no " << describe(window, control) << " to type into";
         return false;
     }
-    // The tabs of the sheets it stands on, the outermost last.
+    // The tabs of the sheets it stands on (a tab, a box in a tab, a sheet
+    // in a tab ...), the outermost last.
     std::vector<std::pair<int, int>> tabs;
-    for (runtime::ui::Control* p = window.control(c->decl().parent); p && tabs.size() < 10;
-         p = window.control(p->decl().parent)) {
+    runtime::ui::Control* p = window.control(c->decl().parent);
+    for (int depth = 0; p && depth < 10; ++depth, p = window.control(p->decl().parent))
         if (p->kind() == ControlKind::Tab)
             tabs.emplace_back(p->decl().parent, p->number());
-        if (p->decl().parent == p->number())
-            break;
-    }
     for (auto tab = tabs.rbegin(); tab != tabs.rend(); ++tab) {
         const runtime::Value shown = window.property(tab->first, runtime::ui::Property::Selected);
         if (runtime::valueToNumber(shown) == tab->second)

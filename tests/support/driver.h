@@ -1,7 +1,8 @@
 #pragma once
 // A headless driver for windows: it runs the Qt event loop on the main stack
 // the way the program's event loop would, starts runtime threads, finds their
-// windows and drives them through runtime events - no mouse, no screen.
+// windows and drives them through runtime events, and types into them as a
+// person does: into a field by Tab or a click, with real keys, out by Tab.
 //
 // Offscreen, waiting is bounded by turns of the event loop, not by time:
 // runUntil gives up after a fixed number of turns, so a hang fails the test

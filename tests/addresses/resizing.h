@@ -73,19 +73,14 @@ inline void expectListsFollowTheWindowsSize(testsupport::WindowDriver& driver, r
 
     // Made as small as can be, it keeps its declared size; maximised from
     // there, it grows and its list shows more rows than declared.
+    const auto items = [&] { return int(runtime::valueToNumber(window.property(list, ui::Property::Items))); };
     top->resize(10, 10);
-    ASSERT_TRUE(driver.runUntil([&] {
-        return int(runtime::valueToNumber(window.property(list, ui::Property::Items))) == visible;
-    })) << "made small, the list shows " << runtime::valueToNumber(window.property(list, ui::Property::Items))
-        << " rows";
+    ASSERT_TRUE(driver.runUntil([&] { return items() == visible; })) << "made small, it shows " << items() << " rows";
     driver.settle();
     EXPECT_GE(content->width(), declared.width());
     EXPECT_GE(content->height(), declared.height());
     top->showMaximized();
-    ASSERT_TRUE(driver.runUntil([&] {
-        return int(runtime::valueToNumber(window.property(list, ui::Property::Items))) > visible;
-    })) << "maximised, the list shows " << runtime::valueToNumber(window.property(list, ui::Property::Items))
-        << " rows";
+    ASSERT_TRUE(driver.runUntil([&] { return items() > visible; })) << "maximised, it shows " << items() << " rows";
     driver.settle();
     EXPECT_GT(content->width(), declared.width());
     EXPECT_GT(content->height(), declared.height());

@@ -67,39 +67,26 @@ protected:
         w.label = "TYPING";
         w.title = "Tippen";
         w.at = {Default, Default, 200, 130};
-        auto add = [&](int number, ControlKind kind, int y, std::string text = {}) -> ControlDecl& {
-            const bool prompt = kind == ControlKind::Prompt;
-            w.controls.push_back(controls_test::declare(number, kind, {prompt ? 4 : 60, y, prompt ? 52 : 90, 12},
-                                                        std::move(text)));
-            return w.controls.back();
+        // A row: the prompt with its hot key, the field of `kind` beside it.
+        auto row = [&](int prompt, const char* caption, int field, ControlKind kind, int y,
+                       runtime::VariableRef use, const char* picture) -> ControlDecl& {
+            w.controls.push_back(controls_test::declare(prompt, ControlKind::Prompt, {4, y, 52, 12}, caption));
+            w.controls.push_back(controls_test::declare(field, kind, {60, y, 90, 12}));
+            ControlDecl& control = w.controls.back();
+            control.use = use;
+            control.picture = picture;
+            return control;
         };
-        add(NamePrompt, ControlKind::Prompt, 4, "&Name:");
-        ControlDecl& nameEntry = add(Name, ControlKind::Entry, 4);
-        nameEntry.picture = "@s20";
-        nameEntry.use = name;
-        add(DatePrompt, ControlKind::Prompt, 20, "&Datum:");
-        ControlDecl& date = add(Date, ControlKind::Entry, 20);
-        date.picture = "@D6";
-        date.use = day;
-        add(AmountPrompt, ControlKind::Prompt, 36, "&Betrag:");
-        ControlDecl& number = add(Amount, ControlKind::Entry, 36);
-        number.picture = "@n-6";
-        number.use = amount;
-        add(SalutationPrompt, ControlKind::Prompt, 52, "&Anrede:");
-        ControlDecl& combo = add(Salutation, ControlKind::Combo, 52);
-        combo.picture = "@s10";
-        combo.value = "(KEINE)|Frau|Herr";
-        combo.use = salutation;
-        add(CountPrompt, ControlKind::Prompt, 68, "An&zahl:");
-        ControlDecl& spin = add(Count, ControlKind::Spin, 68);
+        row(NamePrompt, "&Name:", Name, ControlKind::Entry, 4, name, "@s20");
+        row(DatePrompt, "&Datum:", Date, ControlKind::Entry, 20, day, "@D6");
+        row(AmountPrompt, "&Betrag:", Amount, ControlKind::Entry, 36, amount, "@n-6");
+        row(SalutationPrompt, "&Anrede:", Salutation, ControlKind::Combo, 52, salutation, "@s10").value =
+            "(KEINE)|Frau|Herr";
+        ControlDecl& spin = row(CountPrompt, "An&zahl:", Count, ControlKind::Spin, 68, count, "");
         spin.rangeLow = 0;
         spin.rangeHigh = 99;
-        spin.use = count;
-        add(DuePrompt, ControlKind::Prompt, 84, "&Fällig:");
-        ControlDecl& dueDate = add(Due, ControlKind::Entry, 84);
-        dueDate.picture = "@D6";
-        dueDate.use = due;
-        add(Save, ControlKind::Button, 104, "&Speichern");
+        row(DuePrompt, "&Fällig:", Due, ControlKind::Entry, 84, due, "@D6");
+        w.controls.push_back(controls_test::declare(Save, ControlKind::Button, {60, 104, 90, 14}, "&Speichern"));
         return w;
     }
 
@@ -147,10 +134,8 @@ TEST_F(TypingOver, AFieldEnteredByTabShiftTabOrItsHotKeyIsTypedOverAndAClickType
         {"entry, Shift+Tab", Name, Entering::Backtab, "Braun", "Braun"},
         {"entry, hot key", Name, Entering::HotKey, "Braun", "Braun"},
         {"entry, click", Name, Entering::Click, "Dr. ", "Dr. Bauer"},
-        {"date, Tab", Date, Entering::Tab, "01.02.2025",
-         "01.02.2025"},
-        {"number, Shift+Tab", Amount, Entering::Backtab, "-17",
-         "-17"},
+        {"date, Tab", Date, Entering::Tab, "01.02.2025", "01.02.2025"},
+        {"number, Shift+Tab", Amount, Entering::Backtab, "-17", "-17"},
         {"number, click", Amount, Entering::Click, "1", "142"},
         {"drop list, Tab", Salutation, Entering::Tab, "Frau", "Frau"},
         {"drop list, hot key", Salutation, Entering::HotKey, "Herr", "Herr"},
@@ -159,8 +144,7 @@ TEST_F(TypingOver, AFieldEnteredByTabShiftTabOrItsHotKeyIsTypedOverAndAClickType
         {"spin box, Shift+Tab", Count, Entering::Backtab, "3", "3"},
         {"spin box, click", Count, Entering::Click, "1", "17"},
         // The date the program puts in on entry is selected as what it showed was.
-        {"date filled in on entry, Tab", Due, Entering::Tab, "01.02.2025",
-         "01.02.2025"},
+        {"date filled in on entry, Tab", Due, Entering::Tab, "01.02.2025", "01.02.2025"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

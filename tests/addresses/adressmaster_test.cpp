@@ -22,6 +22,7 @@
 #include "addresses/entryforms.h"
 #include "addresses/masterchildlists.h"
 #include "core/calledwindows.h"
+#include "core/lists/listengine.h"
 #include "runtime/ui/keycodes.h"
 
 namespace addresstest {
@@ -140,6 +141,15 @@ protected:
         driver.runUntil([&] { return masters == 0; });
     }
     static std::string titleOf(ui::Window& of) { return runtime::valueToText(of.property(0, ui::Property::Title)); }
+    // Whether `w` is one of the open windows (a closed one is gone).
+    static bool stillOpen(const ui::Window* w)
+    {
+        for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
+            for (ui::Window* open : thread->windows())
+                if (open == w && open->isOpen())
+                    return true;
+        return false;
+    }
     ui::Window* topWindow() const
     {
         ui::Window* found = nullptr;
@@ -704,6 +714,105 @@ TEST_F(MasterWindows, PForAnAddressOrEntryAnotherStationDeletedWritesNothing)
     EXPECT_EQ(stored<core::Adressen>(9, "NAME"), "Cramer");
     EXPECT_EQ(stored<core::Adressen>(9, "TEL"), "0211 9");
     EXPECT_EQ(stored<core::Adressen>(17, "TEL"), "0211 17");
+}
+
+// Another station writes thousands of addresses in one transaction (a
+// category renamed) and keeps it open: this station reads on. "Ref." shows
+// the addresses as stored, then, once the other station has committed, its
+// change; the window keeps its selection and its marks throughout.
+TEST_F(MasterWindows, RefReadsOnWhileAnotherStationHoldsALongWrite)
+{
+    fill();
+    std::vector<std::function<void(core::Adressen&)>> many;
+    for (int i = 1; i <= 12000; ++i)
+        many.push_back([i](core::Adressen& r) {
+            r.ADRESSNR = 100 + i;
+            r.NAME = "Zander " + std::to_string(10000 + i);
+            r.VORNAME = "Vor" + std::to_string(i);
+            r.ORT = "Kiel";
+            r.KATEGORIE = "Kunde";
+        });
+    station.add<core::Adressen>(many);
+    openMaster();
+    clickRow(w::List, rowOf("Braun"));
+    click(w::Mark);
+    const int braun = rowOf("Braun");
+    ASSERT_EQ(cell(w::List, braun, addresses::AddressRow::Mark), "1");
+    const std::size_t boxes = program.boxes().size();
+
+    OtherStationProcess other("long-write Kunde Stammkunde");
+    ASSERT_EQ(other.line(), "written 12003");
+    // The pages it changed (their old contents are in its journal) are many
+    // more than a connection's cache held before it wrote them out early.
+    EXPECT_GT(std::filesystem::file_size(dir.file("ADRESSEN.TPS-journal")), std::uintmax_t(4) << 20);
+    click(w::Refresh);
+    ASSERT_TRUE(stillOpen(window)) << ::testing::PrintToString(program.boxes());
+    EXPECT_EQ(program.boxes().size(), boxes) << ::testing::PrintToString(program.boxes());
+    EXPECT_EQ(window->choice(w::List), braun);
+    EXPECT_EQ(cell(w::List, braun, addresses::AddressRow::Mark), "1");
+    EXPECT_EQ(cell(w::List, braun, addresses::AddressRow::Kategorie), "Kunde") << "as stored until the commit";
+
+    other.tell("commit");
+    ASSERT_EQ(other.line(), "committed 0");
+    click(w::Refresh);
+    EXPECT_EQ(program.boxes().size(), boxes);
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Name), "Braun");
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Kategorie), "Stammkunde");
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Mark), "1");
+}
+
+// Another station's commit keeps the address file busy for longer than a
+// read waits: "Ref." and a scroll say that the data is busy, and the window
+// stays as it was, with its rows, selection and marks; the refresh of the
+// window gaining the focus keeps it silently. Once the commit is over, "Ref."
+// reads again.
+TEST_F(MasterWindows, AListThatCannotBeReadForAnotherStationsCommitKeepsItsWindow)
+{
+    fill();
+    openMaster();
+    ui::Window* const elsewhere = openOtherWindow();
+    ASSERT_NE(elsewhere, nullptr);
+    bringForward(*window);
+    clickRow(w::List, rowOf("Braun"));
+    click(w::Mark);
+    const std::vector<std::string> names = listedNames();
+    const int braun = rowOf("Braun");
+    const std::string busy = std::string(core::lists::DataBusyCaption) + ": " + core::lists::DataBusyMessage;
+    {
+        testsupport::LockingProcess committing({testsupport::LockingProcess::fileBusy("ADRESSEN.TPS")});
+        ASSERT_TRUE(committing.locked());
+        const struct {
+            const char* what;
+            std::function<void()> act;
+            bool told;
+        } cases[] = {
+            {"Ref.", [&] { click(w::Refresh); }, true},
+            {"page down", [&] { post(ui::EVENT::PageDown, w::List); }, true},
+            {"the window gaining the focus", [&] { bringForward(*elsewhere); bringForward(*window); }, false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::size_t boxes = program.boxes().size();
+            c.act();
+            ASSERT_TRUE(stillOpen(window)) << ::testing::PrintToString(program.boxes());
+            if (c.told) {
+                ASSERT_EQ(program.boxes().size(), boxes + 1) << ::testing::PrintToString(program.boxes());
+                EXPECT_EQ(program.boxes().back(), busy);
+            } else {
+                EXPECT_EQ(program.boxes().size(), boxes) << ::testing::PrintToString(program.boxes());
+            }
+            EXPECT_EQ(listedNames(), names);
+            EXPECT_EQ(window->choice(w::List), braun);
+            EXPECT_EQ(cell(w::List, braun, addresses::AddressRow::Mark), "1");
+        }
+    }
+    const std::size_t boxes = program.boxes().size();
+    ASSERT_EQ(otherStation("delete-address 9"), "deleted 0\n");
+    click(w::Refresh);
+    EXPECT_EQ(program.boxes().size(), boxes);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"Adler", "Braun"})) << "read again";
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Name), "Braun");
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Mark), "1");
 }
 
 // A change, delete, mark or dial of a record another station deleted meanwhile is

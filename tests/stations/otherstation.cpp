@@ -16,6 +16,11 @@
 //   korv_otherstation hold-address ADRESSNR
 //     Holds the address as a list does before it opens a change or a
 //     delete of it, waiting up to a second, says "held <code>" and lets go.
+//   korv_otherstation long-write KATEGORIE NEU
+//     Gives every address of category KATEGORIE the category NEU inside one
+//     transaction, as renaming a category does, says "written <count>" and
+//     keeps the transaction open until a line arrives on its input (or the
+//     input ends); then commits and says "committed <code>".
 
 #include <charconv>
 #include <chrono>
@@ -49,8 +54,9 @@ int usage(const char* program)
                  "usage: %s ADRESSNR NAME DELAY_MS\n"
                  "       %s delete-address ADRESSNR\n"
                  "       %s delete-phone ADRESSNR NUMMER\n"
-                 "       %s hold-address ADRESSNR\n",
-                 program, program, program, program);
+                 "       %s hold-address ADRESSNR\n"
+                 "       %s long-write KATEGORIE NEU\n",
+                 program, program, program, program, program);
     return 2;
 }
 
@@ -141,6 +147,32 @@ int deletePhone(long long address, const std::string& number)
     });
 }
 
+int longWrite(const std::string& from, const char* to)
+{
+    return withTable(core::TableId::Adressen, [&](st::TableFile& file, core::Tables& t) {
+        if (const int code = st::LOGOUT(2, {&file}); code != 0)
+            return said("logout", code);
+        t.ADR.clear();
+        t.ADR.KATEGORIE = from;
+        long count = 0;
+        int code = file.setFrom(t.ADR.KEYKATEGORIE);
+        while (code == 0 && (code = file.next()) == 0 && clipped(t.ADR.KATEGORIE.get()) == from) {
+            t.ADR.KATEGORIE = to;
+            code = file.put();
+            ++count;
+        }
+        if (code != 0 && code != st::RecordNotAvailable) {
+            st::ROLLBACK();
+            return said("written", code);
+        }
+        std::printf("written %ld\n", count);
+        std::fflush(stdout);
+        char line[64];
+        (void)!std::fgets(line, sizeof line, stdin);
+        return said("committed", st::COMMIT());
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,6 +187,8 @@ int main(int argc, char** argv)
         return holdAddress(address);
     if (argc == 4 && std::strcmp(argv[1], "delete-phone") == 0 && number(argv[2], address))
         return deletePhone(address, argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "long-write") == 0)
+        return longWrite(argv[2], argv[3]);
     if (argc == 4 && number(argv[1], address) && number(argv[3], delay) && delay >= 0)
         return renameLocked(address, argv[2], delay);
     return usage(argv[0]);

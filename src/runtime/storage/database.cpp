@@ -121,7 +121,16 @@ int Database::configureSchema(std::string_view schema)
     int rc = exec(prefix + "journal_mode=DELETE");
     if (rc != SQLITE_OK)
         return rc;
-    return exec(prefix + "synchronous=FULL");
+    rc = exec(prefix + "synchronous=FULL");
+    if (rc != SQLITE_OK)
+        return rc;
+    // A writer whose cache outgrows its size writes pages to the file before
+    // COMMIT, and that takes the EXCLUSIVE lock which keeps every other
+    // station from reading until COMMIT. Spilling only beyond the bound (in
+    // KiB: SQLite counts it in pages of the file's own size) keeps readers
+    // going for all but the largest transactions; clean pages are still
+    // dropped at the cache's usual size.
+    return exec(prefix + "cache_spill=-" + std::to_string(kChangedPagesInMemory / 1024));
 }
 
 void Database::setBusyTimeout(int milliseconds)

@@ -13,11 +13,13 @@
 #include "runtime/storage/collation.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/table.h"
+#include "runtime/ui/dialogs.h"
 
 namespace core {
 namespace {
 
 namespace st = runtime::storage;
+namespace ui = runtime::ui;
 using runtime::Value;
 using st::FieldBase;
 using st::TableFile;
@@ -252,6 +254,16 @@ std::int32_t cascadeDelete(const Relation& relation)
     });
 }
 
+// The record to write or delete is gone (the transaction was rolled back
+// when the error was kept): said in words of its own, not as an error to retry.
+std::int32_t recordGone(TableId table)
+{
+    keptError() = {};
+    ui::MESSAGE(RecordGoneMessage, RecordGoneCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+    CloseRelationFiles(table);
+    return UpdateRecordGone;
+}
+
 } // namespace
 
 OldKeys& oldKeys()
@@ -340,6 +352,8 @@ std::int32_t UpdateRelated(TableId table, std::uint8_t flag)
             CloseRelationFiles(table);
             return UpdateChangedElsewhere;
         }
+        if (keptError().KeptErrorCode == st::RecordNotAvailable)
+            return recordGone(table);
         ShowStockMessage1(15, tableLabel);
         CloseRelationFiles(table);
         return UpdateFailed;
@@ -395,6 +409,8 @@ std::int32_t DeleteRelated(TableId table)
     // dependants must not be cleared or deleted.
     if (file.reget(positionKey, position) != st::NoError) {
         KeepLastError();
+        if (keptError().KeptErrorCode == st::RecordNotAvailable)
+            return recordGone(table);
         ShowStockMessage1(17, tableLabel);
         CloseRelationFiles(table);
         return ActionFailed;

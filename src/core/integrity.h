@@ -74,12 +74,21 @@ enum : std::int32_t {
     UpdateWritten = 0,
     UpdateFailed = 1,
     UpdateChangedElsewhere = 2,
+    // The record is no longer stored (another station deleted it); the
+    // function has said so (RecordGoneMessage). Trying again cannot help.
+    UpdateRecordGone = 3,
 };
 // Results of the delete functions and the child actions.
 enum : std::int32_t {
     ActionDone = 0,
     ActionFailed = 1,
+    ActionRecordGone = UpdateRecordGone,
 };
+
+// What the update and delete functions say of a record that another station
+// deleted since it was read.
+inline constexpr const char* RecordGoneMessage = "Der Datensatz wurde inzwischen von einer anderen Station gelöscht.";
+inline constexpr const char* RecordGoneCaption = "Netzwerk-Nachricht";
 
 // The key values captured before the user edits a parent record, per thread.
 struct OldKeys {
@@ -97,10 +106,12 @@ std::vector<TableId> relationTables(TableId table);
 
 // Writes the record in `table`'s buffer (flag 1: a collision shows message
 // 38, flag 0: message 15) and carries a changed key into the dependants.
+// A record no longer stored is not written again: UpdateRecordGone.
 std::int32_t UpdateRelated(TableId table, std::uint8_t flag);
 // Copies a parent table's key field into its old key value; nothing for others.
 void CaptureOldKey(TableId table);
-// Deletes the record in `table`'s buffer with what its delete rules require.
+// Deletes the record in `table`'s buffer with what its delete rules require;
+// ActionRecordGone when another station deleted it first.
 std::int32_t DeleteRelated(TableId table);
 // Releases the relation tables of `table`, closing those no longer used.
 void CloseRelationFiles(TableId table);

@@ -22,6 +22,7 @@
 #include "addresses/entryforms.h"
 #include "addresses/masterchildlists.h"
 #include "core/calledwindows.h"
+#include "core/integrity.h"
 #include "core/lists/listengine.h"
 #include "runtime/ui/keycodes.h"
 
@@ -583,6 +584,60 @@ TEST_F(MasterWindows, AnEntryForAnAddressAnotherStationDeletedMeanwhileIsNotWrit
         EXPECT_EQ(program.boxes(), boxes);
     }
     EXPECT_TRUE(listedNames().empty()) << ::testing::PrintToString(listedNames());
+}
+
+// Another station deletes the entry whose form is open here. Saving it then
+// cannot succeed however often it is tried: the form says that another
+// station deleted the record, asks nothing, closes, and the list no longer
+// shows the entry; nothing is written.
+TEST_F(MasterWindows, SavingAnEntryAnotherStationDeletedMeanwhileSaysSoAndAsksNothing)
+{
+    fill();
+    openMaster();
+    const struct {
+        const char* what;
+        ChildKind kind;
+        int row;              // of Braun's entries
+        int button;           // that opens the form
+        const char* command;  // what the other station does while the form is open
+        std::vector<std::string> textsAfter;
+    } cases[] = {
+        {"a change of a telephone entry", ChildKind::Phone, 2, w::ChildControls(ChildKind::Phone).changeButton,
+         "delete-phone 5 '052 4711'", {"E51"}},
+        {"a delete of a fax entry", ChildKind::Fax, 1, w::ChildControls(ChildKind::Fax).deleteButton,
+         "delete-fax 5 '051 4711'", {"E52"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickTab(w::GeneralTab);
+        clickRow(w::List, rowOf("Braun"));
+        clickTab(w::CommunicationTab);
+        clickRow(w::ChildControls(c.kind).list, c.row);
+        click(c.button);
+        ui::Window* form = topWindow();
+        ASSERT_NE(form, window) << ::testing::PrintToString(program.boxes());
+        if (c.kind == ChildKind::Phone) {
+            driver.type(*form, ef::Field(1), "0999 1");
+            driver.settle();
+        }
+        ASSERT_EQ(otherStation(c.command), "deleted 0\n");
+        const auto phones = station.column<core::AdressPhone>("NUMMER");
+        const auto faxes = station.column<core::AdressFax>("NUMMER");
+        const std::size_t boxes = program.boxes().size();
+
+        ASSERT_TRUE(driver.click(*form, ef::Save));
+        driver.runUntil([&] { return topWindow() == window; });
+        driver.settle();
+
+        ASSERT_EQ(topWindow(), window) << "the form closed";
+        const std::vector<std::string> shown = program.boxes();
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + std::ptrdiff_t(boxes), shown.end()),
+                  std::vector<std::string>{std::string(core::RecordGoneCaption) + ": " + core::RecordGoneMessage});
+        EXPECT_EQ(texts(c.kind), c.textsAfter);
+        EXPECT_EQ(window->choice(w::ChildControls(c.kind).list), 1);
+        EXPECT_EQ(station.column<core::AdressPhone>("NUMMER"), phones) << "nothing written";
+        EXPECT_EQ(station.column<core::AdressFax>("NUMMER"), faxes) << "nothing written";
+    }
 }
 
 // Without a window (benchmarks drive them so) the lists follow the main

@@ -11,7 +11,8 @@
 //     Deletes the address with all its entries as the program does, and says
 //     "deleted <code>".
 //   korv_otherstation delete-phone ADRESSNR NUMMER
-//     Deletes the address's telephone entry of that number and says
+//   korv_otherstation delete-fax ADRESSNR NUMMER
+//     Deletes the address's telephone (fax) entry of that number and says
 //     "deleted <code>".
 //   korv_otherstation hold-address ADRESSNR
 //     Holds the address as a list does before it opens a change or a
@@ -54,9 +55,10 @@ int usage(const char* program)
                  "usage: %s ADRESSNR NAME DELAY_MS\n"
                  "       %s delete-address ADRESSNR\n"
                  "       %s delete-phone ADRESSNR NUMMER\n"
+                 "       %s delete-fax ADRESSNR NUMMER\n"
                  "       %s hold-address ADRESSNR\n"
                  "       %s long-write KATEGORIE NEU\n",
-                 program, program, program, program, program);
+                 program, program, program, program, program, program);
     return 2;
 }
 
@@ -131,17 +133,20 @@ std::string clipped(std::string text)
     return text;
 }
 
-int deletePhone(long long address, const std::string& number)
+// The entry of `address` in the telephone or fax table (`R`) whose number is `number`.
+template <class R>
+int deleteNumber(core::TableId table, long long address, const std::string& number)
 {
-    return withTable(core::TableId::AdressPhone, [&](st::TableFile& file, core::Tables& t) {
-        t.ADRPHO.ADRESSNR = std::int32_t(address);
-        int code = file.setFrom(t.ADRPHO.KEYADRESSNR);
-        while (code == 0 && (code = file.next()) == 0 && t.ADRPHO.ADRESSNR.get() == address)
-            if (clipped(t.ADRPHO.NUMMER.get()) == number) {
+    return withTable(table, [&](st::TableFile& file, core::Tables&) {
+        R& r = file.record<R>();
+        r.ADRESSNR = std::int32_t(address);
+        int code = file.setFrom(r.KEYADRESSNR);
+        while (code == 0 && (code = file.next()) == 0 && r.ADRESSNR.get() == address)
+            if (clipped(r.NUMMER.get()) == number) {
                 code = file.del();
                 break;
             }
-        if (code == 0 && t.ADRPHO.ADRESSNR.get() != address)
+        if (code == 0 && r.ADRESSNR.get() != address)
             code = st::RecordNotAvailable;
         return said("deleted", code);
     });
@@ -186,7 +191,9 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "hold-address") == 0 && number(argv[2], address))
         return holdAddress(address);
     if (argc == 4 && std::strcmp(argv[1], "delete-phone") == 0 && number(argv[2], address))
-        return deletePhone(address, argv[3]);
+        return deleteNumber<core::AdressPhone>(core::TableId::AdressPhone, address, argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "delete-fax") == 0 && number(argv[2], address))
+        return deleteNumber<core::AdressFax>(core::TableId::AdressFax, address, argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "long-write") == 0)
         return longWrite(argv[2], argv[3]);
     if (argc == 4 && number(argv[1], address) && number(argv[3], delay) && delay >= 0)

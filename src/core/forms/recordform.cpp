@@ -530,7 +530,8 @@ void RecordForm::saveDelete()
 
 void RecordForm::writeUntilDone(const std::function<std::int32_t()>& write, int retryMessage)
 {
-    static_assert(int(ActionDone) == int(UpdateWritten) && int(ActionFailed) == int(UpdateFailed));
+    static_assert(int(ActionDone) == int(UpdateWritten) && int(ActionFailed) == int(UpdateFailed)
+                  && int(ActionRecordGone) == int(UpdateRecordGone));
     for (;;) {
         procedure_->LocalResponse = RequestCancelled;
         setWaitCursor(true);
@@ -538,6 +539,12 @@ void RecordForm::writeUntilDone(const std::function<std::int32_t()>& write, int 
         setWaitCursor(false);
         if (result == UpdateWritten) {
             procedure_->LocalResponse = RequestCompleted;
+            closeForm();
+            return;
+        }
+        // Another station deleted the record: no retry brings it back. The
+        // form closes cancelled, and its list reads its page without it.
+        if (result == UpdateRecordGone) {
             closeForm();
             return;
         }
@@ -566,11 +573,12 @@ void RecordForm::deleteAtOpen()
     }
     for (;;) {
         procedure_->LocalResponse = RequestCancelled;
-        if (DeleteRelated(decl_.table) == ActionDone) {
+        const std::int32_t result = DeleteRelated(decl_.table);
+        if (result == ActionDone) {
             procedure_->LocalResponse = RequestCompleted;
             return;
         }
-        if (ShowStockMessage0(18) != ButtonYes)
+        if (result == ActionRecordGone || ShowStockMessage0(18) != ButtonYes)
             return;
     }
 }

@@ -13,6 +13,7 @@
 
 #include "addressform_fixture.h"
 #include "addresslist_fixture.h"
+#include "../support/readonlyfolder.h"
 #include "addresses/entryforms.h"
 #include "core/mainframe.h"
 #include "core/marks.h"
@@ -534,6 +535,54 @@ TEST_F(ListAndForm, MarksOfAddressesDeletedInTheFormAreRemovedByRemovingAllEvenF
     EXPECT_EQ(exports.size(), 1u) << "no export without marks";
     ASSERT_FALSE(program.boxes().empty());
     EXPECT_EQ(program.boxes().back(), "DatenExport: Keine Datensätze markiert");
+}
+
+// In a folder this station may only read, "Bearbeiten" and "Löschen" say
+// what keeps them from working - this station may not write there - as
+// "Einfügen" does, and never that someone else edits the record. No form
+// stays open and nothing is written.
+TEST_F(ListAndForm, InAFolderThatMayOnlyBeReadTheButtonsNameTheRealCause)
+{
+    {
+        // Every table the windows need exists.
+        runtime::ThreadData maker;
+        runtime::ScopedThreadData use(maker);
+        for (int table = 0; table < core::CountedTableCount; ++table) {
+            core::AcquireTable(core::TableId(table));
+            core::ReleaseTable(core::TableId(table));
+        }
+    }
+    const auto numbers = storedNumbers();
+    testsupport::ReadOnlyFolder readOnly(dir.path());
+    ASSERT_TRUE(readOnly.active());
+    open();
+    const std::string refused = st::systemErrorText(EACCES) + " (" + std::to_string(EACCES) + ")";
+    const struct {
+        const char* what;
+        int button;
+        std::string box;
+    } cases[] = {
+        {"Einfügen", w::Insert,
+         "Auto Increment Error: Attempts to automatically number this record have failed.  Error: attempt to write a "
+         "readonly database (ADRESSEN.TPS)."},
+        {"Bearbeiten", w::Change,
+         "Update Operation Error: An error (" + refused
+             + ") was experienced when attempting to update a record from the file.  Probable Cause: Adressen."},
+        {"Löschen", w::Delete,
+         "Delete Operation Error: An error (" + refused
+             + ") was experienced when attempting to delete a record from the file Adressen."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = program.boxes().size();
+        ASSERT_TRUE(driver.click(*window, c.button));
+        driver.settle();
+        const std::vector<std::string> boxes = program.boxes();
+        ASSERT_EQ(boxes.size(), before + 1) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.back(), c.box);
+        EXPECT_EQ(form(), nullptr);
+    }
+    EXPECT_EQ(storedNumbers(), numbers);
 }
 
 } // namespace

@@ -477,6 +477,70 @@ TEST_F(ListAndForm, ClosingTheProgramWithInputInAFormAsksFirst)
     core::RegisterFrameWindow("BrowseAdressen", {});
 }
 
+// Datei -> Beenden with a new address typed into the forms of two address
+// windows: every form asks, and each "Ja" lets the program go on closing,
+// however long the user takes (the frame's clock ticks meanwhile) and also
+// when a form was already asking because the user had pressed Esc in it.
+TEST_F(ListAndForm, ClosingTheProgramClosesEveryWindowItAskedAbout)
+{
+    ui::setDialogHook({});
+    core::RegisterFrameWindow("BrowseAdressen", [this] {
+        ++running;
+        addresses::BrowseAdressen();
+        --running;
+    });
+    const auto numbers = storedNumbers();
+    for (const bool escFirst : {false, true}) {
+        SCOPED_TRACE(escFirst ? "Esc in the newest form first" : "Beenden alone");
+        bool ended = false;
+        driver.start([&] {
+            core::Main();
+            ended = true;
+        });
+        ui::Window* frame = driver.waitForWindow("P1$APPFRAME");
+        ASSERT_NE(frame, nullptr);
+        std::vector<ui::Window*> forms;
+        for (int n = 1; n <= 2; ++n) {
+            driver.press(*frame, core::FrameControl::StandardTable);
+            ASSERT_TRUE(driver.runUntil([&] { return running == n; }));
+            window = driver.waitForWindow(addresses::AdressenWindowLabel);
+            ASSERT_NE(window, nullptr);
+            driver.settle();
+            press(w::Insert);
+            ui::Window* shownForm = form();
+            ASSERT_NE(shownForm, nullptr);
+            QTest::mouseClick(shownForm->control(af::Name)->widget(), Qt::LeftButton);
+            driver.settle();
+            QTest::keyClicks(QApplication::focusWidget(), "Neumann");
+            forms.push_back(shownForm);
+        }
+        // The question that is shown, answered by a click once the frame's
+        // clock has ticked (the user takes a while).
+        const auto answerYes = [&] {
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(driver.runUntil([&] { return (box = testsupport::visibleTopLevel<QMessageBox>()) != nullptr; }));
+            EXPECT_EQ(box->text(), "Änderungen verwerfen?");
+            frame->fireTimer();
+            driver.settle();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == "&Ja")
+                    QTest::mouseClick(button, Qt::LeftButton);
+            driver.settle();
+        };
+        if (escFirst) {
+            driver.closeBox(*forms.back());
+            ASSERT_TRUE(driver.runUntil([&] { return testsupport::visibleTopLevel<QMessageBox>() != nullptr; }));
+        }
+        driver.press(*frame, core::FrameControl::Quit);
+        answerYes();
+        answerYes();
+        ASSERT_TRUE(driver.runUntil([&] { return ended; })) << running << " windows left open";
+        EXPECT_EQ(running, 0);
+        EXPECT_EQ(storedNumbers(), numbers) << "both addresses given up";
+    }
+    core::RegisterFrameWindow("BrowseAdressen", {});
+}
+
 // Marks outlive the addresses they name. Deleting the last shown address
 // leaves an empty list whose marks must still go with "Alle entf." (without a
 // filter: every mark), or the export would be called for marks that name

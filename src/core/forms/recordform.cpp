@@ -311,13 +311,9 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
         // Esc, the close box or the program closing; the form's own ways
         // out have decided already. "Nein" keeps the form, and with it the
         // program open.
-        if (!closedByForm_ && InputWouldBeLost()) {
-            if (!discardConfirmed()) {
-                procedure_->cycle();
-                return;
-            }
-            if (event == ui::EVENT::CloseDown)
-                ui::Window::goOnClosingProgram();
+        if (!closedByForm_ && InputWouldBeLost() && !discardConfirmed()) {
+            procedure_->cycle();
+            return;
         }
         DropPrimedRecord();
         if (decl_.closing && !closingDone_) {

@@ -37,6 +37,10 @@ namespace runtime::ui {
 
 namespace {
 Window* openFrame = nullptr;
+// The program's closing (the frame's closeOtherThreads): which round of it
+// runs, and whether a window asked in it has refused to close.
+int closingRound = 0;
+bool closingRefused = false;
 // Milliseconds after the frame's activation until a click that activated it
 // has reached the control it was meant for.
 constexpr int FrameActivationSettles = 150;
@@ -220,12 +224,6 @@ Window* Window::active()
 Window* Window::frame()
 {
     return openFrame;
-}
-
-void Window::goOnClosingProgram()
-{
-    if (openFrame)
-        openFrame->post(EVENT::CloseWindow);
 }
 
 void Window::open()
@@ -993,25 +991,40 @@ bool Window::accept()
 
 bool Window::closeOtherThreads()
 {
-    // The other threads are asked to close one at a time, newest first, and
-    // the frame closes once they have all ended. A new event for the frame
-    // meanwhile (a window that refused to close) cancels the frame's closing.
+    // The other threads are asked to close one at a time, newest first, each
+    // thread's windows newest first, and the frame closes once they have all
+    // ended. A window a thread opens meanwhile is asked too. Only a window
+    // that stays (cycle() after EVENT:CloseDown) stops the closing: the
+    // frame's own events (its clock's tick, a click on its menu) wait until
+    // the closing is over, however long the user takes to answer a window's
+    // question.
     Scheduler& scheduler = Scheduler::instance();
+    const int round = ++closingRound;
+    closingRefused = false;
+    const auto unasked = [round](const RuntimeThread& other) {
+        return std::any_of(other.windows().begin(), other.windows().end(),
+                           [round](const Window* w) { return w->closingRound_ != round; });
+    };
     std::vector<RuntimeThread*> others = scheduler.threads();
     std::erase(others, thread_);
     for (auto it = others.rbegin(); it != others.rend(); ++it) {
         const int number = (*it)->number();
-        RuntimeThread* other = scheduler.thread(number);
-        if (!other)
-            continue;
-        std::vector<Window*> windows(other->windows().rbegin(), other->windows().rend());
-        for (Window* w : windows)
-            w->queueEvent(EVENT::CloseDown, 0);
-        scheduler.waitUntil([&] { return !scheduler.thread(number) || hasEvent(); });
-        if (scheduler.thread(number))
-            return false;
+        while (RuntimeThread* other = scheduler.thread(number)) {
+            if (closingRefused)
+                return false;
+            std::vector<Window*> windows(other->windows().rbegin(), other->windows().rend());
+            for (Window* w : windows)
+                if (w->closingRound_ != round) {
+                    w->closingRound_ = round;
+                    w->queueEvent(EVENT::CloseDown, 0);
+                }
+            scheduler.waitUntil([&] {
+                const RuntimeThread* waited = scheduler.thread(number);
+                return !waited || closingRefused || unasked(*waited);
+            });
+        }
     }
-    return true;
+    return !closingRefused;
 }
 
 bool Window::runStandardAction(Control& c)
@@ -1168,8 +1181,10 @@ void Window::keepFocusOffOthers(Control& disabled)
 void Window::cycle()
 {
     closeRequested_ = false;
-    if (event_ == EVENT::CloseDown && thread_)
+    if (event_ == EVENT::CloseDown && thread_) {
         std::erase_if(thread_->events_, [](const QueuedEvent& e) { return e.event == EVENT::CloseDown; });
+        closingRefused = true;
+    }
 }
 
 void Window::hide(int first, int last)

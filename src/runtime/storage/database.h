@@ -11,7 +11,7 @@
 //    stations' commits).
 //  - A writer keeps the pages it changed in memory until COMMIT, up to
 //    kChangedPagesInMemory per table file of its transaction (or of its
-//    streamed writes). Until then it holds only SQLite's RESERVED lock, and
+//    streamed writes; not in a file it is making, which nobody reads yet). Until then it holds only SQLite's RESERVED lock, and
 //    other stations go on reading the file as it was; they are kept out only
 //    while the COMMIT writes the pages, and a read that meets it waits up to
 //    its busy timeout (a second for a table's own connection). A transaction
@@ -90,9 +90,10 @@ public:
     DriverFailure lastFailure() const;
 
 private:
-    explicit Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    Database(sqlite3* db, std::string path, Access access) : db_(db), path_(std::move(path)), access_(access) {}
     sqlite3* db_;
     std::string path_;
+    Access access_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     std::chrono::steady_clock::time_point deadline_;
     int busyMilliseconds_ = 0;

@@ -113,6 +113,10 @@ public:
     // FREE of the row queue.
     void clear()
     {
+        if (inOperation_ && !before_) {
+            before_.emplace(Before{std::move(rows_), currentChoice_, lastItemsLeft_});
+            rows_ = {};
+        }
         rows_.clear();
         currentChoice_ = 0;
     }
@@ -240,30 +244,41 @@ private:
         std::string position; // BRW::POSITION
     };
 
+    // The page as an operation found it, taken before the operation first
+    // reads or empties it (a step within the page takes nothing).
+    struct Before {
+        std::deque<Entry> rows;
+        int currentChoice;
+        long lastItemsLeft;
+    };
+    void keepBefore()
+    {
+        if (inOperation_ && !before_)
+            before_.emplace(Before{rows_, currentChoice_, lastItemsLeft_});
+    }
+
     // Runs one operation of the page. When one of its reads met busy data,
     // the page is put back as the operation found it, and the view is told.
-    // The page is copied first: a page of rows costs little beside one read.
     template <class Operation>
     auto asOneOperation(Operation operation)
     {
-        struct Before {
-            std::deque<Entry> rows;
-            int currentChoice;
-            long lastItemsLeft;
-        } before{rows_, currentChoice_, lastItemsLeft_};
         assert(!inOperation_ && "the operations of a page do not nest");
         inOperation_ = true;
+        before_.reset();
         busy_ = false;
         auto result = operation();
         inOperation_ = false;
         lastBusy_ = busy_;
         if (busy_) {
             busy_ = false;
-            rows_ = std::move(before.rows);
-            currentChoice_ = before.currentChoice;
-            lastItemsLeft_ = before.lastItemsLeft;
+            if (before_) {
+                rows_ = std::move(before_->rows);
+                currentChoice_ = before_->currentChoice;
+                lastItemsLeft_ = before_->lastItemsLeft;
+            }
             view_.readBusy();
         }
+        before_.reset();
         return result;
     }
     template <class Operation>
@@ -281,6 +296,7 @@ private:
     {
         if (failed_ || busy_)
             return items;
+        keepBefore();
         const int capacity = std::max(visibleRows, 1);
         const bool forward = direction == FillDirection::Forward;
         bool skipFirst = false;
@@ -425,6 +441,7 @@ private:
     bool busy_ = false;     // a read of the operation under way met busy data
     bool lastBusy_ = false; // the last operation did
     bool inOperation_ = false;
+    std::optional<Before> before_; // of the operation under way
 };
 
 // PrepareList: builds the thumb table of the current order from its last and

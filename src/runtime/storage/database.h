@@ -11,16 +11,17 @@
 //    stations' commits).
 //  - A writer keeps the pages it changed in memory until COMMIT, up to
 //    kChangedPagesInMemory per table file of its transaction (or of its
-//    streamed writes; not in a file it is making, which nobody reads yet). Until then it holds only SQLite's RESERVED lock, and
-//    other stations go on reading the file as it was; they are kept out only
-//    while the COMMIT writes the pages, and a read that meets it waits up to
-//    its busy timeout (a second for a table's own connection). A transaction
-//    that changes more pages than the bound is still written whole or not at
-//    all: SQLite writes the surplus to the file before COMMIT, and from then
-//    until COMMIT other stations' reads wait and answer 32 after their
-//    timeout. Renaming a category held by 300,000 of 1,000,000 addresses
-//    changes about 440 MB of pages (bench/longwrite_bench.cpp); the whole
-//    address file of a million addresses is about 620 MB.
+//    streamed writes; not in a file it is making, which nobody reads yet).
+//    Until then it holds only SQLite's RESERVED lock, and other stations go
+//    on reading the file as it was; they are kept out only while the COMMIT
+//    writes the pages, and a read that meets it waits up to its busy timeout
+//    (a second for a table's own connection). A transaction that changes
+//    more pages than the bound is still written whole or not at all: SQLite
+//    writes the surplus to the file before COMMIT, and from then until
+//    COMMIT other stations' reads wait and answer 32 after their timeout.
+//    Renaming a category held by 300,000 of 1,000,000 addresses changes
+//    about 440 MB of pages (bench/longwrite_bench.cpp); the whole address
+//    file of a million addresses is about 620 MB.
 
 #include <chrono>
 #include <cstdint>

@@ -2,11 +2,14 @@
 // Another station in a process of its own, on the tables of the current
 // folder (tests/stations/otherstation.cpp).
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+
+#include "../support/childprocess.h"
 
 namespace addresstest {
 
@@ -24,72 +27,77 @@ inline std::string otherStation(const std::string& command)
     return said;
 }
 
-// The other station doing `command` while the test goes on: what it says is
-// read a line at a time (each read waits for its line), and a line told to
-// it goes to its input. Its input is closed when the object goes, and the
-// station's end is waited for.
-class OtherStationProcess {
+// The other station going on beside the test: it says lines, and is told
+// lines, one at a time.
+//
+//   StationProcess a("enter-address");
+//   EXPECT_EQ(a.said(), "entering 18");
+//   a.tell("cancel");
+class StationProcess {
 public:
-    explicit OtherStationProcess(const std::string& command)
+    explicit StationProcess(const std::string& command)
     {
-        int input[2];
-        int output[2];
-        if (pipe(input) != 0)
+        // Everything the child needs is made before the fork.
+        const std::string shell = std::string(KORV_OTHERSTATION) + " " + command;
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
             return;
-        if (pipe(output) != 0) {
-            close(input[0]);
-            close(input[1]);
-            return;
-        }
-        const std::string line = std::string(KORV_OTHERSTATION) + " " + command;
-        pid_ = fork();
+        pid_ = testsupport::forkBoundChild();
         if (pid_ == 0) {
-            dup2(input[0], STDIN_FILENO);
-            dup2(output[1], STDOUT_FILENO);
-            for (const int fd : {input[0], input[1], output[0], output[1]})
-                close(fd);
-            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            for (int fd : {in[0], in[1], out[0], out[1]})
+                ::close(fd);
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(input[0]);
-        close(output[1]);
-        input_ = input[1];
-        said_ = fdopen(output[0], "r");
+        ::close(in[0]);
+        ::close(out[1]);
+        tell_ = in[1];
+        hear_ = out[0];
     }
-    ~OtherStationProcess()
+    ~StationProcess()
     {
-        if (input_ >= 0)
-            close(input_);
-        if (said_)
-            std::fclose(said_);
-        if (pid_ > 0)
+        if (tell_ >= 0)
+            ::close(tell_);
+        if (hear_ >= 0)
+            ::close(hear_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
+        }
     }
-    OtherStationProcess(const OtherStationProcess&) = delete;
-    OtherStationProcess& operator=(const OtherStationProcess&) = delete;
+    StationProcess(const StationProcess&) = delete;
+    StationProcess& operator=(const StationProcess&) = delete;
 
-    // The next line it says, without its line end; "" once it has ended.
-    std::string line()
+    // The next line it says, waiting for it; "" once it has ended.
+    std::string said()
     {
-        char text[128] = {};
-        if (!said_ || !std::fgets(text, sizeof text, said_))
-            return {};
-        std::string said = text;
-        if (!said.empty() && said.back() == '\n')
-            said.pop_back();
-        return said;
+        std::string line;
+        char c = 0;
+        while (hear_ >= 0 && ::read(hear_, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    // Every line it says until it ends.
+    std::string rest()
+    {
+        std::string all;
+        for (std::string line = said(); !line.empty(); line = said())
+            all += line + "\n";
+        return all;
     }
     void tell(const std::string& line)
     {
         const std::string text = line + "\n";
-        if (input_ >= 0)
-            (void)!write(input_, text.data(), text.size());
+        if (tell_ >= 0)
+            (void)!::write(tell_, text.data(), text.size());
     }
 
 private:
     pid_t pid_ = -1;
-    int input_ = -1;
-    FILE* said_ = nullptr;
+    int tell_ = -1;
+    int hear_ = -1;
 };
 
 } // namespace addresstest

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "runtime/storage/schema.h"
 #include "runtime/storage/tablefolder.h"
 #include "runtime/storage/transaction_state.h"
+#include "runtime/storage/view.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +43,16 @@ constexpr int kGetBatch = 32;
 bool isWholeNumber(const FieldBase& field)
 {
     return field.type() == FieldType::Long || field.type() == FieldType::Short || field.type() == FieldType::Byte;
+}
+
+// A whole number as a field of the key's kind holds it: cut to its range.
+std::int64_t asFieldHolds(const FieldBase& field, std::int32_t value)
+{
+    switch (field.type()) {
+    case FieldType::Short: return std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX);
+    case FieldType::Byte: return std::clamp<std::int64_t>(value, 0, UINT8_MAX);
+    default: return value;
+    }
 }
 
 int notOpen()
@@ -82,6 +94,17 @@ std::int64_t saturatedInteger(double value)
 int refused(const std::string& refusal)
 {
     return setError(FileSystemError, std::to_string(SQLITE_CANTOPEN), refusal);
+}
+
+// Syncs a file or a folder to disk; 0 or the system's error number.
+int syncFile(const std::string& path, bool folder)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
 }
 
 } // namespace
@@ -293,7 +316,7 @@ int TableFile::open(int mode)
         return setError(FileNotFound);
     std::error_code ec;
     const std::string path = fs::absolute(record_.fileName(), ec).string();
-    removeStaleSuperJournals(fs::path(path).parent_path().string());
+    removeLeftOverFiles(fs::path(path).parent_path().string());
     if (const std::string refusal = plainFileRefusal(path); !refusal.empty())
         return refused(refusal);
     if (!fs::exists(path, ec))
@@ -415,6 +438,16 @@ int TableFile::close()
 
 int TableFile::create()
 {
+    return create(false);
+}
+
+int TableFile::createIfMissing()
+{
+    return create(true);
+}
+
+int TableFile::create(bool keepExisting)
+{
     ErrorFileScope errorFile(record_.fileName());
     closeQuietly();
     if (record_.fileName().empty())
@@ -423,6 +456,15 @@ int TableFile::create()
     const std::string path = fs::absolute(record_.fileName(), ec).string();
     if (const std::string refusal = plainFileRefusal(path); !refusal.empty())
         return refused(refusal);
+    if (!fs::exists(path, ec)) {
+        switch (makeWhole(path)) {
+        case Made::Made: return setError(NoError);
+        case Made::Failed: return ERRORCODE();
+        case Made::Taken: break; // another station made it meanwhile
+        }
+    }
+    if (keepExisting)
+        return setError(NoError);
     {
         LockFile probe;
         const bool lockable = probe.open(path);
@@ -433,7 +475,7 @@ int TableFile::create()
             return setError(FileIsAlreadyLocked);
     }
     DriverFailure failure;
-    auto db = Database::open(path, Database::Access::Create, kBusyMilliseconds, &failure);
+    auto db = Database::open(path, Database::Access::ReadWrite, kBusyMilliseconds, &failure);
     if (!db)
         return failed(failure);
     if (db->exec("BEGIN IMMEDIATE") != SQLITE_OK)
@@ -473,6 +515,57 @@ int TableFile::create()
     return setError(NoError);
 }
 
+TableFile::Made TableFile::makeWhole(const std::string& path)
+{
+    const std::string folder = fs::path(path).parent_path().string();
+    // A station stopped for longer than a made file may lie about loses its
+    // file to the clean-up; it then makes it once more.
+    for (int attempt = 0;; ++attempt) {
+        const std::string made = newTableFileName(path);
+        DriverFailure failure;
+        {
+            auto db = Database::open(made, Database::Access::Create, kBusyMilliseconds, &failure);
+            int rc = db ? SQLITE_OK : SQLITE_CANTOPEN;
+            // Nobody else knows the file yet: no journal to leave behind.
+            if (rc == SQLITE_OK)
+                rc = db->exec("PRAGMA main.journal_mode=OFF");
+            if (rc == SQLITE_OK)
+                rc = db->exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK)
+                rc = createSchema(*db, record_);
+            if (rc == SQLITE_OK)
+                rc = db->exec("COMMIT");
+            if (rc != SQLITE_OK) {
+                if (db)
+                    failure = db->lastFailure();
+                db.reset();
+                ::unlink(made.c_str());
+                failed(failure);
+                return Made::Failed;
+            }
+        }
+        // On disk whole before its name can be seen.
+        int error = syncFile(made, false);
+        if (error == 0) {
+            error = ::link(made.c_str(), path.c_str()) == 0 ? 0 : errno;
+            // Folders that know no hard links may still rename without replacing.
+            if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK)
+                error = ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        }
+        ::unlink(made.c_str());
+        if (error == 0) {
+            syncFile(folder, true);
+            return Made::Made;
+        }
+        if (error == EEXIST)
+            return Made::Taken;
+        if (error == ENOENT && attempt < 2)
+            continue;
+        setError(FileSystemError, std::to_string(error), systemErrorText(error));
+        return Made::Failed;
+    }
+}
+
 int TableFile::build()
 {
     ErrorFileScope errorFile(record_.fileName());
@@ -492,8 +585,9 @@ int TableFile::build()
     LockFile& locks = wasOpen ? locks_ : probe;
     if (!wasOpen && !locks.open(path) && !locks.refusal().empty())
         return refused(locks.refusal());
-    // Rebuilding replaces the file: nobody else may have it open meanwhile.
-    if (locks.isOpen() && (locks.lockedByOther(LockFile::kOpened, true) || !locks.tryLock(LockFile::kWholeFile, true)))
+    // Nobody writes while the keys are rebuilt. Others may go on reading.
+    const bool openElsewhere = locks.isOpen() && locks.lockedByOther(LockFile::kOpened, true);
+    if (locks.isOpen() && !locks.tryLock(LockFile::kWholeFile, true))
         return setError(FileIsAlreadyLocked);
 
     auto finish = [&](int code) {
@@ -512,6 +606,25 @@ int TableFile::build()
             return finish(setError(verified));
         if (verified == FileSystemError)
             return finish(failed(failure));
+        // A file that others have open cannot be replaced: their connections
+        // would go on with the old one. Keys whose pages still hold together
+        // are rebuilt where they are, in one transaction; keys that are
+        // missing, or sorted by another collation (which others may still
+        // write by), or too damaged to be cleared need the file to itself.
+        if (openElsewhere) {
+            if (verified != NoError)
+                return finish(setError(FileIsAlreadyLocked));
+            int rc = db->exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK)
+                rc = db->exec("REINDEX main." + quoteName(kRecordsTable));
+            if (rc == SQLITE_OK)
+                rc = db->exec("COMMIT");
+            if (rc == SQLITE_OK)
+                return finish(setError(NoError));
+            failure = db->lastFailure();
+            db->exec("ROLLBACK");
+            return finish((failure.code & 0xff) == SQLITE_CORRUPT ? setError(FileIsAlreadyLocked) : failed(failure));
+        }
     }
 
     // The rows are copied into a fresh file and its keys built anew from
@@ -584,6 +697,9 @@ int TableFile::build()
             return finish(failed(reopenFailure));
         }
         bytes_ = fileSize(path);
+        // The open views of this station read the file that was replaced.
+        for (View* view : std::vector<View*>(views_))
+            view->reconnect();
     }
     if (failure.code != 0)
         return finish(setError(FileSystemError, std::to_string(failure.code), failure.text));
@@ -608,7 +724,7 @@ int TableFile::send(std::string_view option)
         std::from_chars(begin, lower.data() + lower.size(), seconds);
         recoverSeconds_ = std::max(0.0, seconds);
         std::error_code ec;
-        removeStaleSuperJournals(fs::absolute(record_.fileName(), ec).parent_path().string());
+        removeLeftOverFiles(fs::absolute(record_.fileName(), ec).parent_path().string());
     }
     return setError(NoError);
 }
@@ -714,7 +830,7 @@ int TableFile::reset(const Key& key, std::string_view position)
     return setError(NoError);
 }
 
-int TableFile::readRow(Query& query, const std::vector<bool>* read)
+int TableFile::readRow(Query& query)
 {
     const std::int64_t record = query.integer(0);
     if (holdSeconds_ >= 0) {
@@ -747,14 +863,9 @@ int TableFile::readRow(Query& query, const std::vector<bool>* read)
     // fields are read: reading a column as another type converts it.
     StoredPlace place = storedPlace(query, orderSql(order_).layout);
     int column = 2;
-    std::size_t index = 0;
     for (const auto* fields : {&record_.fields(), &record_.memos()})
-        for (FieldBase* field : *fields) {
-            if (!read || (*read)[index])
-                loadField(*field, query, column);
-            ++column;
-            ++index;
-        }
+        for (FieldBase* field : *fields)
+            loadField(*field, query, column++);
     current_ = record;
     if (watchArmed_) {
         watchArmed_ = false;
@@ -914,57 +1025,35 @@ int TableFile::get(const Key& key)
     return readAnswer(rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
 }
 
-int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
-                       const std::function<bool(std::int32_t value, int code)>& each,
-                       std::span<const FieldBase* const> fields)
+bool TableFile::batchable(const Key& key)
 {
-    FieldBase& field = *key.fields().front();
-    const bool batches = own_ && belongsTo(key, record_) && key.unique() && key.fields().size() == 1
-        && isWholeNumber(field) && holdSeconds_ < 0 && !orderSql(&key).getBatchWhere.empty();
-    // The columns read: the fields asked for and those of every key (where
-    // reading on from the record finds its place); NULL in place of the
-    // others keeps the columns where the statements of the orders have them.
-    std::vector<bool> read;
-    std::string select;
-    if (batches && !fields.empty()) {
-        select = std::string(kRecordNumber) + ", " + kVersion;
-        for (const auto* all : {&record_.fields(), &record_.memos()})
-            for (const FieldBase* f : *all) {
-                bool filled = std::find(fields.begin(), fields.end(), f) != fields.end();
-                for (const Key* k : record_.keys())
-                    filled = filled || std::find(k->fields().begin(), k->fields().end(), f) != k->fields().end();
-                read.push_back(filled);
-                select += ", " + (filled ? quoteName(f->name()) : std::string("NULL"));
-            }
-    } else if (batches) {
-        select = selectColumns();
-    }
-    const std::string batchSql = batches ? "SELECT " + select + " FROM " + table() + orderSql(&key).getBatchWhere : "";
+    const FieldBase& field = *key.fields().front();
+    return own_ && belongsTo(key, record_) && key.unique() && key.fields().size() == 1 && isWholeNumber(field)
+        && !orderSql(&key).getBatchWhere.empty();
+}
+
+int TableFile::readBatches(const Key& key, std::span<const std::int32_t> values, const std::string& sql,
+                           const std::function<int(Query& row)>& found,
+                           const std::function<int(std::int64_t value, int code)>& missing,
+                           const std::function<bool(std::int32_t value, int code)>& each)
+{
+    const FieldBase& field = *key.fields().front();
+    const int keyColumn = orderSql(&key).layout.keyColumns.front();
     int code = NoError;
     std::size_t at = 0;
     while (at < values.size()) {
-        if (!batches) {
-            if (belongsTo(key, record_))
-                field.setValue(std::int64_t(values[at]));
-            code = get(key);
-            if (!each(values[at++], code))
-                return code;
-            continue;
-        }
         // The values as the field holds them (cut to its range), rising.
         std::int64_t wanted[kGetBatch];
         std::size_t count = 0;
         while (at + count < values.size() && count < std::size_t(kGetBatch)) {
-            field.setValue(std::int64_t(values[at + count]));
-            wanted[count] = std::get<std::int64_t>(field.value());
+            wanted[count] = asFieldHolds(field, values[at + count]);
             if (count > 0 && wanted[count] <= wanted[count - 1])
                 break;
             ++count;
         }
         ErrorFileScope errorFile(record_.fileName());
         moved();
-        const OrderSql& sql = orderSql(&key);
-        Query query(*db_, batchSql);
+        Query query(*db_, sql);
         int rc = SQLITE_ERROR;
         if (query.prepared()) {
             for (int i = 0; i < kGetBatch; ++i) {
@@ -975,24 +1064,18 @@ int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
             }
             rc = query.step();
         }
-        const int keyColumn = sql.layout.keyColumns.front();
         for (std::size_t i = 0; i < count; ++i) {
             // Rows below the value are further rows of an earlier one (a
             // damaged key): GET reads the first by record number only.
             while (rc == SQLITE_ROW && query.integer(keyColumn) < wanted[i])
                 rc = query.step();
             if (rc == SQLITE_ROW && query.integer(keyColumn) == wanted[i]) {
-                code = readAnswer(readRow(query, read.empty() ? nullptr : &read));
-                // A record read in part is none to write back.
-                if (!read.empty())
-                    current_ = 0;
+                code = found(query);
                 rc = query.step();
             } else {
-                field.setValue(wanted[i]);
-                code = readAnswer(rc == SQLITE_ROW || rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
+                code = missing(wanted[i], rc == SQLITE_ROW || rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
             }
-            const bool goOn = each(values[at + i], code);
-            if (!goOn)
+            if (!each(values[at + i], code))
                 return code;
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
                 // The statement failed: the next values start one of their own.
@@ -1004,6 +1087,69 @@ int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
         at += count;
     }
     return code;
+}
+
+int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
+                       const std::function<bool(std::int32_t value, int code)>& each)
+{
+    FieldBase& field = *key.fields().front();
+    if (!batchable(key) || holdSeconds_ >= 0) {
+        int code = NoError;
+        for (const std::int32_t value : values) {
+            if (belongsTo(key, record_))
+                field.setValue(std::int64_t(value));
+            code = get(key);
+            if (!each(value, code))
+                break;
+        }
+        return code;
+    }
+    return readBatches(
+        key, values, "SELECT " + selectColumns() + " FROM " + table() + orderSql(&key).getBatchWhere,
+        [this](Query& row) { return readAnswer(readRow(row)); },
+        [this, &field](std::int64_t value, int code) {
+            field.setValue(value);
+            return readAnswer(code);
+        },
+        each);
+}
+
+int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
+                       const std::function<bool(std::int32_t value, int code)>& each, std::span<const ReadInto> into)
+{
+    if (!batchable(key)) {
+        int code = NoError;
+        for (const std::int32_t value : values) {
+            code = own_ ? setError(InvalidRecordDeclaration) : notOpen();
+            if (!each(value, code))
+                break;
+        }
+        return code;
+    }
+    // The columns of `into` and the key's; NULL in place of the others
+    // keeps the columns where the statements of the key's order have them.
+    std::vector<std::pair<int, FieldBase*>> columns;
+    std::string select = std::string(kRecordNumber) + ", " + kVersion;
+    int column = 2;
+    for (const auto* all : {&record_.fields(), &record_.memos()})
+        for (const FieldBase* f : *all) {
+            bool read = f == key.fields().front();
+            for (const ReadInto& target : into)
+                if (target.from == f) {
+                    columns.emplace_back(column, target.into);
+                    read = true;
+                }
+            select += ", " + (read ? quoteName(f->name()) : std::string("NULL"));
+            ++column;
+        }
+    return readBatches(
+        key, values, "SELECT " + select + " FROM " + table() + orderSql(&key).getBatchWhere,
+        [&columns](Query& row) {
+            for (const auto& [at, target] : columns)
+                loadField(*target, row, at);
+            return setError(NoError);
+        },
+        [](std::int64_t, int code) { return code; }, each);
 }
 
 int TableFile::reget(std::string_view position)

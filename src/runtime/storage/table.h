@@ -81,14 +81,26 @@ public:
     int open(int mode = ReadWrite | DenyNone);
     int share(int mode = ReadWrite | DenyNone) { return open(mode); }
     int close();
-    // CREATE empties an existing table file in one transaction; it refuses
-    // (90) a file that is not a database rather than overwrite it.
+    // CREATE: an empty table file. A missing one is made whole under a
+    // temporary name in its folder and linked into place only while the name
+    // is still free, so no station ever opens a file half made. An existing
+    // one (also one another station made meanwhile) is emptied in one
+    // transaction; a file that is not a database is refused (90), never
+    // overwritten.
     int create();
+    // CREATE for a file found missing, as the first user of a table does: a
+    // file another station made meanwhile is left as it is (0), to be opened.
+    int createIfMissing();
     // BUILD copies the rows into a fresh file with every key built anew and
-    // puts it in place of the old one (damaged keys are never read).
+    // puts it in place of the old one (damaged keys are never read); this
+    // station's open views of the table go on on the new file. While other
+    // stations have the file open it cannot be replaced: the keys are then
+    // rebuilt in place, and a file whose keys cannot be (missing ones, another
+    // collation, damage beyond their own pages) answers 32.
     int build();
     // "Recover=n": the next OPEN waits up to n seconds for another station's
-    // whole-file lock to go; stale super-journals in the folder are removed.
+    // whole-file lock to go; what ended stations left in the folder is
+    // removed (removeLeftOverFiles, tablefolder.h).
     int send(std::string_view option);
     static int remove(const std::string& fileName);
 
@@ -108,14 +120,25 @@ public:
     // meanwhile a statement of this table may be open, so it must not use
     // this table nor wait. For a unique key of one whole-number field and
     // rising values one statement reads a batch of them; otherwise, and
-    // while a HOLD is armed, each is a GET of its own. With `fields` named,
-    // a read fills at least those and the fields of every key; the others
-    // may keep what they held, and a record read so in part leaves the file
-    // without a current record (PUT and DELETE answer 33). The code of the
-    // read handed on last; the thread's error as `each` left it.
+    // while a HOLD is armed, each is a GET of its own. The code of the read
+    // handed on last; the thread's error as `each` left it.
     int getEach(const Key& key, std::span<const std::int32_t> values,
-                const std::function<bool(std::int32_t value, int code)>& each,
-                std::span<const FieldBase* const> fields = {});
+                const std::function<bool(std::int32_t value, int code)>& each);
+    // A column read into a field of another record: `from` is a field of
+    // this file's record, `into` one of the same kind elsewhere (a text for
+    // a text, a number for a number).
+    struct ReadInto {
+        const FieldBase* from;
+        FieldBase* into;
+    };
+    // The same by batches, each record's columns going straight into the
+    // fields `into` names instead of the buffer: the buffer, the current
+    // record, a HOLD and where NEXT goes on stay as they were (a reader of
+    // many records for another file's buffer copies each text once). The key
+    // must suit batches (unique, one whole-number field): for any other
+    // each value gets 47.
+    int getEach(const Key& key, std::span<const std::int32_t> values,
+                const std::function<bool(std::int32_t value, int code)>& each, std::span<const ReadInto> into);
     int reget(std::string_view position);
     int reget(const Key& key, std::string_view position);
     int put();
@@ -180,6 +203,11 @@ private:
         bool built = false;
     };
 
+    enum class Made { Made, Taken, Failed };
+    int create(bool keepExisting);
+    // Makes the missing file `path` whole (see CREATE). Taken: another
+    // station's file has the name now. Failed leaves the error set.
+    Made makeWhole(const std::string& path);
     int failed(const DriverFailure& failure);
     int failed() { return failed(db_->lastFailure()); }
     std::string table() const;
@@ -202,8 +230,16 @@ private:
         return code;
     }
     // Reads one row into the buffer (after hold and watch); 0 or an error.
-    // `read`: by field, then memo, whether its column is read (all without it).
-    int readRow(Query& query, const std::vector<bool>* read = nullptr);
+    int readRow(Query& query);
+    // Whether getEach may read `key`'s values by batches.
+    bool batchable(const Key& key);
+    // getEach's batches: `sql` selects by the key's getBatchWhere; `found`
+    // reads a row of it, `missing` answers a value without one (given the
+    // read's code), and `each` is handed every value with that answer.
+    int readBatches(const Key& key, std::span<const std::int32_t> values, const std::string& sql,
+                    const std::function<int(Query& row)>& found,
+                    const std::function<int(std::int64_t value, int code)>& missing,
+                    const std::function<bool(std::int32_t value, int code)>& each);
     int readRecord(std::int64_t record);
     int seek(bool forward);
     bool serveReadAhead(bool forward);
@@ -265,6 +301,7 @@ private:
         std::uint32_t counter = 0;
     } ahead_;
     bool sequential_ = false; // the last read was a NEXT or PREVIOUS: read ahead on the next one
+    std::vector<View*> views_; // open views that read this table, as primary or joined
 };
 
 // The calling thread's table file for record type R, with R's buffer.
@@ -296,10 +333,5 @@ bool transactionActive();
 // then closes every table it still has open, the most recently opened first.
 void closeAllForThread(ThreadData& thread);
 
-// Deletes super-journals in `folder` that a crash during a commit over
-// several files left behind: only one that is older than a few seconds and
-// none of whose journals exists any more (while one does, SQLite needs it to
-// decide whether to roll that journal back).
-void removeStaleSuperJournals(const std::string& folder);
 
 } // namespace runtime::storage

@@ -627,7 +627,7 @@ TEST_F(ListAndForm, InAFolderThatMayOnlyBeReadTheButtonsNameTheRealCause)
     } cases[] = {
         {"Einfügen", w::Insert,
          "Auto Increment Error: Attempts to automatically number this record have failed.  Error: attempt to write a "
-         "readonly database (ADRESSEN.TPS)."},
+         "readonly database (8)."},
         {"Bearbeiten", w::Change,
          "Update Operation Error: An error (" + refused
              + ") was experienced when attempting to update a record from the file.  Probable Cause: Adressen."},

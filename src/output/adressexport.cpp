@@ -436,19 +436,12 @@ void AdressExport()
                 exportSlice();
             break;
         case ui::EVENT::CloseWindow:
-        case ui::EVENT::CloseDown: {
-            if (!run)
-                break;
-            const bool programClosing = window.event() == ui::EVENT::CloseDown;
-            if (!stopAsked()) {
+        case ui::EVENT::CloseDown:
+            // Stopped, the export closes (and the program, when it was
+            // closing, goes on closing); otherwise it runs on.
+            if (run && !stopAsked())
                 procedure.cycle();
-                break;
-            }
-            // The program was closing: it goes on closing now that the export is stopped.
-            if (programClosing)
-                ui::Window::goOnClosingProgram();
             break;
-        }
         case ui::EVENT::Accepted:
             switch (window.field()) {
             case ec::Format:

@@ -861,7 +861,7 @@ TEST_F(ExportTest, ClosingTheProgramDuringTheExportAsksFirst)
     driver.press(frame, core::FrameControl::Quit);
     ASSERT_TRUE(driver.runUntil([&] { return !program.responder.pending().empty(); }));
     EXPECT_EQ(program.responder.pending().front()->request().text, "Der Export läuft noch.\nSoll er abgebrochen werden?");
-    // The frame gives up closing at its next tick; then the user says "Nein".
+    // The frame's clock ticks while the user decides; then "Nein".
     frame.fireTimer();
     driver.settle();
     program.responder.answerPending(ui::BUTTON::NO);

@@ -261,8 +261,10 @@ bool Window::accept()
 void Window::cycle()
 {
     closeRequested_ = false;
-    if (event_ == EVENT::CloseDown && thread_)
+    if (event_ == EVENT::CloseDown && thread_) {
         std::erase_if(thread_->events_, [](const QueuedEvent& e) { return e.event == EVENT::CloseDown; });
+        programClosingRefused = true;
+    }
 }
 
 void Window::setTimersFiredByHand(bool byHand)

@@ -66,9 +66,6 @@ std::string ExportFileFilter(std::uint8_t format);
 // An existing file keeps its name ("/dev/full", a file chosen in the dialog).
 std::string WithExportExtension(std::string_view fileName, std::uint8_t format);
 
-// "Fehler: <text> (<code>)" of the running thread's last storage error.
-std::string ExportErrorText();
-
 // The fields of an address FillExportRecord reads; an export reads no
 // others of the addresses (not their notes, nor the stamps of their entry
 // and last change).

@@ -622,5 +622,33 @@ TEST(ShownDialogs, BothPrinterDialogsOfferThePrintersThatAreKept)
     runtime::report::printerSettings() = {};
 }
 
+// A proposed file in a folder that does not exist: the dialog opens in the
+// nearest folder above it that does and, confirmed unchanged, answers with
+// the very name proposed, never one made relative to another folder (here
+// the working folder, which is elsewhere).
+TEST(ShownDialogs, AFileProposedInAMissingFolderIsAnsweredUnchanged)
+{
+    testsupport::WindowDriver driver;
+    testsupport::TempDir dir;
+    testsupport::TempDir working;
+    const std::string proposed = dir.file("fehlt/tiefer/ADREXP.DBF");
+    std::string name = proposed;
+    int chosen = -1;
+    driver.start([&] { chosen = fileDialog("Exportdatei erzeugen", name, "dBase III|*.DBF;*.dbf", true); });
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(driver.runUntil([&] { return (dialog = visibleTopLevel<QFileDialog>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(std::filesystem::path(dialog->directory().absolutePath().toStdString()), dir.path());
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "fehlt/tiefer/ADREXP.DBF");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+    ASSERT_TRUE(driver.runUntil([&] { return chosen != -1; }));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(name, proposed);
+}
+
 } // namespace
 } // namespace runtime_test

@@ -280,11 +280,28 @@ QString qtFilter(const std::string& declared)
     return filters.join(QStringLiteral(";;"));
 }
 
+// Where the file dialog opens and the name it proposes there: the proposed
+// file's folder and its name; for a folder that does not exist, the nearest
+// folder above it that does, and the rest of the path as the name. Confirmed
+// unchanged, the dialog answers with the very file proposed.
+std::pair<QString, QString> proposedPlace(const std::string& proposed)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(proposed);
+    if (!file.is_absolute())
+        return {QString::fromStdString(proposed), QString::fromStdString(proposed)};
+    std::error_code ignored;
+    fs::path folder = file.parent_path();
+    while (folder.has_relative_path() && !fs::is_directory(folder, ignored))
+        folder = folder.parent_path();
+    return {QString::fromStdString(folder.string()), QString::fromStdString(file.lexically_relative(folder).string())};
+}
+
 void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
 {
     const DialogRequest& r = pending->request();
-    auto* dialog = new QFileDialog(dialogOwner(), QString::fromStdString(r.caption),
-                                   QString::fromStdString(r.fileName), qtFilter(r.filter));
+    const auto [folder, name] = proposedPlace(r.fileName);
+    auto* dialog = new QFileDialog(dialogOwner(), QString::fromStdString(r.caption), folder, qtFilter(r.filter));
     setDialogFlags(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
@@ -294,8 +311,8 @@ void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
     // The caller decides about an existing file; Qt's question would run a
     // message box of its own, modal, outside the runtime's dialogs.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, save);
-    if (!r.fileName.empty())
-        dialog->selectFile(QString::fromStdString(r.fileName));
+    if (!name.isEmpty())
+        dialog->selectFile(name);
     QObject::connect(dialog, &QFileDialog::fileSelected, [pending](const QString& file) {
         if (!pending->answered())
             pending->answer(1, file.toStdString());

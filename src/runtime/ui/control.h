@@ -159,7 +159,7 @@ enum class Property {
     Items,           // visible rows
     VScroll,         // vertical scroll bar shown
     VScrollPos,      // scroll thumb position 0..101; page images: the scrolled distance, dialog units
-    HScroll,         // page images: horizontal scroll bar shown
+    HScroll,         // horizontal scroll bar shown (lists, page images)
     HScrollPos,      // page images: the scrolled distance, dialog units
     // page images (dialog units)
     NaturalWidth,    // the page's size at 100 %

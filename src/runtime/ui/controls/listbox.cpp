@@ -120,7 +120,13 @@ QString ListModel::cellText(int row, int column) const
     const ListColumn& c = format_.columns[column];
     const runtime::Value value = source_->field(row, c.field);
     const std::string text = c.picture.empty() ? runtime::valueToText(value) : runtime::text::format(value, c.picture);
-    return QString::fromStdString(text).trimmed();
+    // A number's picture pads it to its width, which the column's alignment
+    // replaces; the blanks a text starts with are its own (an indented line).
+    const bool textPicture = c.picture.empty() || c.picture.starts_with("@s") || c.picture.starts_with("@S");
+    if (!runtime::valueIsText(value) || !textPicture)
+        return QString::fromStdString(text).trimmed();
+    const auto end = text.find_last_not_of(' ');
+    return QString::fromStdString(end == std::string::npos ? std::string() : text.substr(0, end + 1));
 }
 
 ColumnColours ListModel::cellColours(int row, int column) const
@@ -264,6 +270,24 @@ ShownText ListDelegate::shownText(const QAbstractItemView& view, const QModelInd
     option = indented(option, index);
     initStyleOption(&option, index);
     return {option.text, option.font, textRoom(option)};
+}
+
+QRect ListDelegate::textRoomAt(const QAbstractItemView& view, QRect cell, int indent) const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.widget = &view;
+    option.font = view.font();
+    option.fontMetrics = QFontMetrics(option.font);
+    if (indent != 0 && indentPixels_)
+        cell.setLeft(cell.left() + std::max(0, indentPixels_(indent) - textMargin(&view)));
+    option.rect = cell;
+    // The style gives a text no more room than it needs: one wider than the
+    // cell (every letter is a pixel wide at least) gets all the cell has.
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QString(std::max(1, cell.width() + 1), u'M');
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return textRoom(option);
 }
 
 void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -504,6 +528,7 @@ public:
         case Property::Items: return std::int64_t(visibleRows());
         case Property::VScroll:
             return std::int64_t(paged_ ? thumbWanted_ : table_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+        case Property::HScroll: return std::int64_t(table_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
         case Property::VScrollPos:
             if (!paged_)
                 return std::int64_t(scrolledPercent());
@@ -527,6 +552,9 @@ public:
                 place();
             } else
                 table_->setVerticalScrollBarPolicy(number ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            return;
+        case Property::HScroll:
+            table_->setHorizontalScrollBarPolicy(number ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             return;
         case Property::VScrollPos:
             if (paged_) {

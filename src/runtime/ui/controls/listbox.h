@@ -78,6 +78,9 @@ public:
 
     // The text of the cell as painted in `view`, its font and its room.
     ShownText shownText(const QAbstractItemView& view, const QModelIndex& index) const;
+    // Where a left-aligned cell at `cell` of `view` with `indent` (dialog
+    // units) draws its text.
+    QRect textRoomAt(const QAbstractItemView& view, QRect cell, int indent) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -80,6 +80,7 @@ enum ControlFlag : std::uint32_t {
     Flat = 1u << 15,
     Centered = 1u << 16,      // prompts and strings: the text centred in the control
     InToolbar = 1u << 17,     // stands in the window's toolbar, after the toolbar items declared before it
+    RightAligned = 1u << 18,  // entries, prompts and strings: the text at the control's right edge
 };
 
 // What a button or menu item does without program code.

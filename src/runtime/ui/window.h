@@ -222,6 +222,7 @@ private:
     class EventFilter;
     friend class EventFilter;
     void build();
+    void followFocus();
     void applyDeclaredFont();
     // The title fits its bar: a child window's is drawn in a smaller size of
     // its font (and the window grows where even that is too wide), a window

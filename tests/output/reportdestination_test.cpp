@@ -39,6 +39,29 @@ protected:
         qobject_cast<QCheckBox*>(window.control(box)->widget())->click();
         driver.settle();
     }
+    // Starts the report to be printed at once and types `fileName` as the
+    // file to print into in its options, which stay open.
+    ui::Window& printingIntoFile(const std::string& fileName)
+    {
+        startReport(4);
+        ui::Window& window = waitFor("P22$PRINTOPTWIN");
+        clickRadio(window, dc::Print);
+        driver.press(window, dc::Options);
+        ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
+        check(options, oc::PrintToFile);
+        driver.type(options, oc::FileName, fileName);
+        driver.settle();
+        return options;
+    }
+    // OK in the options and in the destination; the report runs to its end.
+    void confirmAndPrint(ui::Window& options)
+    {
+        driver.press(options, oc::Ok);
+        driver.settle();
+        driver.press(waitFor("P22$PRINTOPTWIN"), dc::Ok);
+        runProgress();
+        waitForEnd();
+    }
     void typeCopies(ui::Window& window, int copies)
     {
         qobject_cast<QSpinBox*>(window.control(oc::Copies)->widget())->setValue(copies);
@@ -144,18 +167,7 @@ TEST_F(Destination, PrintToFileWritesAPdfAndIsSwitchedOffAgainByTheNextOk)
         adr.NAME = i == 1 ? "Müller" : "Name" + std::to_string(i);
         adr.ORT = "Kiel";
     });
-    startReport(4);
-    ui::Window& window = waitFor("P22$PRINTOPTWIN");
-    clickRadio(window, dc::Print);
-    driver.press(window, dc::Options);
-    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
-    check(options, oc::PrintToFile);
-    driver.type(options, oc::FileName, dir.file("out.pdf"));
-    driver.press(options, oc::Ok);
-    driver.settle();
-    driver.press(window, dc::Ok);
-    runProgress();
-    waitForEnd();
+    confirmAndPrint(printingIntoFile(dir.file("out.pdf")));
     EXPECT_TRUE(jobs.empty());
     const std::string text = testsupport::pdfText(dir.file("out.pdf"));
     EXPECT_EQ(testsupport::pdfPageCount(text), 1);
@@ -263,21 +275,10 @@ TEST_F(Destination, ABareFileNameTypedByHandGoesIntoTheDocumentsFolderAsPdf)
     testsupport::ScopedEnvironment home("HOME", (dir.path() / "home").c_str());
     testsupport::ScopedEnvironment config("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
     addAddresses(2, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
-    startReport(4);
-    ui::Window& window = waitFor("P22$PRINTOPTWIN");
-    clickRadio(window, dc::Print);
-    driver.press(window, dc::Options);
-    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
-    check(options, oc::PrintToFile);
-    driver.type(options, oc::FileName, "liste");
-    driver.settle();
+    ui::Window& options = printingIntoFile("liste");
     EXPECT_EQ(qobject_cast<QLineEdit*>(options.control(oc::FileName)->widget())->text().toStdString(),
               (documents / "liste.pdf").string());
-    driver.press(options, oc::Ok);
-    driver.settle();
-    driver.press(window, dc::Ok);
-    runProgress();
-    waitForEnd();
+    confirmAndPrint(options);
     EXPECT_TRUE(program.shown().empty()) << openWindows();
     EXPECT_NE(testsupport::pdfText((documents / "liste.pdf").string()).find("Name2"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("liste"))) << "nothing beside the tables";
@@ -291,18 +292,7 @@ TEST_F(Destination, APrintIntoAMissingFolderSaysWhy)
     addAddresses(1, [](core::Adressen& adr, int) { adr.NAME = "Name"; });
     program.answer({ui::BUTTON::OK});
     const std::string file = dir.file("fehlt/bericht.pdf");
-    startReport(4);
-    ui::Window& window = waitFor("P22$PRINTOPTWIN");
-    clickRadio(window, dc::Print);
-    driver.press(window, dc::Options);
-    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
-    check(options, oc::PrintToFile);
-    driver.type(options, oc::FileName, file);
-    driver.press(options, oc::Ok);
-    driver.settle();
-    driver.press(window, dc::Ok);
-    runProgress();
-    waitForEnd();
+    confirmAndPrint(printingIntoFile(file));
     ASSERT_EQ(program.shown().size(), 1u);
     EXPECT_EQ(program.boxes()[0], "Print Error: The report was not printed.\nThe file " + file
                                       + " could not be written.\nFehler: " + std::strerror(ENOENT) + " (2)");

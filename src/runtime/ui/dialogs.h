@@ -117,7 +117,9 @@ bool printerSetup(const std::string& title = "Drucker einrichten", std::string* 
 // FILEDIALOG: true with the chosen name in `fileName` (which also proposes
 // the name). A new file saved without an extension gets that of the
 // filter's first pattern when it is one ("*.pdf"); a file that is there
-// keeps its name.
+// keeps its name. A file proposed in a folder that is gone is offered from
+// the nearest folder above it that is there, so that confirming it
+// unchanged answers with that very file.
 bool fileDialog(const std::string& title, std::string& fileName, const std::string& filter, bool save);
 // `fileName` with the extension of the declared filter's first pattern
 // ("PDF|*.pdf": ".pdf") when its last part has none; otherwise unchanged.

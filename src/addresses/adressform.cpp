@@ -196,15 +196,16 @@ void communicationTab(ui::WindowDecl& w, core::Adressen& r)
 {
     const int p = f::CommunicationTab;
     w.controls.push_back(Group(f::CommunicationBox, "Kommunikation (primär)", {6, 20, 290, 62}, p));
+    // Four lines inside the box, their prompts as wide as "WWW Adresse:" needs.
     // The telephone's prompt takes a dropped number; the entry itself does not.
-    w.controls.push_back(withDrop(Prompt(f::TelPrompt, "Telefon", {12, 32, 44, 10}, p), "FromTelList"));
-    w.controls.push_back(Entry(f::Tel, r.TEL, "@s20", {60, 30, 100, 12}, p));
-    w.controls.push_back(withDrop(Prompt(f::FaxPrompt, "Fax", {12, 45, 44, 10}, p), "FromFaxList"));
-    w.controls.push_back(withDrop(Entry(f::Fax, r.FAX, "@s20", {60, 43, 100, 12}, p), "FromFaxList"));
-    w.controls.push_back(withDrop(Prompt(f::EMailPrompt, "eMail", {12, 58, 44, 10}, p), "FromEMailList"));
-    w.controls.push_back(withDrop(Entry(f::EMail, r.EMAIL, "@s40", {60, 56, 170, 12}, p), "FromEMailList"));
-    w.controls.push_back(withDrop(Prompt(f::WwwPrompt, "WWW Adresse:", {12, 71, 46, 10}, p), "FromWWWList"));
-    ui::ControlDecl www = withDrop(Entry(f::Www, r.WWW, "@s100", {60, 69, 230, 12}, p), "FromWWWList");
+    w.controls.push_back(withDrop(Prompt(f::TelPrompt, "Telefon", {12, 32, 52, 10}, p), "FromTelList"));
+    w.controls.push_back(Entry(f::Tel, r.TEL, "@s20", {66, 30, 100, 12}, p));
+    w.controls.push_back(withDrop(Prompt(f::FaxPrompt, "Fax", {12, 44, 52, 10}, p), "FromFaxList"));
+    w.controls.push_back(withDrop(Entry(f::Fax, r.FAX, "@s20", {66, 42, 100, 12}, p), "FromFaxList"));
+    w.controls.push_back(withDrop(Prompt(f::EMailPrompt, "eMail", {12, 56, 52, 10}, p), "FromEMailList"));
+    w.controls.push_back(withDrop(Entry(f::EMail, r.EMAIL, "@s40", {66, 54, 170, 12}, p), "FromEMailList"));
+    w.controls.push_back(withDrop(Prompt(f::WwwPrompt, "WWW Adresse:", {12, 68, 52, 10}, p), "FromWWWList"));
+    ui::ControlDecl www = withDrop(Entry(f::Www, r.WWW, "@s100", {66, 66, 224, 12}, p), "FromWWWList");
     www.message = www.tip = "Primäre WEB Adresse";
     w.controls.push_back(www);
 

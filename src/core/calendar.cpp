@@ -255,13 +255,16 @@ ui::WindowDecl calendarWindow(DatePicker& picker)
             [](const runtime::Value&) {});
         w.controls.push_back(day);
     }
-    // The headings in the same font, each narrower than its column and
-    // centred over it, so that they stand apart in one size.
+    // The headings in the same face a point smaller, each as wide as its
+    // column and centred over it: three letters fit whole in one size, and
+    // centred they stand apart.
+    ui::FontDecl headingFont = days;
+    headingFont.size = 7;
     const char* headings[] = {"Son", "Mon", "Die", "Mit", "Don", "Fre", "Sam"};
     for (int i = 0; i < 7; ++i) {
         ui::ControlDecl heading =
-            calendarControl(cc::FirstHeading + i, ui::ControlKind::Prompt, {6 + 12 * i, 18, 10, 8}, headings[i]);
-        heading.font = days;
+            calendarControl(cc::FirstHeading + i, ui::ControlKind::Prompt, {5 + 12 * i, 18, 12, 8}, headings[i]);
+        heading.font = headingFont;
         heading.flags = ui::Centered;
         w.controls.push_back(heading);
     }

@@ -1,6 +1,7 @@
 // The address list in the standard address table: its order tabs, title,
 // locators, thumb, category filter, menu and the display strings under it.
 #include "addresslist_fixture.h"
+#include "fixedcolumns.h"
 #include "resizing.h"
 
 #include <QApplication>
@@ -552,6 +553,15 @@ TEST_F(AddressWindows, TheListShowsAddressNumbersOfSevenDigitsWhole)
         shown << table->model()->index(0, column).data(Qt::DisplayRole).toString().trimmed();
     EXPECT_TRUE(shown.contains("1,234,567")) << shown.join('|').toStdString();
     EXPECT_FALSE(shown.join('|').contains('#')) << shown.join('|').toStdString();
+}
+
+TEST_F(AddressWindows, ScrolledSidewaysTheListKeepsItsIdentifyingColumnsInView)
+{
+    fill();
+    open();
+    auto* table = qobject_cast<QTableView*>(window->control(w::List)->widget());
+    ASSERT_NE(table, nullptr);
+    expectIdentifyingColumnsStayInPlace(driver, *table);
 }
 
 TEST_F(AddressWindows, AResizedOrMaximisedAddressListShowsMoreRows)

@@ -16,6 +16,7 @@
 #include "../support/lockingprocess.h"
 #include "dialled.h"
 #include "otherstation.h"
+#include "fixedcolumns.h"
 #include "resizing.h"
 #include "addresses/addresslist.h"
 #include "addresses/addresslistrules.h"
@@ -848,6 +849,15 @@ TEST_F(MasterWindows, AClickThatBringsTheWindowForwardNeverActsOnTheRowThatTookA
             EXPECT_EQ(stored<core::Adressen>(5, "TEL"), "051 4711");
         }
     }
+}
+
+TEST_F(MasterWindows, ScrolledSidewaysTheMainListKeepsItsIdentifyingColumnsInView)
+{
+    fill();
+    openMaster();
+    auto* table = qobject_cast<QTableView*>(window->control(w::List)->widget());
+    ASSERT_NE(table, nullptr);
+    expectIdentifyingColumnsStayInPlace(driver, *table);
 }
 
 TEST_F(MasterWindows, AResizedOrMaximisedWindowGrowsItsLists)

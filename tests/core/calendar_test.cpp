@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "runtime/text/clock.h"
 #include "runtime/text/dates.h"
 #include "runtime/text/pictures.h"
+#include "runtime/ui/controls/standardcontrol.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/keycodes.h"
 
@@ -401,6 +404,18 @@ TEST_F(CalendarWindow, TheHeadingsStandApartAndTheBoxSurroundsThePickedDaysDigit
         for (std::size_t i = 1; i < inkedColumns.size(); ++i)
             gaps += inkedColumns[i] - inkedColumns[i - 1] >= 3 ? 1 : 0;
         EXPECT_GE(gaps, 6) << "headings run together";
+        // All in one size, each whole.
+        std::set<qreal> sizes;
+        for (int i = 0; i < 7; ++i) {
+            auto* heading = dynamic_cast<ui::StandardControl*>(window->control(cc::FirstHeading + i));
+            ASSERT_NE(heading, nullptr);
+            for (const ui::ShownText& text : heading->shownTexts()) {
+                sizes.insert(text.font.pointSizeF());
+                EXPECT_LE(QFontMetricsF(text.font).horizontalAdvance(text.text), text.room.width() + 0.01)
+                    << text.text.toStdString();
+            }
+        }
+        EXPECT_EQ(sizes.size(), 1u);
 
         // The box's left and right sides have blank columns on either side
         // along the row of digits: the digits stand inside, clear of it.

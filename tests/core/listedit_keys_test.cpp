@@ -281,6 +281,63 @@ namespace {
 
 // The same paths from real input on the list widget: the runtime's list
 // control must report them the way the key handling expects.
+// The list shows its keys in German order, with "Ä" among the "A": a letter
+// typed on the keyboard in either case, with or without its umlaut, steps
+// through all of them in the order shown and starts again at the first,
+// across pages too.
+TEST_F(Locators, ATypedLetterReachesItsUmlautsInTheOrderTheListShows)
+{
+    // In the list's order: "A" and "Ä" before "A100" (a shorter key first),
+    // digits before letters, "Äalin" between "Aachen" and "Abel".
+    std::vector<std::string> keys = {"A", "Ä"};
+    for (int i = 0; i < 30; ++i)
+        keys.push_back("A" + std::to_string(100 + i));
+    for (const char* key : {"Aachen", "Äalin", "Abel", "Anwälte", "Architekt", "ärzte", "B", "Bach", "Bäcker"})
+        keys.push_back(key);
+    fill(keys);
+    open({}, 0, {}, LocatorKind::FirstLetter);
+    auto* table = qobject_cast<QTableView*>(run.window->control(kList)->widget());
+    ASSERT_NE(table, nullptr);
+    const auto press = [&](const QString& typed) {
+        const QChar letter = typed[0].toUpper();
+        const int qtKey = letter == u'Ä' ? Qt::Key_Adiaeresis : Qt::Key_A + (letter.unicode() - u'A');
+        const Qt::KeyboardModifiers shift = typed[0].isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QKeyEvent event(QEvent::KeyPress, qtKey, shift, typed);
+        QApplication::sendEvent(table, &event);
+        driver.settle();
+    };
+    selectRow(list().RecordsInQueue());
+    typeText("B");
+    ASSERT_EQ(selected(), "B");
+
+    struct Press {
+        std::string typed;
+        std::string selected; // afterwards
+    };
+    std::vector<Press> presses = {{"ä", "A"}, {"ä", "Ä"}, {"a", "A100"}};
+    for (int i = 1; i < 30; ++i)
+        presses.push_back({"a", "A" + std::to_string(100 + i)});
+    presses.insert(presses.end(), {{"a", "Aachen"},
+                                   {"a", "Äalin"},
+                                   {"a", "Abel"},
+                                   {"Ä", "Anwälte"},
+                                   {"A", "Architekt"},
+                                   {"a", "ärzte"},
+                                   // After the last of them, the first again.
+                                   {"a", "A"},
+                                   {"b", "B"},
+                                   {"b", "Bach"},
+                                   {"B", "Bäcker"},
+                                   {"b", "B"}});
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.typed);
+        SCOPED_TRACE(p.selected);
+        press(QString::fromStdString(p.typed));
+        EXPECT_EQ(selected(), p.selected);
+        EXPECT_EQ(run.window->choice(kList), list().CurrentChoice()) << "the list shows the row selected";
+    }
+}
+
 TEST_F(Locators, RealMouseAndKeyboardInputReachTheList)
 {
     fill({"HAHN", "HERR", "IMHOF"});

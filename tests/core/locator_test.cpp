@@ -1,7 +1,7 @@
 #include "core/lists/locator.h"
 
-#include "core/lists/thumbscale.h"
 #include "runtime/base/variable.h"
+#include "runtime/storage/collation.h"
 #include "runtime/ui/keycodes.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,10 @@ namespace Keys = runtime::ui::KeyCodes;
 
 namespace {
 
-// A list reduced to what the locators touch: keys in view order and the
-// selected one. Locating selects the first key equal or greater, or the last
-// when the value lies beyond every key, as positioning the page does.
+// A list reduced to what the locators touch: keys in view order (the keys'
+// German order) and the selected one. Locating selects the first key equal
+// or greater, or the last when the value lies beyond every key, as
+// positioning the page does.
 class FakeList {
 public:
     FakeList(std::vector<std::string> keys, std::size_t selected, bool numeric = false)
@@ -55,7 +56,7 @@ private:
     {
         if (numeric_)
             return runtime::valueToNumber(key) < runtime::valueToNumber(value);
-        return compareUpperCased(key, value) < 0;
+        return runtime::storage::compareKeyTexts(key, value) < 0;
     }
 
     std::vector<std::string> keys_;
@@ -112,8 +113,51 @@ TEST(FirstLetterLocator, UmlautsAndCaseAreOneCharacter)
 {
     FakeList list({"ÖLMANN", "ÖSTER", "PAUL"}, 0);
     expectSequence(list, {{U'ö', "ÖSTER"}, {U'Ö', "ÖLMANN"}});
+    // Located without its accents: a key "U" sorts before "ü".
     const FirstLetterOutcome outcome = firstLetterLocator(U'ü', "PAUL", [] { return std::optional<std::string>(); });
-    EXPECT_EQ(outcome.locateValue, "ü");
+    EXPECT_EQ(outcome.locateValue, "u");
+}
+
+// In German order an umlaut stands among its base letter: typing the letter
+// in any case or with its accents steps through all of them in the order
+// shown, and starts again at the first after the last.
+TEST(FirstLetterLocator, ALetterReachesItsUmlautsInTheOrderTheListShows)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys; // in the list's order
+        std::size_t selected;
+        std::vector<Typing> typing;
+    };
+    const Case cases[] = {
+        {"a, ä and A step alike",
+         {"Anwälte", "Architekten", "ärzte", "Bäcker"},
+         3,
+         {{U'ä', "Anwälte"}, {U'a', "Architekten"}, {U'a', "ärzte"}, {U'a', "Anwälte"}, {U'Ä', "Architekten"},
+          {U'A', "ärzte"}, {U'ä', "Anwälte"}}},
+        {"an umlaut between two of the letter is stepped onto",
+         {"Aachen", "Äalin", "Abel", "Adler", "Bach"},
+         4,
+         {{U'a', "Aachen"}, {U'a', "Äalin"}, {U'a', "Abel"}, {U'a', "Adler"}, {U'a', "Aachen"}, {U'b', "Bach"},
+          {U'b', "Bach"}}},
+        {"the bare letter sorts first and is reached from its umlaut",
+         {"A", "Ä", "B"},
+         2,
+         {{U'ä', "A"}, {U'ä', "Ä"}, {U'ä', "A"}, {U'Ä', "Ä"}}},
+        {"the last row begins with the letter",
+         {"Bach", "Öl", "ödland"},
+         0,
+         {{U'o', "Öl"}, {U'O', "ödland"}, {U'ö', "Öl"}}},
+        {"a blank is no letter",
+         {" Anfang", "Abel", "Bach"},
+         2,
+         {{U'a', "Abel"}, {U'a', "Abel"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeList list(c.keys, c.selected);
+        expectSequence(list, c.typing);
+    }
 }
 
 TEST(FirstLetterLocator, NumericKeysCompareTheirDecimalText)

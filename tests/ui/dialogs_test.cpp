@@ -9,6 +9,7 @@
 #include "runtime/report/printer.h"
 #include "runtime/ui/application.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/fonts.h"
 #include "runtime/ui/printerdialog.h"
 
 namespace runtime_test {
@@ -292,6 +293,7 @@ TEST(HaltDeathTest, EndsTheProcessAtOnce)
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QLayout>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QGuiApplication>
@@ -361,6 +363,52 @@ QAbstractButton* buttonWithText(QMessageBox& box, const QString& text)
 // Every button set the program asks with, each button clicked with the mouse
 // on a real box: the answer is the clicked button, never the box's escape
 // answer (the box finishes before its button's own click is reported).
+// A short question asked by a form with a long title: the box is as wide as
+// the window manager's bar needs to show the caption whole, and a box whose
+// caption fits keeps the size its text gives it.
+TEST(ShownDialogs, AMessageBoxIsWideEnoughForItsCaption)
+{
+    struct Case {
+        const char* caption;
+        bool widened;
+    };
+    const Case cases[] = {{"Adresse bearbeiten  (Müller-Lüdenscheidt)", true}, {"Frage", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        testsupport::WindowDriver driver;
+        int pressed = 0;
+        driver.start([&] {
+            Window window(buttonWindow("ASKING"));
+            window.open();
+            pressed = MESSAGE("Änderungen verwerfen?", c.caption, MessageIcon::Question, BUTTON::YES | BUTTON::NO,
+                              BUTTON::NO);
+        });
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(driver.runUntil([&] { return (box = visibleTopLevel<QMessageBox>()) != nullptr; }));
+        // The box lays itself out again whenever its layout asks, as it
+        // does once it stands on the screen.
+        QEvent layout(QEvent::LayoutRequest);
+        QApplication::sendEvent(box, &layout);
+        driver.settle();
+        const QString caption = QString::fromUtf8(c.caption);
+        const QFont font = windowManagerTitleFont();
+        const int needed = textWidth(font, caption) + windowManagerTitleFurniture(font);
+        EXPECT_GE(box->width(), needed);
+        if (c.widened)
+            EXPECT_LE(box->width(), needed + box->layout()->contentsMargins().left()
+                                        + box->layout()->contentsMargins().right())
+                << "no wider than the caption asks";
+        else
+            EXPECT_GT(box->width(), needed) << "the text and the buttons ask for more than the caption";
+        // The text and the buttons stay inside the wider box.
+        for (QAbstractButton* button : box->buttons())
+            EXPECT_TRUE(box->rect().contains(button->geometry())) << button->text().toStdString();
+        buttonWithText(*box, "&Nein")->click();
+        ASSERT_TRUE(driver.runUntil([&] { return pressed != 0; }));
+        EXPECT_EQ(pressed, BUTTON::NO);
+    }
+}
+
 TEST(ShownDialogs, EveryButtonOfEveryButtonSetAnswersWithItself)
 {
     testsupport::WindowDriver driver;

@@ -1,14 +1,17 @@
 // Texts that do not fit their control at the control's font are drawn in a
-// smaller size of it, whole; texts that fit keep the font. Captions of every
-// kind, the tabs of a sheet, a list's headings and values, and the columns of
-// a drop list's open list.
+// smaller size of it, whole, down to a size people still read; texts that fit
+// keep the font. Captions of every kind, the tabs of a sheet, a list's
+// headings and values, and the columns of a drop list's open list. A value
+// too wide even then is cut with "…" and shows whole as its tooltip.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +65,7 @@ TEST(TextFitting, ACaptionTooWideIsDrawnSmallerAndWholeAndOneThatFitsKeepsItsFon
         SCOPED_TRACE(c.icon);
         RecordingHost host;
         const QFont full = host.window->font();
-        // As wide as the caption needs at 85 % of the font: it fits smaller, never cut.
+        // As wide as the caption needs at 90 % of the font: it fits smaller, never cut.
         ControlDecl wide = declare(1, c.kind, "&Bearbeiten", {4, 4, 80, 14});
         wide.icon = c.icon;
         Control& roomy = host.add(wide);
@@ -72,7 +75,7 @@ TEST(TextFitting, ACaptionTooWideIsDrawnSmallerAndWholeAndOneThatFitsKeepsItsFon
         ASSERT_GT(room, 0);
         EXPECT_EQ(roomyTexts[0].font, full);
 
-        // Narrowed until the caption needs 85 % of the font.
+        // Narrowed until the caption needs 90 % of the font.
         const double needed = widthOf(roomyTexts[0]);
         ControlDecl narrow = wide;
         narrow.number = 2;
@@ -80,7 +83,7 @@ TEST(TextFitting, ACaptionTooWideIsDrawnSmallerAndWholeAndOneThatFitsKeepsItsFon
         for (; narrow.at.width > 10; --narrow.at.width) {
             Control& probe = host.add(narrow);
             const std::vector<ShownText> texts = textsOf(probe);
-            if (!texts.empty() && texts[0].room.width() <= needed * 0.85)
+            if (!texts.empty() && texts[0].room.width() <= needed * 0.9)
                 break;
         }
         const std::vector<ShownText> texts = textsOf(*host.controls[2]);
@@ -110,7 +113,7 @@ TEST(TextFitting, TheTabsOfASheetStandSideBySideUnlessItScrollsThem)
     for (const bool scrolls : {false, true}) {
         SCOPED_TRACE(scrolls);
         RecordingHost host;
-        ControlDecl sheet = declare(1, ControlKind::Sheet, {}, {4, 4, 230, 120});
+        ControlDecl sheet = declare(1, ControlKind::Sheet, {}, {4, 4, 250, 120});
         sheet.flags = scrolls ? HorizontalScroll : 0;
         Control& built = host.add(sheet);
         for (int i = 0; i < 6; ++i)
@@ -132,30 +135,70 @@ TEST(TextFitting, TheTabsOfASheetStandSideBySideUnlessItScrollsThem)
     }
 }
 
-TEST(TextFitting, AListsValuesAndHeadingsShrinkIntoTheirColumns)
+TEST(TextFitting, AListsValuesShrinkToAReadableSizeAndBeyondItAreCutAndShowWholeAsTheirTooltip)
 {
     RecordingHost host;
     // In the dialog font, as a window without a font of its own shows it.
     host.window->setFont(declaredFont(host.window->font(), {DialogFontFace, DialogFontSize}));
     host.units = baseUnitsOf(host.window->font());
+    host.window->show();
     TableSource rows({{std::string("79100"), std::string("01234567890123456789"), std::string("Kiel")},
-                      {std::string("24103"), std::string("0431 99"), std::string("Kiel")}});
+                      {std::string("24103"), std::string("0431 99"), std::string("Kiel")},
+                      {std::string("28197"), std::string("Müller & Söhne GmbH & Co. KG"), std::string("Kiel")}});
     ControlDecl list = declare(1, ControlKind::List, {}, {4, 4, 300, 100});
-    list.format = "24L(1)|M~PLZ~@s5@60L(1)|M~Telefonnummer~@s20@80L(1)|M~Ort~@s30@";
+    // A postcode column as narrow as the master window's list of postal
+    // addresses declares it: five digits fill it.
+    list.format = "20L(1)|M~PLZ~@s5@60L(1)|M~Telefonnummer~@s30@80L(1)|M~Ort~@s30@";
     list.from = &rows;
     Control& built = host.add(list);
+    QApplication::processEvents();
     const QFont full = host.window->font();
     std::map<std::string, ShownText> byText;
     for (const ShownText& text : textsOf(built))
         byText[text.text.toStdString()] = text;
-    for (const char* text : {"PLZ", "Telefonnummer", "Ort", "79100", "01234567890123456789", "Kiel", "0431 99"}) {
-        ASSERT_EQ(byText.count(text), 1u) << text;
-        EXPECT_LE(widthOf(byText[text]), byText[text].room.width() + 0.01) << text;
+    for (const char* text : {"PLZ", "Telefonnummer", "Ort", "79100", "28197", "01234567890123456789", "Kiel",
+                             "0431 99", "Müller & Söhne GmbH & Co. KG"}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(byText.count(text), 1u);
+        const ShownText& shown = byText[text];
+        EXPECT_LE(QFontMetricsF(shown.font).horizontalAdvance(shown.drawn()), shown.room.width() + 0.01);
+        EXPECT_GE(shown.font.pointSizeF(), full.pointSizeF() * SmallestTextScale - 0.01);
     }
-    // A twenty-digit number needs a smaller size in its column; the town keeps the list's.
-    EXPECT_LT(byText["01234567890123456789"].font.pointSizeF(), full.pointSizeF());
+    // Postcodes fill their column whole; the town keeps the list's size.
+    for (const char* postcode : {"79100", "28197"})
+        EXPECT_TRUE(byText[postcode].cut.isEmpty()) << postcode;
     EXPECT_EQ(byText["Kiel"].font, full);
-    EXPECT_EQ(byText["Ort"].font, full);
+    EXPECT_TRUE(byText["Kiel"].cut.isEmpty());
+    EXPECT_TRUE(byText["0431 99"].cut.isEmpty());
+
+    // Too wide even at the smallest size: the beginning and "…".
+    auto* table = qobject_cast<QTableView*>(built.widget());
+    ASSERT_NE(table, nullptr);
+    struct Cut {
+        int row;
+        const char* whole;
+    };
+    for (const Cut& c : {Cut{0, "01234567890123456789"}, Cut{2, "Müller & Söhne GmbH & Co. KG"}}) {
+        SCOPED_TRACE(c.whole);
+        const ShownText& shown = byText[c.whole];
+        ASSERT_FALSE(shown.cut.isEmpty());
+        EXPECT_TRUE(shown.cut.endsWith(QChar(0x2026)));
+        EXPECT_TRUE(QString::fromUtf8(c.whole).startsWith(shown.cut.chopped(1)));
+        EXPECT_EQ(shown.font.pointSizeF(), full.pointSizeF() * SmallestTextScale);
+
+        // The mouse resting on the cell shows the value whole.
+        const QRect cell = table->visualRect(table->model()->index(c.row, 1));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(table->viewport(), &help);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), QString::fromUtf8(c.whole));
+        QToolTip::hideText();
+    }
+    // A value shown whole has no tooltip of its own.
+    const QRect whole = table->visualRect(table->model()->index(1, 1));
+    QHelpEvent help(QEvent::ToolTip, whole.center(), table->viewport()->mapToGlobal(whole.center()));
+    QApplication::sendEvent(table->viewport(), &help);
+    EXPECT_NE(QToolTip::text(), "0431 99");
 }
 
 TEST(TextFitting, ADropListDeclaredWithColumnsOpensOnThemUnderTheirHeadings)

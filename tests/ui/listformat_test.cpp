@@ -111,6 +111,36 @@ TEST(ListFormat, ColumnAttributes)
     EXPECT_EQ(noBorder.columns[1].picture, "@D6.B");
 }
 
+// Columns stay in place when they are fixed themselves or stand in a fixed
+// group; only those at the start are kept apart from the scrolling ones.
+TEST(ListFormat, FixedColumnsByTheirOwnFlagOrTheirGroups)
+{
+    struct Case {
+        const char* format;
+        int fixedColumns;
+    };
+    const Case cases[] = {
+        {"51L(1)|FM~Vorname~@s20@57L(1)|FM~Name~@s30@66L(1)|M~Abteilung~@s20@", 2},
+        {addressListFormat, 4},
+        {"[30L|~A~@s5@30L|~B~@s5@](60)|M~Gruppe~30L|~C~@s5@", 0},
+        {"[30L|~A~@s5@30L|~B~@s5@](60)|FM~Gruppe~30L|F~C~@s5@40L|~D~@s5@", 3},
+        {"30L|~A~@s5@30L|F~B~@s5@", 0},
+        {"30L|F~A~@s5@", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const ListFormat format = parseListFormat(c.format);
+        EXPECT_EQ(format.fixedColumnCount(), c.fixedColumns);
+        for (int i = 0; i < c.fixedColumns; ++i)
+            EXPECT_TRUE(format.isFixed(i)) << i;
+    }
+    const ListFormat address = parseListFormat(addressListFormat);
+    EXPECT_FALSE(address.columns[0].fixed) << "the flag stands on the group, not on its columns";
+    EXPECT_FALSE(address.isFixed(4));
+    EXPECT_FALSE(address.isFixed(-1));
+    EXPECT_FALSE(address.isFixed(21));
+}
+
 TEST(ListFormat, ColourColumnsTakeFourFieldsAndDefaultColours)
 {
     // The contacts list: the colour columns shift every later field by four.

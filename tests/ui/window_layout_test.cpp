@@ -144,14 +144,15 @@ TEST_F(WindowLayout, ATitleTooLongForItsBarIsShownWhole)
     EXPECT_TRUE(titleFits(*own));
     Scheduler::instance().shutdown();
 
-    // A child window keeps its size and draws the title in a smaller size of its font.
-    Window* child = open(cornered(WindowKind::MdiChild, {"MS Sans Serif", 8}, 160, "Update the AdressKategorie File"));
+    // A child window keeps its size and draws the title in a smaller size of
+    // its font: the window is as wide as the title needs at about 90 % of it.
+    Window* child = open(cornered(WindowKind::MdiChild, {"MS Sans Serif", 8}, 175, "Update the AdressKategorie File"));
     ASSERT_NE(child, nullptr);
     auto* sub = qobject_cast<QMdiSubWindow*>(child->topLevel());
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(titleFits(*child));
     EXPECT_LT(sub->font().pointSizeF(), QApplication::font().pointSizeF());
-    EXPECT_EQ(child->widget()->width(), dialogToPixels(160, 100, baseUnitsOf(child->widget()->font())).width());
+    EXPECT_EQ(child->widget()->width(), dialogToPixels(175, 100, baseUnitsOf(child->widget()->font())).width());
     // The content keeps its own font whatever its title's becomes.
     EXPECT_EQ(child->widget()->font().pointSize(), 8);
     // A short title is drawn in the full size again.

@@ -1,8 +1,10 @@
 // Every window of the program, walked through the window resources the
 // program registers: each text a control draws - captions, tabs, headings,
 // titles and typical values (a five-digit postcode, a dd.mm.yyyy date, a
-// twenty-digit telephone number) - fits the room the control gives it, in the
-// font it is drawn in.
+// seven-digit address number, a twenty-digit telephone number) - fits the
+// room the control gives it, whole and in a size people read. Only a value
+// longer than its column was declared for (the telephone number) may be cut,
+// and then its tooltip shows it whole.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include "app/program.h"
 #include "runtime/text/dates.h"
 #include "runtime/ui/controls/standardcontrol.h"
+#include "runtime/ui/fonts.h"
 #include "runtime/ui/listformat.h"
 #include "runtime/ui/resources.h"
 #include "runtime/ui/window.h"
@@ -46,6 +49,8 @@ using runtime::Value;
 
 const std::string Postcode = "79100";
 const std::string Telephone = "01234567890123456789";
+// An address number as an office with a million addresses has them.
+const std::int64_t AddressNumber = 1000004;
 
 // The typical value of a field by its label (a prompt or a column heading)
 // and its picture; nothing where no typical value is known.
@@ -55,6 +60,9 @@ std::optional<Value> typicalValue(const std::string& label, const std::string& p
         return Value(std::int64_t(runtime::text::date(12, 24, 2026)));
     if (label.find("PLZ") != std::string::npos)
         return Value(Postcode);
+    if (label.find("Adr") != std::string::npos && label.find("Nr") != std::string::npos && picture.size() > 1
+        && (picture[1] == 'n' || picture[1] == 'N'))
+        return Value(AddressNumber);
     // Letter case counts: "Titel" is no telephone.
     for (const char* word : {"Tel", "Fax", "Nummer"})
         if (label.find(word) != std::string::npos)
@@ -155,7 +163,14 @@ std::string describe(const ui::ShownText& text)
 
 bool fits(const ui::ShownText& text)
 {
-    return QFontMetricsF(text.font).size(text.flags | Qt::TextSingleLine, text.text).width() <= text.room.width() + 0.01;
+    return QFontMetricsF(text.font).size(text.flags | Qt::TextSingleLine, text.drawn()).width()
+           <= text.room.width() + 0.01;
+}
+
+// Not smaller than people read, measured against the font the control shows.
+bool readable(const ui::ShownText& text, const QFont& full)
+{
+    return text.font.pointSizeF() >= full.pointSizeF() * ui::SmallestTextScale - 0.01;
 }
 
 const ui::WindowResource* resourceNamed(const std::string& name)
@@ -199,9 +214,15 @@ protected:
         auto* shown = dynamic_cast<ui::StandardControl*>(&control);
         if (!shown || !shown->widget() || !shown->widget()->isVisible())
             return;
-        for (const ui::ShownText& text : shown->shownTexts())
+        const std::string name = where + "control " + std::to_string(control.number()) + ": ";
+        for (const ui::ShownText& text : shown->shownTexts()) {
             if (!fits(text))
-                found.insert(where + "control " + std::to_string(control.number()) + ": " + describe(text));
+                found.insert(name + describe(text));
+            if (!readable(text, shown->widget()->font()))
+                found.insert(name + "too small: " + describe(text));
+            if (!text.cut.isEmpty() && text.text.toStdString() != Telephone)
+                found.insert(name + "cut to \"" + text.cut.toStdString() + "\": " + describe(text));
+        }
     }
 
     // Each control as the user sees it: on every tab of every sheet, and
@@ -270,6 +291,8 @@ TEST_P(EveryWindow, EveryTextFitsItsControl)
         const std::optional<ui::ShownText> shown = window->shownTitle();
         ASSERT_TRUE(shown.has_value()) << resource.name();
         EXPECT_TRUE(fits(*shown)) << resource.name() << ", title: " << describe(*shown);
+        // A title is drawn in the font of the program, not in the window's own.
+        EXPECT_TRUE(readable(*shown, QApplication::font())) << resource.name() << ", title: " << describe(*shown);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/lists/locator.h"
 
+#include "runtime/storage/collation.h"
 #include "runtime/storage/record.h"
 #include "runtime/text/characters.h"
 #include "runtime/ui/keycodes.h"
@@ -15,11 +16,12 @@ namespace {
 // A blank, a control character or none: nothing to search for.
 bool searchable(char32_t c) { return c > U' ' && c != 0x7F; }
 
+// The list shows its keys in German order, where "Ä" stands among the "A":
+// the letter is compared as that order compares letters, so that the step
+// and its start again follow the rows as they stand.
 bool beginsWith(std::string_view key, char32_t typed)
 {
-    const std::u32string characters = text::toCodePoints(key);
-    const char32_t first = characters.empty() ? U' ' : characters.front();
-    return text::toUpper(first) == text::toUpper(typed);
+    return runtime::storage::beginsWithKeyLetter(key, typed);
 }
 
 constexpr int MaximumLength = 255;
@@ -30,7 +32,8 @@ FirstLetterOutcome firstLetterLocator(char32_t typed, std::string_view selectedK
 {
     if (!searchable(typed))
         return {};
-    const FirstLetterOutcome locate{FirstLetterAction::Locate, text::toUtf8(std::u32string(1, typed))};
+    // The first key beginning with the letter in any of its forms.
+    const FirstLetterOutcome locate{FirstLetterAction::Locate, runtime::storage::keyLetterStart(typed)};
     if (!beginsWith(selectedKey, typed))
         return locate;
     const std::optional<std::string> next = stepDown();

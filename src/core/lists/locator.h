@@ -9,6 +9,8 @@
 // typing a letter jumps to the first record whose key begins with it, or the
 // first after it when none does; typing it again steps through the records
 // that begin with it and, after the last of them, starts again at the first.
+// A letter is one whatever its case and accents, as the keys' German order
+// has it: "a", "A" and "ä" all step through "Aachen", "Äalin", "Anwälte".
 //
 // Incremental locator (one per sort order of the address lists): the typed
 // characters build a search text of at most 30 characters; each key positions
@@ -34,8 +36,9 @@ enum class FirstLetterAction {
 
 struct FirstLetterOutcome {
     FirstLetterAction action = FirstLetterAction::Nothing;
-    // The typed character alone. A numeric key takes it as the runtime assigns
-    // a text to a number (its leading number, 0 when it has none).
+    // The typed character alone, without its accents (a key "A" sorts before
+    // "ä"). A numeric key takes it as the runtime assigns a text to a number
+    // (its leading number, 0 when it has none).
     std::string locateValue;
 };
 

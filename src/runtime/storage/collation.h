@@ -7,6 +7,7 @@
 // with another version may be out of order and must be rebuilt.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -23,6 +24,16 @@ bool registerKeyCollation(sqlite3* db);
 // positive. For code outside SQL that must agree with a view's order (the
 // thumb of a list).
 int compareKeyTexts(std::string_view left, std::string_view right);
+
+// Whether `text` begins with `letter` as key columns order letters: by the
+// letter alone, whatever its case and accents ("ärzte", "Anwälte" and
+// "Äalin" all begin with "a"). A leading blank begins with no letter.
+bool beginsWithKeyLetter(std::string_view text, char32_t letter);
+
+// The first text in key order among those that begin with `letter` in any of
+// its forms: the letter without its accents. Positioning at "ä" itself would
+// pass over a key "A", which sorts before it.
+std::string keyLetterStart(char32_t letter);
 
 // The collator's version as stored in PRAGMA user_version (never 0).
 std::int32_t keyCollationVersion();

@@ -198,6 +198,11 @@ struct ShownText {
     QFont font;
     QRect room;
     int flags = 0; // Qt::TextShowMnemonic where "&" marks a hot key
+    // A value too wide for its room even in the smallest size is drawn cut:
+    // its beginning and "…" (its tooltip shows `text` whole). Empty: drawn whole.
+    QString cut;
+
+    const QString& drawn() const { return cut.isEmpty() ? text : cut; }
 };
 
 // Alert key slots (of a control or a window) are numbered from 1 to 255;

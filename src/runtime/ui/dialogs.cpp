@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QGridLayout>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "runtime/platform/folders.h"
 #include "runtime/report/printer.h"
 #include "runtime/ui/application.h"
+#include "runtime/ui/fonts.h"
 #include "runtime/ui/printerdialog.h"
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window.h"
@@ -170,6 +174,17 @@ void showMessageBox(const std::shared_ptr<PendingDialog>& pending)
     setDialogFlags(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    // The box takes the width its text and buttons need, each time it lays
+    // itself out; its caption (often a form's title) needs the room the
+    // window manager's bar takes for it, which an item of that width in its
+    // layout keeps.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const QScreen* screen = box->screen();
+        const int most = screen ? screen->availableGeometry().width() : 0;
+        const int needed = std::min(windowManagerTitleWidth(box->windowTitle()), most);
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 0, 1,
+                      grid->columnCount());
+    }
     static const std::pair<int, QMessageBox::ButtonRole> order[] = {
         {BUTTON::OK, QMessageBox::AcceptRole},     {BUTTON::YES, QMessageBox::YesRole},
         {BUTTON::NO, QMessageBox::NoRole},         {BUTTON::ABORT, QMessageBox::RejectRole},

@@ -1,5 +1,7 @@
 #include "runtime/ui/fonts.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
 
@@ -67,6 +69,35 @@ QFont fittingFont(const QFont& font, const QString& text, int width, int flags, 
     }
     setSize(full * smallest);
     return answers[key] = smaller;
+}
+
+QString cutToWidth(const QFont& font, const QString& text, int width)
+{
+    if (textWidth(font, text) <= width)
+        return text;
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, width));
+}
+
+QFont windowManagerTitleFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSize(12);
+    font.setBold(true);
+    return font;
+}
+
+int windowManagerTitleFurniture(const QFont& font)
+{
+    // An icon and three buttons, each about as wide as the bar is high, with
+    // borders and padding around them: room for four such places is kept
+    // whatever buttons the window has.
+    return 4 * (QFontMetrics(font).height() + 8);
+}
+
+int windowManagerTitleWidth(const QString& title)
+{
+    const QFont font = windowManagerTitleFont();
+    return textWidth(font, title) + windowManagerTitleFurniture(font);
 }
 
 } // namespace runtime::ui

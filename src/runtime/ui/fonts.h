@@ -5,7 +5,9 @@
 // metrics (runtime/text/fontfaces.h), so a text takes about the width its
 // control was declared for. Where a text still does not fit its control, the
 // control draws it in a smaller size of its font, down to SmallestTextScale
-// of the size; only a text that is wider even then is cut.
+// of the size, which people still read; a value wider even then is cut with
+// "…" and shown whole as its tooltip, while a caption is given the room it
+// needs.
 
 #include <QFont>
 #include <QString>
@@ -14,10 +16,7 @@
 
 namespace runtime::ui {
 
-inline constexpr qreal SmallestTextScale = 0.75;
-// A value in a list's column may shrink further: its column's width is the
-// list's own, and a value cut short (a telephone number) is no use at all.
-inline constexpr qreal SmallestValueScale = 2.0 / 3.0;
+inline constexpr qreal SmallestTextScale = 0.8;
 
 // The face and size of the system's dialog font, which a window that
 // declares no font of its own is shown in.
@@ -36,5 +35,18 @@ int textWidth(const QFont& font, const QString& text, int flags = 0);
 // in which `text` fits `width` pixels.
 QFont fittingFont(const QFont& font, const QString& text, int width, int flags = 0,
                   qreal smallest = SmallestTextScale);
+
+// `text` as it is drawn in `font` within `width` pixels: whole where it fits,
+// else its beginning followed by "…".
+QString cutToWidth(const QFont& font, const QString& text, int width);
+
+// Window managers title a window of their own in a font of their own,
+// commonly a bold face of about twelve points, beside an icon and up to three
+// buttons: the font, and the width the bar keeps for all but the title.
+QFont windowManagerTitleFont();
+int windowManagerTitleFurniture(const QFont& font);
+// How wide a window of its own must be for the window manager to show
+// `title` whole.
+int windowManagerTitleWidth(const QString& title);
 
 } // namespace runtime::ui

@@ -32,6 +32,22 @@ bool ListFormat::hasHeaders() const
     return false;
 }
 
+bool ListFormat::isFixed(int column) const
+{
+    if (column < 0 || column >= int(columns.size()))
+        return false;
+    const ListColumn& c = columns[std::size_t(column)];
+    return c.fixed || (c.group >= 0 && c.group < int(groups.size()) && groups[std::size_t(c.group)].fixed);
+}
+
+int ListFormat::fixedColumnCount() const
+{
+    int count = 0;
+    while (isFixed(count))
+        ++count;
+    return count;
+}
+
 ListFormatError::ListFormatError(const std::string& message, std::size_t offset)
     : std::runtime_error(message + " at offset " + std::to_string(offset)), offset_(offset)
 {

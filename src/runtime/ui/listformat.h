@@ -7,7 +7,7 @@
 //
 // alignment: L left, R right, C centre, D decimal (indent counted from the right).
 // flags:     |  right border            M  resizable by the user
-//            F  fixed (stays in place when the list scrolls sideways)
+//            F  fixed (stays in place when the list scrolls sideways; on a group, all its columns)
 //            *  colour column: the row holds four LONG colours after the field
 //               (normal text, normal background, selected text, selected background;
 //               -1 takes the column's colours)
@@ -108,6 +108,12 @@ struct ListFormat {
     // Sum of the column widths in dialog units.
     int totalWidth() const;
     bool hasHeaders() const;
+    // Whether a column stays in place when the list scrolls sideways: fixed
+    // itself or standing in a fixed group.
+    bool isFixed(int column) const;
+    // How many columns at the start stay in place (fixed columns stand first;
+    // one further on is not kept apart from those it scrolls with).
+    int fixedColumnCount() const;
 };
 
 class ListFormatError : public std::runtime_error {

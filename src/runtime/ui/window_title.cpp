@@ -20,24 +20,6 @@ namespace runtime::ui {
 
 namespace {
 
-// Window managers title a window of their own in a font of their own,
-// commonly a bold face of about twelve points, beside an icon and up to
-// three buttons, each about as wide as the bar is high, with borders and
-// padding around them: room for four such places is kept whatever buttons
-// the window has.
-QFont windowManagerTitleFont()
-{
-    QFont font = QApplication::font();
-    font.setPointSize(12);
-    font.setBold(true);
-    return font;
-}
-
-int windowManagerTitleFurniture(const QFont& font)
-{
-    return 4 * (QFontMetrics(font).height() + 8);
-}
-
 // Where a sub-window's bar puts its title: the bar stands inside the
 // sub-window's border, and a title wider than its label is cut short.
 QRect subWindowTitleRoom(const QMdiSubWindow& sub)
@@ -87,8 +69,7 @@ void Window::fitTitle()
             widen(content_->width() + missing);
         return;
     }
-    const QFont font = windowManagerTitleFont();
-    const int needed = textWidth(font, title) + windowManagerTitleFurniture(font);
+    const int needed = windowManagerTitleWidth(title);
     if (needed > top_->width() && decl_.at.width > 0)
         widen(content_->width() + needed - top_->width());
 }

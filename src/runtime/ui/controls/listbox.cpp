@@ -1,11 +1,13 @@
 #include "runtime/ui/controls/listbox.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -220,41 +222,51 @@ void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     if (option->features & QStyleOptionViewItem::HasDisplay) {
         // One line per row, whatever view shows it.
         option->features &= ~QStyleOptionViewItem::WrapText;
-        option->font = fittingFont(option->font, option->text, textRoom(*option).width(), 0, SmallestValueScale);
+        option->font = fittingFont(option->font, option->text, textRoom(*option, index).width());
         option->fontMetrics = QFontMetrics(option->font);
     }
 }
 
-int ListDelegate::textMargin(const QWidget* widget)
+QRect ListDelegate::textRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QStyle* style = widget ? widget->style() : QApplication::style();
-    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return textRoom(option, index.data(ListModel::IndentRole).toInt(),
+                    Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
 }
 
-QRect ListDelegate::textRoom(const QStyleOptionViewItem& option)
+QRect ListDelegate::textRoom(const QStyleOptionViewItem& option, int indentUnits, Qt::Alignment alignment) const
 {
     const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
-    // The style keeps this margin free on either side of a cell's text.
-    const int margin = textMargin(widget);
-    return style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).adjusted(margin, 0, -margin, 0);
+    // The cell less its icon: the text runs from the declared indent on the
+    // side it is aligned to up to a small gap before the other edge, where
+    // the border line stands. The style's own wide margins would take a
+    // fifth of a column declared for a five-digit postcode.
+    QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+    const int indent = std::max(CellGap, indentPixels_ ? indentPixels_(indentUnits) : 0);
+    if (alignment & Qt::AlignRight)
+        room.adjust(CellGap, 0, -indent, 0);
+    else if (alignment & Qt::AlignHCenter)
+        room.adjust(CellGap, 0, -CellGap, 0);
+    else
+        room.adjust(indent, 0, -CellGap, 0);
+    return room;
 }
 
-QStyleOptionViewItem ListDelegate::indented(const QStyleOptionViewItem& option, const QModelIndex& index) const
+ShownText ListDelegate::shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem shifted = option;
-    const int indent = index.data(ListModel::IndentRole).toInt();
-    if (indent != 0 && indentPixels_) {
-        // The indent is where the text starts; the style's own margin is part of it.
-        const int pixels = std::max(0, indentPixels_(indent) - textMargin(option.widget));
-        const Qt::Alignment alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-        // The indent is counted from the side the column is aligned to.
-        if (alignment & Qt::AlignRight)
-            shifted.rect.setRight(shifted.rect.right() - pixels);
-        else if (!(alignment & Qt::AlignHCenter))
-            shifted.rect.setLeft(shifted.rect.left() + pixels);
-    }
-    return shifted;
+    QStyleOptionViewItem styled = option;
+    initStyleOption(&styled, index);
+    return styledText(styled, index);
+}
+
+ShownText ListDelegate::styledText(const QStyleOptionViewItem& styled, const QModelIndex& index) const
+{
+    if (!(styled.features & QStyleOptionViewItem::HasDisplay))
+        return {};
+    ShownText shown{styled.text, styled.font, textRoom(styled, index)};
+    if (const QString drawn = cutToWidth(shown.font, shown.text, shown.room.width()); drawn != shown.text)
+        shown.cut = drawn;
+    return shown;
 }
 
 ShownText ListDelegate::shownText(const QAbstractItemView& view, const QModelIndex& index) const
@@ -267,9 +279,7 @@ ShownText ListDelegate::shownText(const QAbstractItemView& view, const QModelInd
     const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
     option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
     option.rect = view.visualRect(index);
-    option = indented(option, index);
-    initStyleOption(&option, index);
-    return {option.text, option.font, textRoom(option)};
+    return shownText(option, index);
 }
 
 QRect ListDelegate::textRoomAt(const QAbstractItemView& view, QRect cell, int indent) const
@@ -279,36 +289,61 @@ QRect ListDelegate::textRoomAt(const QAbstractItemView& view, QRect cell, int in
     option.widget = &view;
     option.font = view.font();
     option.fontMetrics = QFontMetrics(option.font);
-    if (indent != 0 && indentPixels_)
-        cell.setLeft(cell.left() + std::max(0, indentPixels_(indent) - textMargin(&view)));
     option.rect = cell;
     // The style gives a text no more room than it needs: one wider than the
     // cell (every letter is a pixel wide at least) gets all the cell has.
     option.features |= QStyleOptionViewItem::HasDisplay;
     option.text = QString(std::max(1, cell.width() + 1), u'M');
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return textRoom(option);
+    return textRoom(option, indent, Qt::AlignLeft);
 }
 
 void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QStyleOptionViewItem shifted = indented(option, index);
-    if (shifted.rect != option.rect) {
-        // The shifted part of the cell still shows the cell's background.
-        QStyleOptionViewItem full = option;
-        initStyleOption(&full, index);
-        if (full.state & QStyle::State_Selected)
-            painter->fillRect(option.rect, full.palette.brush(QPalette::Highlight));
-        else if (full.backgroundBrush.style() != Qt::NoBrush)
-            painter->fillRect(option.rect, full.backgroundBrush);
+    QStyleOptionViewItem styled = option;
+    initStyleOption(&styled, index);
+    const ShownText text = styledText(styled, index);
+    // The style draws the cell without its text (background, selection,
+    // icon, focus); the text goes where this list puts it.
+    styled.text.clear();
+    styled.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &styled, painter, widget);
+    if (!text.text.isEmpty()) {
+        QPalette::ColorGroup group = styled.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(styled.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const QPalette::ColorRole role =
+            styled.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+        painter->save();
+        painter->setClipRect(option.rect, Qt::IntersectClip);
+        painter->setFont(text.font);
+        painter->setPen(styled.palette.color(group, role));
+        const Qt::Alignment alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+        painter->drawText(text.room, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text.drawn());
+        painter->restore();
     }
-    QStyledItemDelegate::paint(painter, shifted, index);
     if (index.data(ListModel::RightBorderRole).toBool()) {
         painter->save();
         painter->setPen(option.palette.color(QPalette::Mid));
         painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
         painter->restore();
     }
+}
+
+bool ListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                             const QModelIndex& index)
+{
+    // A value cut short shows whole as the cell's tooltip.
+    if (event && view && event->type() == QEvent::ToolTip && index.isValid()) {
+        const ShownText text = shownText(option, index);
+        if (!text.cut.isEmpty()) {
+            QToolTip::showText(event->globalPos(), text.text, view, view->visualRect(index));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 ListHeaderView::ListHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
@@ -858,13 +893,11 @@ void ListControl::applyColumns()
     header_->setFormat(&format);
     header_->setVisible(format.hasHeaders());
     header_->setStretchLastSection(false);
-    fixedColumns_ = 0;
+    fixedColumns_ = format.fixedColumnCount();
     for (int i = 0; i < int(format.columns.size()); ++i) {
         const ListColumn& column = format.columns[i];
         header_->setSectionResizeMode(i, column.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
         table_->setColumnWidth(i, indentPixels(column.width));
-        if (column.fixed && fixedColumns_ == i)
-            fixedColumns_ = i + 1; // fixed columns stand at the start
     }
     const QFontMetrics metrics(table_->font());
     table_->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
@@ -899,13 +932,20 @@ void ListControl::applyColumns()
                 updateFrozenGeometry();
             });
             QObject::connect(header_, &QHeaderView::geometriesChanged, frozen_, [this] { updateFrozenGeometry(); });
+            // A fixed column is resized where it shows: in the view that covers it.
+            QObject::connect(frozenHeader_, &QHeaderView::sectionResized, table_, [this](int section, int, int size) {
+                if (section < fixedColumns_ && table_->columnWidth(section) != size)
+                    table_->setColumnWidth(section, size);
+            });
         }
         frozenHeader_->setFormat(&format);
         frozenHeader_->setVisible(format.hasHeaders());
         for (int i = 0; i < int(format.columns.size()); ++i) {
             frozen_->setColumnHidden(i, i >= fixedColumns_);
             frozen_->setColumnWidth(i, table_->columnWidth(i));
-            frozenHeader_->setSectionResizeMode(i, QHeaderView::Fixed);
+            frozenHeader_->setSectionResizeMode(i, i < fixedColumns_ && format.columns[i].resizable
+                                                       ? QHeaderView::Interactive
+                                                       : QHeaderView::Fixed);
         }
         frozen_->verticalHeader()->setDefaultSectionSize(table_->verticalHeader()->defaultSectionSize());
         frozen_->show();

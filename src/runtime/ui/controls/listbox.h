@@ -66,7 +66,9 @@ private:
 
 // Paints selected cells in their own colours, indents text and draws right
 // borders; a text wider than its cell is drawn in a smaller size of the
-// list's font. Serves any model that gives the roles of ListModel.
+// list's font, and one too wide even at the smallest is cut with "…" and
+// shown whole as the cell's tooltip. Serves any model that gives the roles
+// of ListModel.
 class ListDelegate : public QStyledItemDelegate {
 public:
     // Converts dialog units of an indent into pixels.
@@ -75,6 +77,8 @@ public:
     {
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     // The text of the cell as painted in `view`, its font and its room.
     ShownText shownText(const QAbstractItemView& view, const QModelIndex& index) const;
@@ -86,14 +90,17 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    // The cell's place less its indent.
-    QStyleOptionViewItem indented(const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    // Where the style draws a cell's text.
-    static QRect textRoom(const QStyleOptionViewItem& option);
-    // What the style keeps free on either side of a cell's text.
-    static int textMargin(const QWidget* widget);
+    // The least room kept between a cell's text and either edge.
+    static constexpr int CellGap = 2;
 
-private:
+    ShownText shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The same of an option the cell's data is already in.
+    ShownText styledText(const QStyleOptionViewItem& styled, const QModelIndex& index) const;
+    // Where the cell's text stands.
+    QRect textRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The same for a cell indented by `indentUnits` (dialog units) on the side it is aligned to.
+    QRect textRoom(const QStyleOptionViewItem& option, int indentUnits, Qt::Alignment alignment) const;
+
     std::function<int(int)> indentPixels_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/forms/recordform.h"
 #include "core/tables.h"
+#include "addresses/childlists.h"
 #include "addresses/entryforms.h"
 #include "core/forms/controls.h"
 #include "runtime/ui/resources.h"
@@ -83,6 +84,8 @@ void UpdateAdressAdress()
     form.uniqueKeys = {{"KEYADRADRID", "AdrAdrID"}};
     form.numberField = "ADRADRID";
     form.numberKey = "KEYADRADRID";
+    // Added when the form opens, if its address takes it then.
+    AskEntryOwner(form, TableId::AdressAdress);
     form.saveButton = f::Save;
     form.cancelButton = f::Cancel;
     form.dataSheet = f::Sheet;

@@ -4,6 +4,7 @@
 
 #include "core/forms/recordform.h"
 #include "core/tables.h"
+#include "addresses/childlists.h"
 #include "addresses/entryforms.h"
 #include "core/forms/controls.h"
 #include "runtime/ui/controls/dragdrop.h"
@@ -100,6 +101,8 @@ void UpdateAnsprechpartner()
     form.numberKey = "KEYANPRECHPARTNERNR";
     // A new contact is reached at the address's own number until told otherwise.
     form.prime = [&t] { t.ANS12.TELEFON = t.ADR.TEL.get(); };
+    // Added when the form opens, if its address takes it then.
+    AskEntryOwner(form, TableId::Ansprechpartner);
     form.saveButton = f::Save;
     form.cancelButton = f::Cancel;
     form.dataSheet = f::Sheet;

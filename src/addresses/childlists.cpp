@@ -200,12 +200,12 @@ void AdressChildList::attach(core::WindowProcedure& procedure)
     options.locators = {{core::lists::LocatorKind::FirstLetter, &decl_.owner(t)}};
     options.editMenu = decl_.editMenu;
     if (controls_.ownerMustExist) {
-        options.insertAllowed = [this] { return ownerStored(); };
+        options.insertAllowed = [this] { return ownerTakesEntry(); };
         // The entry form finds the address gone when another station deleted
         // it meanwhile; the window then no longer shows it either.
         options.updateForm = [this, form = decl_.detailForm] {
             form();
-            if (ownerRefusal() == OwnerGoneMessage)
+            if (const auto refusal = ownerRefusal(); refusal && refusal->message == OwnerGoneMessage)
                 refreshWindow();
         };
     }
@@ -218,26 +218,43 @@ void AdressChildList::attachKeys()
         edit_->attach();
 }
 
-bool AddressStored(std::int32_t number)
+std::optional<core::Refusal> AddressRefusal(std::int32_t number)
 {
     Tables& t = core::tables();
     core::TableUse use({TableId::Adressen});
+    st::TableFile& file = t.file(TableId::Adressen);
     core::Adressen shown;
     shown.assign(t.ADR);
     t.ADR.ADRESSNR = number;
-    const bool stored = t.file(TableId::Adressen).get(t.ADR.KEYADRESSNR) == st::NoError;
+    const bool stored = file.get(t.ADR.KEYADRESSNR) == st::NoError;
+    const std::int64_t record = stored ? file.pointer() : 0;
     t.ADR.assign(shown);
-    return stored;
+    if (!stored)
+        return core::Refusal{OwnerGoneMessage, OwnerCaption};
+    // Its form may yet be cancelled, and the address go with its entries.
+    if (core::BeingEnteredElsewhere(TableId::Adressen, record))
+        return core::Refusal{core::lists::HeldRecordMessage, core::lists::HeldRecordCaption};
+    return std::nullopt;
 }
 
-const char* AdressChildList::ownerRefusal()
+void AskEntryOwner(core::RecordFormDecl& form, TableId table)
+{
+    form.ownerTable = TableId::Adressen;
+    form.ownerRefusal = [table] {
+        const st::FieldBase* owner = core::tables().record(table).findField("ADRESSNR");
+        assert(owner && "an address entry names its address");
+        return AddressRefusal(owner ? std::int32_t(runtime::valueToNumber(owner->value())) : 0);
+    };
+}
+
+std::optional<core::Refusal> AdressChildList::ownerRefusal()
 {
     // Address 0 is no address, and one that another station deleted since
     // the list was loaded would leave the new entry without an owner.
     const std::int64_t owner = runtime::valueToNumber(engine_->LastRangeValue());
     if (owner == 0)
-        return NoOwnerMessage;
-    return AddressStored(std::int32_t(owner)) ? nullptr : OwnerGoneMessage;
+        return core::Refusal{NoOwnerMessage, OwnerCaption};
+    return AddressRefusal(std::int32_t(owner));
 }
 
 void AdressChildList::refreshWindow()
@@ -246,12 +263,12 @@ void AdressChildList::refreshWindow()
     procedure_->RedisplayWindow();
 }
 
-bool AdressChildList::ownerStored()
+bool AdressChildList::ownerTakesEntry()
 {
-    const char* refusal = ownerRefusal();
+    const auto refusal = ownerRefusal();
     if (!refusal)
         return true;
-    ui::MESSAGE(refusal, OwnerCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+    ui::MESSAGE(refusal->message, refusal->caption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
     refreshWindow();
     return false;
 }

@@ -24,10 +24,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/forms/procedure.h"
+#include "core/forms/recordform.h"
 #include "core/lists/listedit.h"
 #include "core/lists/listengine.h"
 #include "core/tables.h"
@@ -97,9 +99,15 @@ inline constexpr const char* NoOwnerMessage = "Keine Adresse ausgewählt !";
 inline constexpr const char* OwnerGoneMessage = "Die Adresse ist nicht mehr vorhanden !";
 inline constexpr const char* OwnerCaption = "Achtung";
 
-// Whether address `number` is stored now (another station may have deleted
-// it); the address buffer keeps what it held.
-bool AddressStored(std::int32_t number);
+// Why address `number` cannot take a new entry now: another station
+// deleted it, or another station or window is still entering it (and may
+// yet give it up with its entries). Nothing: it can. The address buffer
+// keeps what it held.
+std::optional<core::Refusal> AddressRefusal(std::int32_t number);
+
+// Makes `form`, the detail form of an entry of `table`, ask the entry's
+// address whether it takes the entry, inside the transaction that adds it.
+void AskEntryOwner(core::RecordFormDecl& form, core::TableId table);
 
 class AdressChildList {
 public:
@@ -132,10 +140,11 @@ public:
 
 private:
     class Rows;
-    // The address the list was loaded for is still stored; else the message and a refresh.
-    bool ownerStored();
-    // Why the list's address cannot take an entry (no address, or gone); null: it can.
-    const char* ownerRefusal();
+    // The address the list was loaded for takes a new entry; else the message and a refresh.
+    bool ownerTakesEntry();
+    // Why the list's address cannot take an entry (no address, gone, still
+    // being entered elsewhere); nothing: it can.
+    std::optional<core::Refusal> ownerRefusal();
     void refreshWindow();
 
     const AdressChildListDecl& decl_;

@@ -87,22 +87,6 @@ ui::WindowDecl EntryFormWindow(EntryWindowDecl decl)
     return window;
 }
 
-namespace {
-
-// Another station may have deleted the address while the entry was typed;
-// added then, the entry would belong to no address, and later to the next
-// address given that number.
-bool entryOwnerStored(TableId table)
-{
-    const runtime::Value owner = core::tables().record(table).findField("ADRESSNR")->value();
-    const bool stored = AddressStored(std::int32_t(runtime::valueToNumber(owner)));
-    if (!stored)
-        ui::MESSAGE(OwnerGoneMessage, OwnerCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
-    return stored;
-}
-
-} // namespace
-
 core::RecordFormDecl EntryFormDecl(const EntryWindowDecl& window)
 {
     core::RecordFormDecl form;
@@ -115,7 +99,10 @@ core::RecordFormDecl EntryFormDecl(const EntryWindowDecl& window)
     form.saveButton = f::Save;
     form.cancelButton = f::Cancel;
     form.dataSheet = f::Sheet;
-    form.ownerStored = [table = window.table] { return entryOwnerStored(table); };
+    // Another station may have deleted the address while the entry was
+    // typed, or still be entering it: added then, the entry would belong to
+    // no address, and later to the next address given that number.
+    AskEntryOwner(form, window.table);
     form.dataControls.push_back({f::Number, "ADRESSNR"});
     for (std::size_t i = 0; i < window.rows.size(); ++i)
         form.dataControls.push_back({f::Field(int(i)), window.rows[i].field});

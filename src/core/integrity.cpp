@@ -61,7 +61,6 @@ constexpr TableId kRelationOrder[] = {
     TableId::AdressPhone,  TableId::AdressUser, TableId::AdressWWW,   TableId::Adressen,    TableId::Ansprechpartner,
 };
 
-constexpr double kTransactionWaitSeconds = 2;
 constexpr std::uint8_t kCollisionMessage38 = 1;
 
 const Member* memberOf(TableId table)
@@ -161,7 +160,7 @@ int startTransaction(TableId table, const std::vector<TableId>& relations)
     std::vector<TableFile*> files{&t.file(table)};
     for (TableId relation : relations)
         files.push_back(&t.file(relation));
-    return st::LOGOUT(kTransactionWaitSeconds, files);
+    return st::LOGOUT(TransactionWaitSeconds, files);
 }
 
 // A COMMIT that fails leaves nothing written (the storage layer rolls it
@@ -296,7 +295,7 @@ void CaptureOldKey(TableId table)
         }
 }
 
-std::int32_t UpdateRelated(TableId table, std::uint8_t flag)
+std::int32_t UpdateRelated(TableId table, std::uint8_t flag, const std::function<bool()>& writeAllowed)
 {
     const Member* member = memberOf(table);
     assert(member && "no update function for this table");
@@ -313,6 +312,11 @@ std::int32_t UpdateRelated(TableId table, std::uint8_t flag)
         ShowStockMessage(34, "Update", tableLabel);
         CloseRelationFiles(table);
         return UpdateFailed;
+    }
+    if (writeAllowed && !writeAllowed()) {
+        st::ROLLBACK();
+        CloseRelationFiles(table);
+        return UpdateRefused;
     }
 
     // Belongs to this call alone: a message box below lets other windows

@@ -23,6 +23,7 @@
 //    record keeps a value that no longer exists.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,12 @@ enum : std::int32_t {
     UpdateWritten = 0,
     UpdateFailed = 1,
     UpdateChangedElsewhere = 2,
+    UpdateRefused = 3, // the caller's check inside the transaction said no; nothing written, no message
 };
+
+// How long a transaction waits for the files of other stations.
+inline constexpr double TransactionWaitSeconds = 2;
+
 // Results of the delete functions and the child actions.
 enum : std::int32_t {
     ActionDone = 0,
@@ -97,7 +103,9 @@ std::vector<TableId> relationTables(TableId table);
 
 // Writes the record in `table`'s buffer (flag 1: a collision shows message
 // 38, flag 0: message 15) and carries a changed key into the dependants.
-std::int32_t UpdateRelated(TableId table, std::uint8_t flag);
+// `writeAllowed`, when given, is asked inside the transaction before
+// anything is written; false rolls it back (UpdateRefused).
+std::int32_t UpdateRelated(TableId table, std::uint8_t flag, const std::function<bool()>& writeAllowed = {});
 // Copies a parent table's key field into its old key value; nothing for others.
 void CaptureOldKey(TableId table);
 // Deletes the record in `table`'s buffer with what its delete rules require.

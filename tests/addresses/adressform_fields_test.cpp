@@ -10,7 +10,10 @@
 
 #include "addressform_fixture.h"
 #include "dialled.h"
+#include "otherstation.h"
+#include "lookups/anrede.h"
 #include "lookups/kategorie.h"
+#include "lookups/titel.h"
 #include "runtime/platform/addresses.h"
 #include "runtime/platform/telephony.h"
 
@@ -88,6 +91,108 @@ TEST_F(AddressFields, ACategoryTypedIntoTheComboIsMatchedOrAddedThroughTheCatego
     EXPECT_EQ(response, RequestCompleted);
     EXPECT_EQ(column(TableId::Adressen, "KATEGORIE"), std::vector<std::string>{"Partner"});
     EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"5"});
+}
+
+// Another station renames the category that a new address's form
+// preselected (the held blank address has none yet, so the rename leaves it
+// alone). The save looks the value up inside its own transaction: gone, it
+// is not stored but offered to the category form, as a value typed into the
+// list would be. Given up there, it stays in the field and is asked for at
+// every save, never stored; the renamed category is listed and can be chosen.
+TEST_F(AddressFields, ACategoryRenamedMeanwhileIsAskedForAndNeverStored)
+{
+    for (const char* category : {"Kunde", "Freund"})
+        add(TableId::AdressKategorie, {{"KATEGORIE", category}});
+    ASSERT_NE(openAddress(InsertRecord), nullptr);
+    ASSERT_EQ(shown(*window, af::Kategorie), "Freund");
+    type(*window, af::Name, "Weber");
+    ASSERT_EQ(otherStation("rename-lookup AdressKategorie Freund Freunde"), "renamed 0\n");
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        showTab(af::Sheet, af::BankTab);
+        press(*window, af::Save);
+        ui::Window* category = active();
+        ASSERT_NE(category, window) << ::testing::PrintToString(boxes());
+        EXPECT_EQ(titleOf(*category), "Kategorie erfassen  (New)");
+        EXPECT_EQ(shown(*category, lookups::KategorieForm::Entry), "Freund");
+        press(*category, lookups::KategorieForm::Cancel);
+        ASSERT_TRUE(driver.runUntil([&] { return active() == window; }));
+        driver.settle();
+        EXPECT_FALSE(done);
+        EXPECT_EQ(column(TableId::Adressen, "KATEGORIE"), std::vector<std::string>{""}) << "nothing stored";
+        EXPECT_EQ(entries(*window, af::Kategorie), (std::vector<std::string>{"Freunde", "Kunde"}));
+        EXPECT_EQ(shown(*window, af::Kategorie), "Freund");
+        EXPECT_EQ(window->property(af::Sheet, ui::Property::Selected), runtime::Value(std::int64_t(af::GeneralTab)))
+            << "the field asked for is in view";
+    }
+    setCombo(af::Kategorie, "Freunde");
+    press(*window, af::Save);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCompleted);
+    EXPECT_EQ(column(TableId::Adressen, "KATEGORIE"), std::vector<std::string>{"Freunde"});
+    EXPECT_EQ(column(TableId::Adressen, "NAME"), std::vector<std::string>{"Weber"});
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+}
+
+// Each of the three looked-up values, chosen in a change while another
+// station renames or deletes it: the lookup's own form asks to add it, and
+// added again it is stored. A rename that only changes letter case leaves
+// the same value, which is stored as the table now spells it.
+TEST_F(AddressFields, EveryLookedUpValueIsLookedUpAgainWhenTheAddressIsSaved)
+{
+    for (const char* category : {"Kunde", "Freund", "Partner"})
+        add(TableId::AdressKategorie, {{"KATEGORIE", category}});
+    for (const char* anrede : {"Herr", "Frau"})
+        add(TableId::Anrede, {{"ANREDE", anrede}});
+    for (const char* titel : {"(KEIN)", "Dr."})
+        add(TableId::AnredeTitel, {{"TITEL", titel}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"NAME", "Meier"}, {"KATEGORIE", "Kunde"},
+                            {"ANREDE", "Herr"}, {"TITEL", "(KEIN)"}});
+    const struct {
+        const char* what;
+        int list;
+        const char* field;
+        const char* chosen;
+        const char* other; // what the other station does meanwhile
+        const char* form;  // the lookup form that asks; nullptr: none asks
+        int entry, save;   // that form's entry and save button
+        const char* stored;
+    } cases[] = {
+        {"category renamed", af::Kategorie, "KATEGORIE", "Freund", "rename-lookup AdressKategorie Freund Freunde",
+         "Kategorie erfassen  (New)", lookups::KategorieForm::Entry, lookups::KategorieForm::Save, "Freund"},
+        {"salutation deleted", af::Anrede, "ANREDE", "Frau", "delete-lookup Anrede Frau", "Anrede erfassen",
+         lookups::AnredeForm::Entry, lookups::AnredeForm::Save, "Frau"},
+        {"title renamed", af::Titel, "TITEL", "Dr.", "rename-lookup AnredeTitel Dr. Prof.", "Titel erfassen",
+         lookups::TitelForm::Entry, lookups::TitelForm::Save, "Dr."},
+        {"category's letters changed", af::Kategorie, "KATEGORIE", "Partner",
+         "rename-lookup AdressKategorie Partner PARTNER", nullptr, 0, 0, "PARTNER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(openAddress(ChangeRecord, readAddress(5)), nullptr);
+        setCombo(c.list, c.chosen);
+        ASSERT_EQ(shown(*window, c.list), c.chosen);
+        ASSERT_EQ(otherStation(c.other).substr(0, 8), c.other[0] == 'r' ? "renamed " : "deleted ");
+        press(*window, af::Save);
+        if (c.form) {
+            ui::Window* lookup = active();
+            ASSERT_NE(lookup, window) << ::testing::PrintToString(boxes());
+            EXPECT_EQ(titleOf(*lookup), c.form);
+            EXPECT_EQ(shown(*lookup, c.entry), c.chosen);
+            EXPECT_NE(column(TableId::Adressen, c.field), std::vector<std::string>{c.chosen}) << "nothing stored";
+            press(*lookup, c.save);
+            ASSERT_TRUE(driver.runUntil([&] { return active() == window; }));
+            driver.settle();
+            EXPECT_FALSE(done);
+            EXPECT_EQ(shown(*window, c.list), c.chosen);
+            press(*window, af::Save);
+        }
+        ASSERT_TRUE(finished());
+        window = nullptr;
+        EXPECT_EQ(response, RequestCompleted);
+        EXPECT_EQ(column(TableId::Adressen, c.field), std::vector<std::string>{c.stored});
+    }
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
 }
 
 struct PrimaryCase {

@@ -1,6 +1,8 @@
 // The address form's insert, change and delete on real table files.
 #include "addresses/adressform.h"
 
+#include <QTest>
+
 #include "addressform_fixture.h"
 #include "otherstation.h"
 #include "addresses/entryforms.h"
@@ -173,6 +175,43 @@ TEST_F(AddressLifecycle, ANewAddressIsHeldWhileItsFormIsOpen)
             << "the saved address keeps its entry, the given-up one takes its own along";
     }
     EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+}
+
+// The user saves from another tab an Intern ID another address has: the
+// message names the key, and its field comes forward, selected, with its
+// tab marked, so that the next key typed goes where the fault is.
+TEST_F(AddressLifecycle, ADuplicateKeyBringsItsFieldForward)
+{
+    addLookups();
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(5)}, {"INTERNID", "K-17"}});
+    ASSERT_NE(openAddress(InsertRecord), nullptr);
+    type(*window, af::InternId, "k-17");
+    type(*window, af::Name, "Weber");
+    ASSERT_TRUE(driver.clickTab(*window, af::Sheet, af::CommunicationTab));
+    driver.settle();
+    ASSERT_TRUE(driver.clickTab(*window, af::InnerSheet, af::WebTab));
+    driver.settle();
+    press(*window, af::Save);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Duplicate Key Error: Adding this record creates a duplicate entry "
+                                                "for the key:FremdID"});
+    EXPECT_FALSE(done);
+    EXPECT_EQ(window->property(af::Sheet, ui::Property::Selected), runtime::Value(std::int64_t(af::GeneralTab)));
+    EXPECT_EQ(runtime::valueToNumber(window->property(af::GeneralTab, ui::Property::FontColour)), 0x0000FF);
+    EXPECT_EQ(runtime::valueToNumber(window->property(af::CommunicationTab, ui::Property::FontColour)), -1);
+    EXPECT_EQ(window->focus(), af::InternId);
+    QWidget* keyboard = window->keyboardTarget();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard, window->control(af::InternId)->widget());
+    EXPECT_TRUE(keyboard->isVisible());
+    // The next keys typed go into that field.
+    QTest::keyClicks(keyboard, "-2");
+    driver.settle();
+    const std::string typed = shown(*window, af::InternId);
+    EXPECT_EQ(typed.substr(typed.size() - 2), "-2");
+    press(*window, af::Save);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, RequestCompleted);
+    EXPECT_EQ(column(TableId::Adressen, "INTERNID"), (std::vector<std::string>{"K-17", typed}));
 }
 
 TEST_F(AddressLifecycle, AChangeShowsTheNameStampsOnlyWhatChangedAndFillsABlankCategory)

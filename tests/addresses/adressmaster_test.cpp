@@ -576,6 +576,63 @@ TEST_F(MasterWindows, AnEntryForAnAddressAnotherStationDeletedMeanwhileIsNotWrit
     EXPECT_TRUE(listedNames().empty()) << ::testing::PrintToString(listedNames());
 }
 
+// Another station is entering a new address: its form is open, the blank
+// address stored and held. That station may yet give the address up, and
+// every entry of it with it, so this window adds no entry to it and says
+// why, as for any held record. Once given up, nothing of it is left and
+// nothing of the other addresses lost; once saved, it takes entries as any.
+TEST_F(MasterWindows, AnAddressAnotherStationIsStillEnteringTakesNoEntries)
+{
+    fill();
+    openMaster();
+    const auto entries = [this] {
+        return std::vector<std::vector<std::string>>{
+            station.column<core::Ansprechpartner>("ADRESSNR"), station.column<core::AdressPhone>("ADRESSNR"),
+            station.column<core::AdressFax>("ADRESSNR"),       station.column<core::AdressEMail>("ADRESSNR"),
+            station.column<core::AdressWWW>("ADRESSNR"),       station.column<core::AdressBank>("ADRESSNR"),
+            station.column<core::AdressUser>("ADRESSNR"),      station.column<core::AdressDates>("ADRESSNR"),
+            station.column<core::AdressAdress>("ADRESSNR")};
+    };
+    const auto before = entries();
+    {
+        StationProcess other("enter-address");
+        ASSERT_EQ(other.said(), "entering 18");
+        post(ui::EVENT::ScrollTop, w::List);
+        ASSERT_EQ(listedNames(), (std::vector<std::string>{"", "Adler", "Braun", "Cramer"}));
+        clickRow(w::List, 1);
+        ASSERT_EQ(selectedNumber(), 18);
+        std::vector<std::string> told;
+        for (const ChildKind kind : addresses::MasterListOrder) {
+            SCOPED_TRACE(addresses::MasterChildList(kind).label);
+            press(w::ChildControls(kind).insertButton);
+            EXPECT_EQ(topWindow(), window) << "no form";
+            told.push_back("Netzwerk-Nachricht: Datensatz ist in Bearbeitung...");
+            EXPECT_EQ(program.boxes(), told);
+            EXPECT_EQ(selectedNumber(), 18);
+        }
+        other.tell("cancel");
+        EXPECT_EQ(other.rest(), "ended 2\n");
+    }
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(stored<core::Adressen>(18, "ADRESSNR"), "");
+
+    StationProcess again("enter-address");
+    ASSERT_EQ(again.said(), "entering 18");
+    again.tell("save Neu");
+    EXPECT_EQ(again.rest(), "ended 1\n");
+    post(ui::EVENT::ScrollTop, w::List);
+    clickRow(w::List, rowOf("Neu"));
+    ASSERT_EQ(selectedNumber(), 18);
+    press(w::ChildControls(ChildKind::Fax).insertButton);
+    ui::Window* form = topWindow();
+    ASSERT_NE(form, window) << ::testing::PrintToString(program.boxes());
+    driver.type(*form, ef::Field(1), "0211 18");
+    driver.press(*form, ef::Save);
+    driver.runUntil([&] { return topWindow() == window; });
+    driver.settle();
+    EXPECT_EQ(stored<core::AdressFax>(18, "NUMMER"), "0211 18");
+}
+
 // Without a window (benchmarks drive them so) the lists follow the main
 // list's step alike: every child list reloads for the new address from its
 // first entry, and the primary values follow.

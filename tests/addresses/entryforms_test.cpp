@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "addressform_fixture.h"
+#include "otherstation.h"
 #include "addresses/adressadress.h"
 #include "addresses/ansprechpartner.h"
 #include "core/calendar.h"
@@ -230,6 +231,7 @@ TEST_F(EntryForms, ANewContactGetsTheAddresssTelephoneAndTheNextNumber)
 {
     add(TableId::AnredeTitel, {{"TITEL", "Dr."}});
     add(TableId::Ansprechpartner, {{"ANSPRECHPARTNERNR", std::int64_t(41)}, {"ADRESSNR", std::int64_t(2)}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(17)}});
     callForm(InsertRecord, addresses::UpdateAnsprechpartner, [](Tables& t) {
         t.ADR.TEL = "0211 4711";
         t.ANS12.clear();
@@ -247,6 +249,47 @@ TEST_F(EntryForms, ANewContactGetsTheAddresssTelephoneAndTheNextNumber)
     EXPECT_EQ(column(TableId::Ansprechpartner, "NAME"), (std::vector<std::string>{"", "Weber"}));
     EXPECT_EQ(column(TableId::Ansprechpartner, "TELEFON"), (std::vector<std::string>{"", "0211 4711"}));
     EXPECT_EQ(column(TableId::Ansprechpartner, "ADRESSNR"), (std::vector<std::string>{"2", "17"}));
+}
+
+// Another station is still entering a new address (its form is open): it
+// may yet give the address up, and every entry of it with it. So no entry
+// is written for it from here: an entry form asks when it adds its record,
+// at the save, and the contact and postal-address forms, which add theirs
+// at once, when they open. The user is told as for any held record.
+TEST_F(EntryForms, AnAddressAnotherStationIsStillEnteringTakesNoEntry)
+{
+    const struct {
+        const char* what;
+        void (*form)();
+        TableId table;
+        const char* title; // the form opens to be filled; nullptr: refused before it opens
+        int field, save;
+    } cases[] = {
+        {"telephone", addresses::UpdateAdrTel, TableId::AdressPhone, "Telefonnummer erfassen", ef::Field(1), ef::Save},
+        {"contact", addresses::UpdateAnsprechpartner, TableId::Ansprechpartner, nullptr, 0, 0},
+        {"postal address", addresses::UpdateAdressAdress, TableId::AdressAdress, nullptr, 0, 0},
+    };
+    StationProcess other("enter-address");
+    ASSERT_EQ(other.said(), "entering 6");
+    std::vector<std::string> told;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        callForm(InsertRecord, c.form, newEntry(c.table, 6), c.table);
+        if (c.title) {
+            ASSERT_NE(formOpen(c.title), nullptr);
+            type(*window, c.field, "0211 4711");
+            press(*window, c.save);
+        }
+        ASSERT_TRUE(finished());
+        window = nullptr;
+        EXPECT_EQ(response, RequestCancelled);
+        EXPECT_TRUE(column(c.table, "ADRESSNR").empty());
+        told.push_back("Netzwerk-Nachricht: Datensatz ist in Bearbeitung...");
+        EXPECT_EQ(boxes(), told);
+    }
+    other.tell("cancel");
+    EXPECT_EQ(other.rest(), "ended 2\n");
+    EXPECT_EQ(column(TableId::Adressen, "ADRESSNR"), std::vector<std::string>{"5"});
 }
 
 TEST_F(EntryForms, APostalAddressKeepsACountryCodeTheCountryListLacks)

@@ -1,7 +1,6 @@
 // A holding list whose update form is a real record form: the form writes and
 // deletes through the table's update and delete functions, inside a
 // transaction, while the list keeps the record held.
-#include <sys/prctl.h>
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/childprocess.h"
 #include "../support/lockingprocess.h"
 #include "core/forms/recordform.h"
 #include "listedit_fixture.h"
@@ -72,13 +72,8 @@ public:
         int go[2];
         if (pipe(ready) != 0 || pipe(go) != 0)
             return;
-        const pid_t parent = getpid();
-        pid_ = fork();
+        pid_ = testsupport::forkBoundChild();
         if (pid_ == 0) {
-            // Never outlive the test process.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit(0);
             runtime::ThreadData station;
             runtime::ScopedThreadData use(station);
             st::TableFile& file = st::tableFor<core::Anrede>();

@@ -48,8 +48,8 @@ struct FormOptions {
     int* titleFormResponse = nullptr;
     // The history button of a browse toolbar, declared disabled.
     bool historyButton = false;
-    // Whether the record's owner is still stored, asked around the add.
-    std::function<bool()> ownerStored;
+    // The record's owner in the title table: why it does not take the record.
+    std::function<std::optional<Refusal>()> ownerRefusal;
 };
 
 constexpr int kNewTitle = 12;
@@ -136,7 +136,10 @@ void UpdateTestAddress(const FormOptions& options)
     }
     form.deleteVariant = options.deleteVariant;
     form.resizable = options.resizable;
-    form.ownerStored = options.ownerStored;
+    if (options.ownerRefusal) {
+        form.ownerTable = TableId::AnredeTitel;
+        form.ownerRefusal = options.ownerRefusal;
+    }
     form.saveButton = kSave;
     form.cancelButton = kCancel;
     form.dataControls = {{kName, "NAME"}, {kInternId, "INTERNID"}};
@@ -778,35 +781,71 @@ TEST_F(RecordForms, AnInsertThatFailsOtherwiseShowsMessage14AndStays)
     EXPECT_EQ(column(TableId::Adressen, "NAME"), std::vector<std::string>{"Neu"});
 }
 
-// An entry is kept only when its owner is stored before and after the add:
-// a delete of the owner between the two took the entries it found, not this one.
-TEST_F(RecordForms, AnInsertWhoseOwnerGoesAroundTheAddKeepsNothing)
+// A record that belongs to another is added only when its owner takes it,
+// asked inside the transaction that adds it: meanwhile no other station can
+// write the owner's table (and so delete the owner). A drawn number is
+// added, and the owner asked, before the window opens.
+TEST_F(RecordForms, TheOwnerIsAskedInsideTheTransactionThatAddsTheRecord)
 {
     const struct {
         const char* what;
-        std::vector<bool> answers; // of the owner question, in turn
+        bool drawnNumber;
+        bool refused;
         int response;
         std::vector<std::string> names;
     } cases[] = {
-        {"owner gone before the add", {false}, RequestCancelled, {}},
-        {"owner gone during the add", {true, false}, RequestCancelled, {}},
-        {"owner stored throughout", {true, true}, RequestCompleted, {"Neu"}},
+        {"given number, taken", false, false, RequestCompleted, {"Neu"}},
+        {"given number, refused", false, true, RequestCancelled, {}},
+        {"drawn number, taken", true, false, RequestCompleted, {"Neu"}},
+        {"drawn number, refused", true, true, RequestCancelled, {}},
     };
+    add(TableId::AnredeTitel, {{"TITEL", "Dr."}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto asked = std::make_shared<std::size_t>(0);
-        FormOptions entry;
-        entry.ownerStored = [asked, answers = c.answers] { return answers.at(std::min((*asked)++, answers.size() - 1)); };
-        callInsertOf(9, entry);
-        ui::Window* window = form();
-        ASSERT_NE(window, nullptr);
-        driver.type(*window, kName, "Neu");
-        driver.press(*window, kSave);
+        const std::size_t boxesBefore = boxes().size();
+        auto asked = std::make_shared<int>(0);
+        auto othersWrote = std::make_shared<int>(-1);
+        FormOptions options;
+        options.ownerRefusal = [=, this]() -> std::optional<Refusal> {
+            ++*asked;
+            OtherStation other;
+            *othersWrote = other([](Tables& o) {
+                if (o.file(TableId::AnredeTitel).open(SharedOpenMode) != 0)
+                    return -1;
+                return st::LOGOUT(0, {&o.file(TableId::AnredeTitel)});
+            });
+            if (*othersWrote == 0)
+                other([](Tables&) { st::ROLLBACK(); });
+            if (c.refused)
+                return Refusal{"Weg", "Achtung"};
+            return std::nullopt;
+        };
+        if (c.drawnNumber)
+            call(InsertRecord, options, [](Tables& o) { o.ADR.clear(); });
+        else
+            callInsertOf(9, options);
+        if (!(c.drawnNumber && c.refused)) {
+            ui::Window* window = form();
+            ASSERT_NE(window, nullptr);
+            driver.type(*window, kName, "Neu");
+            driver.press(*window, kSave);
+        }
         ASSERT_TRUE(finished());
-        EXPECT_EQ(*asked, c.answers.size());
+        EXPECT_EQ(*asked, 1);
+        EXPECT_NE(*othersWrote, 0) << "the owner's table is the transaction's while the owner is asked";
         EXPECT_EQ(response, c.response);
         EXPECT_EQ(column(TableId::Adressen, "NAME"), c.names);
-        EXPECT_TRUE(boxes().empty());
+        const std::vector<std::string> all = boxes();
+        const std::vector<std::string> shown(all.begin() + std::ptrdiff_t(boxesBefore), all.end());
+        EXPECT_EQ(shown, c.refused ? std::vector<std::string>{"Achtung: Weg"} : std::vector<std::string>{});
+        OtherStation cleaner;
+        cleaner([](Tables& o) {
+            st::TableFile& file = o.file(TableId::Adressen);
+            ASSERT_EQ(file.open(SharedOpenMode), 0);
+            file.set();
+            while (file.next() == 0)
+                ASSERT_EQ(file.del(), 0);
+        });
     }
 }
 

@@ -16,21 +16,45 @@
 //   korv_otherstation hold-address ADRESSNR
 //     Holds the address as a list does before it opens a change or a
 //     delete of it, waiting up to a second, says "held <code>" and lets go.
+//   korv_otherstation rename-lookup TABLE OLD NEW
+//   korv_otherstation delete-lookup TABLE VALUE
+//     Renames or deletes a category, salutation or title (TABLE is
+//     AdressKategorie, Anrede or AnredeTitel) as its form does, carrying the
+//     change into every address that has it, and says "renamed <code>" or
+//     "deleted <code>".
+//   korv_otherstation enter-address
+//     Opens the address form for a new address, as "Einfügen" does (the
+//     blank address is stored and held while the form is open), says
+//     "entering <ADRESSNR>" and waits for a line on its input: "save NAME"
+//     types the name and saves, "cancel" gives the address up. Then says
+//     "box <caption>: <text>" for every message it was shown and
+//     "ended <response>".
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include <QLineEdit>
+
+#include <iostream>
+
+#include "../support/driver.h"
+#include "../support/responder.h"
+#include "addresses/adressform.h"
+#include "core/forms/controls.h"
+#include "core/forms/recordform.h"
 #include "core/integrity.h"
 #include "core/openchecked.h"
 #include "core/tables.h"
 #include "runtime/base/threaddata.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/table.h"
+#include "runtime/ui/scheduler.h"
 
 namespace {
 
@@ -49,8 +73,11 @@ int usage(const char* program)
                  "usage: %s ADRESSNR NAME DELAY_MS\n"
                  "       %s delete-address ADRESSNR\n"
                  "       %s delete-phone ADRESSNR NUMMER\n"
-                 "       %s hold-address ADRESSNR\n",
-                 program, program, program, program);
+                 "       %s hold-address ADRESSNR\n"
+                 "       %s rename-lookup TABLE OLD NEW\n"
+                 "       %s delete-lookup TABLE VALUE\n"
+                 "       %s enter-address\n",
+                 program, program, program, program, program, program, program);
     return 2;
 }
 
@@ -141,10 +168,90 @@ int deletePhone(long long address, const std::string& number)
     });
 }
 
+// A lookup table, the field its values are in and the key on it.
+struct Lookup {
+    core::TableId table;
+    const char* field;
+    const char* key;
+};
+
+std::optional<Lookup> lookupTable(const std::string& label)
+{
+    const Lookup lookups[] = {{core::TableId::AdressKategorie, "KATEGORIE", "KEYKATEGORIE"},
+                              {core::TableId::Anrede, "ANREDE", "KEYANREDE"},
+                              {core::TableId::AnredeTitel, "TITEL", "KEYANREDETITEL"}};
+    for (const Lookup& lookup : lookups)
+        if (core::tableLabel(lookup.table) == label)
+            return lookup;
+    return std::nullopt;
+}
+
+// Reads the lookup value `value` as its list does before the form changes
+// or deletes it, lets `act` write, and says `what` with the answer.
+int changeLookup(const std::string& label, const char* value, const char* what,
+                 const std::function<int(core::TableId, st::FieldBase&)>& act)
+{
+    const auto lookup = lookupTable(label);
+    if (!lookup)
+        return said("no lookup table", 2);
+    return withTable(lookup->table, [&](st::TableFile& file, core::Tables& t) {
+        st::Record& record = t.record(lookup->table);
+        st::FieldBase& field = *record.findField(lookup->field);
+        field.setValue(std::string(value));
+        int code = file.get(*record.findKey(lookup->key));
+        if (code == 0) {
+            core::CaptureOldKey(lookup->table);
+            code = act(lookup->table, field);
+        }
+        return said(what, code);
+    });
+}
+
+int enterAddress()
+{
+    namespace ui = runtime::ui;
+    namespace af = addresses::AdressForm;
+    testsupport::ScriptedResponder responder;
+    testsupport::WindowDriver driver;
+    int response = -1;
+    bool done = false;
+    driver.start([&] {
+        core::AcquireTable(core::TableId::Adressen);
+        response = core::CallForm(core::InsertRecord, addresses::UpdateAdressen);
+        core::ReleaseTable(core::TableId::Adressen);
+        done = true;
+    });
+    ui::Window* form = nullptr;
+    driver.runUntil([&] {
+        form = driver.window(core::QuickWindowLabel);
+        return form != nullptr || done;
+    });
+    driver.settle();
+    if (form) {
+        const auto* number = qobject_cast<QLineEdit*>(form->control(af::Number)->widget());
+        std::printf("entering %s\n", number ? number->text().trimmed().toUtf8().constData() : "?");
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
+        if (line.rfind("save ", 0) == 0) {
+            driver.type(*form, af::Name, line.substr(5));
+            driver.press(*form, af::Save);
+        } else {
+            driver.press(*form, af::Cancel);
+        }
+        driver.runUntil([&] { return done; });
+    }
+    for (const ui::DialogRequest& box : responder.asked())
+        std::printf("box %s: %s\n", box.caption.c_str(), box.text.c_str());
+    return said("ended", response);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "enter-address") == 0)
+        return enterAddress();
     runtime::ThreadData data;
     runtime::ScopedThreadData use(data);
     long long address = 0;
@@ -155,6 +262,15 @@ int main(int argc, char** argv)
         return holdAddress(address);
     if (argc == 4 && std::strcmp(argv[1], "delete-phone") == 0 && number(argv[2], address))
         return deletePhone(address, argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "rename-lookup") == 0)
+        return changeLookup(argv[2], argv[3], "renamed", [&](core::TableId table, st::FieldBase& field) {
+            field.setValue(std::string(argv[4]));
+            return core::UpdateRelated(table, 0) == core::UpdateWritten ? 0 : st::ERRORCODE();
+        });
+    if (argc == 4 && std::strcmp(argv[1], "delete-lookup") == 0)
+        return changeLookup(argv[2], argv[3], "deleted", [](core::TableId table, st::FieldBase&) {
+            return core::DeleteRelated(table) == core::ActionDone ? 0 : st::ERRORCODE();
+        });
     if (argc == 4 && number(argv[1], address) && number(argv[3], delay) && delay >= 0)
         return renameLocked(address, argv[2], delay);
     return usage(argv[0]);

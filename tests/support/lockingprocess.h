@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,6 +19,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "childprocess.h"
 
 namespace testsupport {
 
@@ -76,15 +77,8 @@ public:
         int ready[2];
         if (pipe(ready) != 0)
             return;
-        const pid_t parent = getpid();
-        pid_ = fork();
+        pid_ = forkBoundChild();
         if (pid_ == 0) {
-            // Only async-signal-safe calls from here on. The child must never
-            // outlive the test process, whatever way that ends: a paused orphan
-            // would keep the test runner's output pipe open for ever.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit(0);
             char ok = 1;
             for (std::size_t i = 0; i < locks.size(); ++i)
                 if ((fds[i] = takeLock(locks[i])) < 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <map>
+#include <utility>
 
 #include "core/integrity.h"
 #include "core/openchecked.h"
@@ -73,6 +74,15 @@ public:
             if (SameLookupValue(entries[i].front(), value))
                 return int(i) + 1;
         return 0;
+    }
+    // Values a save found gone from the lookup table: looked up again at
+    // every save, though the list no longer offers them.
+    std::vector<std::string> gone;
+    // Whether `value` came from the lookup table: listed, or found gone.
+    bool lookedUp(std::string_view value) const
+    {
+        return find(value) != 0
+               || std::any_of(gone.begin(), gone.end(), [&](const std::string& g) { return SameLookupValue(g, value); });
     }
 };
 
@@ -211,6 +221,11 @@ void RecordForm::run(const std::function<void(RecordForm&)>& formEvent)
         acquired_.push_back(id);
         st::BIND(tables().record(id));
     }
+    // The owner's table takes part in the transaction that adds the record.
+    if (decl_.ownerTable && std::find(wanted.begin(), wanted.end(), *decl_.ownerTable) == wanted.end()) {
+        AcquireTable(*decl_.ownerTable);
+        acquired_.push_back(*decl_.ownerTable);
+    }
     if (decl_.opening)
         decl_.opening(*this);
     CaptureOldKey(decl_.table);
@@ -247,6 +262,11 @@ void RecordForm::run(const std::function<void(RecordForm&)>& formEvent)
 
     while (p.accept())
         handle(formEvent);
+    // Saved or given up (and then deleted): no longer being entered.
+    if (markedEntering_) {
+        file().lockFile().unlock(st::LockFile::kEnteringBase + markedEntering_);
+        markedEntering_ = 0;
+    }
     if (holdingPrimed_) {
         file().release();
         holdingPrimed_ = false;
@@ -427,8 +447,7 @@ void RecordForm::TakeFocusedInput()
 void RecordForm::stayInForm()
 {
     procedure_->RedisplayWindow();
-    if (decl_.firstControl)
-        window().select(decl_.firstControl);
+    selectField(decl_.firstControl);
 }
 
 void RecordForm::setWaitCursor(bool wait)
@@ -471,19 +490,31 @@ void RecordForm::savePath()
 
 void RecordForm::saveInsert()
 {
-    if (decl_.ownerStored && !decl_.ownerStored()) {
-        closeForm();
-        return;
-    }
-    const int code = decl_.numberField.empty() ? file().add() : file().put();
-    if (code == st::NoError && decl_.ownerStored && !decl_.ownerStored()) {
-        // The owner went between the question and the add: its delete took
-        // the entries it found, not this one, which goes again. A delete
-        // after this question takes it with the others.
-        if (file().del() != st::NoError)
-            ShowStockMessage0(14);
-        closeForm();
-        return;
+    // An auto-numbered record was added, its owner asked, when the form opened.
+    const bool numbered = !decl_.numberField.empty();
+    const bool askOwner = !numbered && decl_.ownerRefusal;
+    const auto write = [&] { return numbered ? file().put() : file().add(); };
+    int code = st::NoError;
+    if (!askOwner && !looksUpValues()) {
+        code = write();
+    } else {
+        std::vector<st::TableFile*> files{&file()};
+        if (askOwner && decl_.ownerTable)
+            files.push_back(&tables().file(*decl_.ownerTable));
+        code = st::LOGOUT(TransactionWaitSeconds, files);
+        if (code == st::NoError) {
+            if (!writeAllowed(askOwner)) {
+                st::ROLLBACK();
+                if (tellRefusal())
+                    closeForm();
+                return;
+            }
+            code = write();
+            if (code == st::NoError)
+                code = st::COMMIT();
+        }
+        if (code != st::NoError)
+            KeepLastError(); // for the message, after rolling back what was done
     }
     if (code == st::NoError) {
         takeStoredRecord();
@@ -492,20 +523,22 @@ void RecordForm::saveInsert()
         return;
     }
     if (code == st::CreatesDuplicateKey && !decl_.uniqueKeys.empty()) {
+        // The field whose value another record has: its tab comes forward.
+        int field = decl_.firstControl;
         for (const UniqueKeyDecl& unique : decl_.uniqueKeys) {
             const st::Key* key = record().findKey(unique.key);
             if (key && file().duplicate(*key)) {
                 ShowStockMessage1(24, unique.name);
+                field = keyControl(*key);
                 break;
             }
         }
-        if (decl_.firstControl)
-            window().select(decl_.firstControl);
+        keptError() = {}; // shown with message 24, or no message at all
+        selectField(field);
         return;
     }
     ShowStockMessage0(14);
-    if (decl_.firstControl)
-        window().select(decl_.firstControl);
+    selectField(decl_.firstControl);
 }
 
 void RecordForm::saveChange()
@@ -514,7 +547,9 @@ void RecordForm::saveChange()
         [this] {
             if (!recordChanged())
                 return std::int32_t(UpdateWritten);
-            const std::int32_t result = UpdateRelated(decl_.table, 1);
+            const std::int32_t result = looksUpValues()
+                                            ? UpdateRelated(decl_.table, 1, [this] { return writeAllowed(false); })
+                                            : UpdateRelated(decl_.table, 1);
             // Written, or re-read as the other station left it.
             if (result == UpdateWritten || result == UpdateChangedElsewhere)
                 takeStoredRecord();
@@ -545,6 +580,10 @@ void RecordForm::writeUntilDone(const std::function<std::int32_t()>& write, int 
             // The window now shows the other station's record; the user's
             // own values wait in the history copy.
             stayInForm();
+            return;
+        }
+        if (result == UpdateRefused) {
+            tellRefusal();
             return;
         }
         const std::int32_t answer = ShowStockMessage0(retryMessage);
@@ -597,27 +636,20 @@ void RecordForm::PrimeAutoNumber()
         return;
     int attempts = 0;
     for (;;) {
-        file().set(*key);
-        const int read = file().previous();
-        if (read != st::NoError && read != st::RecordNotAvailable) {
+        bool readFailed = false;
+        if (addNextNumber(*number, *key, readFailed) == st::NoError) {
+            takeStoredRecord();
+            return;
+        }
+        if (readFailed) {
             ShowStockMessage1(35, tableLabel(decl_.table));
             // The window opens and closes at once; nothing was added.
             closeAtOpen_ = true;
             return;
         }
-        const double next = read == st::RecordNotAvailable ? 1 : runtime::valueToNumber(number->value()) + 1;
-        restoreSavedRecord();
-        number->setValue(std::int64_t(next));
-        takeSavedRecord();
-        if (file().add() == st::NoError) {
-            primedPointer_ = file().pointer();
-            // Held while the form is open, as a change holds its record:
-            // another station must neither change nor delete the record this
-            // form still fills, or the entries added to it meanwhile would be
-            // left to the next record that takes its number.
-            file().hold(0);
-            holdingPrimed_ = file().get(primedPointer_) == st::NoError;
-            takeStoredRecord();
+        if (refusal_) {
+            tellRefusal();
+            procedure_->LocalResponse = RequestCancelled;
             return;
         }
         if (++attempts < 3)
@@ -629,6 +661,185 @@ void RecordForm::PrimeAutoNumber()
         procedure_->LocalResponse = RequestCancelled;
         return;
     }
+}
+
+int RecordForm::addNextNumber(st::FieldBase& number, const st::Key& key, bool& readFailed)
+{
+    // One transaction: no other station sees the new record before it is
+    // held and marked as being entered, and none takes its owner away
+    // between the owner's answer and the add.
+    refusal_.reset();
+    std::vector<st::TableFile*> files{&file()};
+    if (decl_.ownerTable)
+        files.push_back(&tables().file(*decl_.ownerTable));
+    if (st::LOGOUT(TransactionWaitSeconds, files) != st::NoError) {
+        KeepLastError();
+        return st::ERRORCODE();
+    }
+    const auto failed = [] {
+        const int code = st::ERRORCODE();
+        KeepLastError(); // for the message, after rolling back
+        return code;
+    };
+    file().set(key);
+    const int read = file().previous();
+    if (read != st::NoError && read != st::RecordNotAvailable) {
+        readFailed = true;
+        return failed();
+    }
+    const double next = read == st::RecordNotAvailable ? 1 : runtime::valueToNumber(number.value()) + 1;
+    restoreSavedRecord();
+    number.setValue(std::int64_t(next));
+    takeSavedRecord();
+    if (decl_.ownerRefusal && (refusal_ = decl_.ownerRefusal())) {
+        st::ROLLBACK();
+        return st::RecordNotAvailable;
+    }
+    if (file().add() != st::NoError)
+        return failed();
+    const std::int64_t added = file().pointer();
+    // Held while the form is open, as a change holds its record: another
+    // station must neither change nor delete the record this form still
+    // fills, or the entries added to it meanwhile would be left to the next
+    // record that takes its number. The mark tells the stations that would
+    // add such entries.
+    file().hold(0);
+    const bool held = file().get(added) == st::NoError;
+    const bool marked = file().lockFile().tryLock(st::LockFile::kEnteringBase + added, true);
+    if (st::COMMIT() != st::NoError) {
+        const int code = failed();
+        if (marked)
+            file().lockFile().unlock(st::LockFile::kEnteringBase + added);
+        file().release();
+        return code;
+    }
+    primedPointer_ = added;
+    holdingPrimed_ = held;
+    markedEntering_ = marked ? added : 0;
+    return st::NoError;
+}
+
+bool RecordForm::writeAllowed(bool askOwner)
+{
+    refusal_.reset();
+    goneList_ = unreadList_ = NoDropList;
+    if (askOwner && decl_.ownerRefusal && (refusal_ = decl_.ownerRefusal()))
+        return false;
+    Tables& t = tables();
+    for (std::size_t i = 0; i < decl_.dropLists.size(); ++i) {
+        const DropListDecl& drop = decl_.dropLists[i];
+        const std::string value = withoutTrailingBlanks(runtime::valueToText(drop.formField.get()));
+        // A value the user typed and the lookup form was refused is stored
+        // as typed, as at field entry; one taken from the table must still be there.
+        if (!drop.addForm || value.empty() || !dropQueues_[i]->lookedUp(value))
+            continue;
+        Record& lookup = t.record(drop.lookup);
+        st::FieldBase* field = lookup.findField(drop.field);
+        // The list's own order, or (a list read in file order) a key on its field alone.
+        const st::Key* key = drop.key.empty() ? nullptr : lookup.findKey(drop.key);
+        for (const st::Key* candidate : lookup.keys())
+            if (!key && candidate->fields().size() == 1 && candidate->fields().front() == field)
+                key = candidate;
+        assert(field && key && "a drop list with a lookup form can read its table by a key on its field");
+        if (!field || !key)
+            continue;
+        const std::vector<Value> kept = fieldValues(lookup.fields());
+        field->setValue(value);
+        const int read = t.file(drop.lookup).get(*key);
+        const std::string stored = withoutTrailingBlanks(runtime::valueToText(field->value()));
+        setFieldValues(lookup.fields(), kept);
+        if (read == st::NoError) {
+            // As at field entry: the value as the table holds it.
+            if (stored != value)
+                drop.formField.set(stored);
+            continue;
+        }
+        if (read == st::RecordNotAvailable) {
+            goneList_ = i;
+        } else {
+            keptError() = errorToKeep(); // for the message, once the transaction is rolled back
+            unreadList_ = i;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool RecordForm::tellRefusal()
+{
+    if (refusal_) {
+        ui::MESSAGE(refusal_->message, refusal_->caption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+        refusal_.reset();
+        return true;
+    }
+    if (unreadList_ != NoDropList) {
+        const DropListDecl& drop = decl_.dropLists[std::exchange(unreadList_, NoDropList)];
+        ShowStockMessage1(35, tableLabel(drop.lookup));
+        selectField(drop.control);
+        return false;
+    }
+    if (goneList_ == NoDropList)
+        return false;
+    // Another station renamed or deleted the value since the list offered
+    // it: the list as the table holds it now, and the value handled as one
+    // typed that the list lacks.
+    const std::size_t index = std::exchange(goneList_, NoDropList);
+    const DropListDecl& drop = decl_.dropLists[index];
+    DropQueue& queue = *dropQueues_[index];
+    const std::string value = withoutTrailingBlanks(runtime::valueToText(drop.formField.get()));
+    if (std::none_of(queue.gone.begin(), queue.gone.end(), [&](const std::string& g) { return SameLookupValue(g, value); }))
+        queue.gone.push_back(value);
+    LoadDropQueue(index);
+    if (closedByForm_)
+        return false;
+    selectField(drop.control);
+    DropListAccepted(index);
+    return false;
+}
+
+void RecordForm::selectField(int control)
+{
+    if (control == 0)
+        return;
+    ui::Window& w = window();
+    // Outermost tab first; each sheet turned reports it as a click on its tab would.
+    std::vector<const ui::Control*> tabs;
+    const ui::Control* c = w.control(control);
+    for (std::size_t steps = 0; c && steps < w.controls().size(); ++steps) {
+        const ui::Control* parent = c->decl().parent != c->number() ? w.control(c->decl().parent) : nullptr;
+        if (parent && parent->kind() == ui::ControlKind::Tab)
+            tabs.push_back(parent);
+        c = parent;
+    }
+    for (auto tab = tabs.rbegin(); tab != tabs.rend(); ++tab) {
+        const int sheet = (*tab)->decl().parent;
+        if (runtime::valueToNumber(w.property(sheet, ui::Property::Selected)) == (*tab)->number())
+            continue;
+        w.setProperty(sheet, ui::Property::Selected, std::int64_t((*tab)->number()));
+        w.post(ui::EVENT::TabChanging, sheet);
+        w.post(ui::EVENT::NewSelection, sheet);
+    }
+    w.select(control);
+}
+
+bool RecordForm::looksUpValues() const
+{
+    return std::any_of(decl_.dropLists.begin(), decl_.dropLists.end(),
+                       [](const DropListDecl& drop) { return bool(drop.addForm); });
+}
+
+int RecordForm::keyControl(const st::Key& key) const
+{
+    for (const DataControlDecl& data : decl_.dataControls)
+        if (!data.field.empty() && !key.fields().empty() && record().findField(data.field) == key.fields().front())
+            return data.control;
+    return decl_.firstControl;
+}
+
+bool BeingEnteredElsewhere(TableId table, std::int64_t record)
+{
+    return record > 0
+           && tables().file(table).lockFile().lockedByOther(st::LockFile::kEnteringBase + record, false);
 }
 
 void RecordForm::DropPrimedRecord()
@@ -750,7 +961,7 @@ void RecordForm::DropListAccepted(std::size_t index)
         LoadDropQueue(index);
         window().post(ui::EVENT::Accepted, drop.control);
     } else {
-        window().select(drop.control);
+        selectField(drop.control);
     }
 }
 

@@ -30,10 +30,15 @@
 //    insert completed, however the form closes.
 //  - The history copy of a form exists once per process and is shared by all
 //    runtime threads; it is blank until the form's first save anywhere.
+//  - A record added for an auto-numbered insert is held, and marked as still
+//    being entered, from the transaction that adds it until the form ends.
+//  - A value a drop list took from its lookup table is stored only while the
+//    table still has it: the save looks it up inside its own transaction.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +71,12 @@ struct RequiredFieldDecl {
     std::string message;
 };
 
+// Why a record cannot be written now, as the user is told.
+struct Refusal {
+    std::string message;
+    std::string caption;
+};
+
 // A data control and the field of the form's table it edits (for the history key).
 struct DataControlDecl {
     int control = 0;
@@ -92,6 +103,13 @@ struct DropListDecl {
     // The editable combo's lookup form: a value typed into the combo that the
     // list lacks is offered to it for an insert with the lookup's `field`
     // set; once stored it is listed and selected. Empty: no such form.
+    // A list with a lookup form holds looked-up values: one the list offered
+    // is looked up again when the record is saved, and one its table no
+    // longer has (another station renamed or deleted it) is not stored but
+    // offered to the lookup form, as a typed value would be. That check is
+    // ordered against renames and deletes by the save's transaction over
+    // the form's table, which every rename or delete of a lookup value
+    // rewrites in its own transaction.
     std::function<void()> addForm;
 };
 
@@ -120,11 +138,15 @@ struct RecordFormDecl {
     // At EVENT:Completed, before the history copy and any write, whatever
     // the request (audit stamps).
     std::function<void()> beforeSave;
-    // A new record that belongs to another (an address's entry): asked
-    // right before the record is added, and again right after. False: the
-    // owner is gone, nothing is written (or the record added goes again)
-    // and the form closes as cancelled.
-    std::function<bool()> ownerStored;
+    // A new record that belongs to another (an address's entry): the
+    // owner's table, and why the owner cannot take the record now (nothing:
+    // it can). Asked inside the transaction that adds the record, which
+    // takes in the owner's table: no station can delete the owner between
+    // the question and the add. Auto-numbered forms add their record, and
+    // ask, before the window opens. Refused: nothing is written, the form
+    // shows the refusal and ends as cancelled.
+    std::optional<TableId> ownerTable;
+    std::function<std::optional<Refusal>()> ownerRefusal;
     // Forms that edit a record of their own choosing (the owner form) read
     // it here: the tables are open, the request may still be changed, and
     // the saved copy and the old key are taken afterwards.
@@ -213,8 +235,26 @@ public:
 
 private:
     class DropQueue;
+    static constexpr std::size_t NoDropList = std::size_t(-1);
     Record& record() const;
     runtime::storage::TableFile& file() const;
+    // One attempt of PrimeAutoNumber at the next number: 0 added, held and
+    // marked; a refusal of the owner (refusal_ set) or an error of the
+    // read (readFailed), the transaction or the add otherwise.
+    int addNextNumber(runtime::storage::FieldBase& number, const runtime::storage::Key& key, bool& readFailed);
+    // Inside a save's transaction: whether the owner takes a new record
+    // (`askOwner`) and every looked-up value is still in its table. False
+    // leaves refusal_, goneList_ or unreadList_ set for tellRefusal.
+    bool writeAllowed(bool askOwner);
+    // Once the transaction is rolled back: tells the user why the write was
+    // refused. True when the form is to end (the owner refused it).
+    bool tellRefusal();
+    // Selects a field of the form, its tabs brought forward first.
+    void selectField(int control);
+    // Whether a drop list holds looked-up values, which a save looks up again.
+    bool looksUpValues() const;
+    // The data control that edits the first field of `key`; the first field of the form when none does.
+    int keyControl(const runtime::storage::Key& key) const;
     void takeSavedRecord();
     void takeStoredRecord();
     // Fields that differ from `before` now count as read and as saved.
@@ -260,6 +300,10 @@ private:
     std::vector<runtime::Value> shownMemo_;
     std::int64_t primedPointer_ = 0; // the record PrimeAutoNumber added; 0 none
     bool holdingPrimed_ = false; // this form holds the record PrimeAutoNumber added
+    std::int64_t markedEntering_ = 0; // the record this form marks as being entered; 0 none
+    std::optional<Refusal> refusal_;  // the owner's refusal of the last save or add
+    std::size_t goneList_ = NoDropList; // the drop list whose value its table no longer has
+    std::size_t unreadList_ = NoDropList; // the drop list whose table could not be read
     bool closeAtOpen_ = false;
     bool givenUp_ = false;
 };
@@ -267,6 +311,11 @@ private:
 // The process-wide copy of a form's record as it was last submitted, field
 // by field (memos are not kept); blank before the form's first save.
 std::vector<runtime::Value>& HistoryRecord(const std::string& form, const Record& record);
+
+// Whether record `record` of `table` is still being entered by a form of
+// another station or runtime thread (added when that form opened, neither
+// saved nor given up yet).
+bool BeingEnteredElsewhere(TableId table, std::int64_t record);
 
 // Whether two texts name the same lookup value: equal as the lookup keys
 // compare them (German, letter case ignored, trailing blanks ignored).

@@ -3,7 +3,8 @@
 //
 // The sidecar "<table file>.lock" lies next to the table. Byte 0 is the lock
 // of the whole file (LOCK), byte n the hold of record n (HOLD); a few bytes
-// far above any record number carry the share modes of OPEN. The locks are
+// far above any record number carry the share modes of OPEN, and byte
+// kEnteringBase + n marks record n as still being entered. The locks are
 // open-file-description locks: each LockFile object is its own owner, so two
 // stations of one process exclude each other just as two processes do, and
 // the kernel drops them when the process dies. The SQLite file itself is
@@ -24,6 +25,9 @@ public:
     static constexpr std::int64_t kDeniesWrite = kShareBase + 1;    // opens that deny others writing
     static constexpr std::int64_t kOpened = kShareBase + 2;         // every open
     static constexpr std::int64_t kDeniesAll = kShareBase + 3;      // opens that deny others everything
+    // Record n is still being entered while its byte kEnteringBase + n is
+    // locked: added by a form that has neither saved it nor given it up.
+    static constexpr std::int64_t kEnteringBase = std::int64_t(1) << 61;
 
     LockFile() = default;
     ~LockFile() { close(); }

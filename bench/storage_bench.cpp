@@ -2,7 +2,8 @@
 // query doing the same, on a table of address-like records: a page of 25
 // records forward and backward from a random position, the first and the
 // last page, and locating the first record at or after a typed prefix. Also
-// a LOGOUT commit over ten table files.
+// a LOGOUT commit over ten table files, and what a check of every key would
+// add to opening the table.
 //
 // The table is built once per run in a temporary folder (in one
 // transaction). Its size: --records=N or KORV_BENCH_RECORDS (default
@@ -302,6 +303,46 @@ void LogoutTenTables(benchmark::State& state)
     }
 }
 
+// Opening the table, and opening it with a check that would tell keys which
+// lack entries (reading in their order does not notice; a write that must
+// take out a missing entry meets 46): every key's entries counted against
+// the records its index should hold.
+void OpenTable(benchmark::State& state, bool countKeys)
+{
+    Data& d = data();
+    std::vector<std::pair<std::string, std::string>> keys; // index, its condition
+    {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(d.bare, "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL", -1,
+                           &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+            const auto where = sql.find(" WHERE ");
+            keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                              where == std::string::npos ? std::string() : sql.substr(where));
+        }
+        sqlite3_finalize(stmt);
+    }
+    BenchAddress record;
+    for (auto _ : state) {
+        TableFile file(record);
+        if (file.open() != NoError)
+            state.SkipWithError("OPEN failed");
+        for (std::size_t i = 0; countKeys && i < keys.size(); ++i) {
+            const auto& [index, condition] = keys[i];
+            sqlite3_stmt* entries = d.statement("SELECT count(*) FROM records INDEXED BY \"" + index + "\"" + condition);
+            sqlite3_stmt* records = d.statement("SELECT count(*) FROM records NOT INDEXED" + condition);
+            sqlite3_step(entries);
+            sqlite3_step(records);
+            if (sqlite3_column_int64(entries, 0) != sqlite3_column_int64(records, 0))
+                state.SkipWithError("a key lacks entries");
+            sqlite3_reset(entries);
+            sqlite3_reset(records);
+        }
+        file.close();
+    }
+}
+
 // Prints, after the usual table, the time of each layer benchmark divided by
 // the time of its bare counterpart.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -357,6 +398,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Storage/LocateByPrefix", StorageLocate);
     benchmark::RegisterBenchmark("Bare/LocateByPrefix", BareLocate);
     benchmark::RegisterBenchmark("Logout/TenTables", LogoutTenTables)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Open/Plain", OpenTable, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Open/CountingEveryKey", OpenTable, true)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -20,6 +20,9 @@ namespace of = OwnerForm;
 
 namespace {
 
+// How long making the owner record waits for another station's transaction.
+constexpr double kOwnerWaitSeconds = 2;
+
 ui::WindowDecl ownerWindow()
 {
     Tables& t = tables();
@@ -100,38 +103,22 @@ ui::WindowDecl ownerWindow()
     return w;
 }
 
-// The owner record into the buffer, watched: the first in file order,
-// created on first use.
+// The owner record into the buffer for the form, watched.
 void readOwnerRecord(RecordForm& form)
 {
     // Whatever the caller asked for, the one record is changed.
     form.procedure().LocalRequest = form.procedure().OpeningRequest = ChangeRecord;
-    Tables& t = tables();
-    st::TableFile& file = t.file(TableId::Familie);
-    file.set();
-    file.watch();
-    const int read = file.next();
-    if (read == st::NoError)
-        return;
-    // Only an empty table lacks the record. A read that failed otherwise
-    // must neither make a second owner record nor let the form write its
-    // older buffer over the stored one.
-    if (read != st::RecordNotAvailable) {
+    switch (ReadOwnerRecord()) {
+    case OwnerRead: return;
+    case OwnerReadFailed:
+        // A read that failed must neither make a second owner record nor let
+        // the form write its older buffer over the stored one.
         KeepLastError();
         ShowStockMessage1(35, tableLabel(TableId::Familie));
-        form.GiveUpAtOpen();
-        return;
+        break;
+    default: ui::STOP(st::ERROR()); break;
     }
-    t.FAM.clear();
-    t.FAM.ANREDE = "Herr";
-    t.FAM.EURODM = 1;
-    file.add();
-    file.set();
-    file.watch();
-    if (file.next() != st::NoError) {
-        ui::STOP(st::ERROR());
-        form.GiveUpAtOpen();
-    }
+    form.GiveUpAtOpen();
 }
 
 // Writes the fields once more when the form closes, the one with the focus
@@ -151,7 +138,53 @@ void writeAtClosing(RecordForm& form)
 
 const ui::WindowResource resource("FamilienDaten", [] { return ui::DeclaredWindow{ownerWindow()}; });
 
+// Sets the error a step failed with again after the rollback that ended
+// its transaction (which clears it), so its message can show it.
+int rolledBack(int code)
+{
+    const std::string driverCode = st::FILEERRORCODE(), driverText = st::FILEERROR();
+    st::ROLLBACK();
+    return st::setError(code, driverCode, driverText);
+}
+
 } // namespace
+
+int ReadOwnerRecord()
+{
+    Tables& t = tables();
+    st::TableFile& file = t.file(TableId::Familie);
+    const auto readFirst = [&file] {
+        file.set();
+        file.watch();
+        return file.next();
+    };
+    const int read = readFirst();
+    if (read == st::NoError)
+        return OwnerRead;
+    // Only an empty table lacks the record.
+    if (read != st::RecordNotAvailable)
+        return OwnerReadFailed;
+    // Looked for again and made inside one transaction: of stations that
+    // found the table empty at once, the first makes the record and the
+    // others, waiting for it, find it.
+    if (st::LOGOUT(kOwnerWaitSeconds, {&file}) != st::NoError)
+        return OwnerNotMade;
+    file.set();
+    int code = file.next();
+    if (code == st::RecordNotAvailable) {
+        t.FAM.clear();
+        t.FAM.ANREDE = "Herr";
+        t.FAM.EURODM = 1;
+        code = file.add();
+    }
+    if (code != st::NoError) {
+        rolledBack(code);
+        return OwnerNotMade;
+    }
+    if (st::COMMIT() != st::NoError || readFirst() != st::NoError)
+        return OwnerNotMade;
+    return OwnerRead;
+}
 
 void FamilienDaten()
 {
@@ -176,8 +209,9 @@ void FamilienDaten()
     states.field = "BUNDESLAND";
     states.formField = t.FAM.BUNDESLAND;
     states.blankTakesFirst = true;
-    // The state shown for a blank one is the form's own choice: an untouched
-    // form writes nothing, so another station's form meets no collision.
+    // The state shown for a blank one is what OK stores. A form left
+    // untouched otherwise writes nothing, so another station's form meets
+    // no collision.
     states.takenFirstIsChange = false;
     form.dropLists = {states};
     form.opening = readOwnerRecord;

@@ -8,8 +8,9 @@
 // Sys ID 0), whatever request it was started with; it has no insert or
 // delete path and hands back "cancelled" in every case.
 //
-// OK writes the record when it differs from the one the form opened with. A
-// closing form ("OK", "Abbrechen" or its close box) writes what its fields
+// OK writes the record when it differs from the one the form opened with,
+// the first state it shows for a blank one included: what the form shows is
+// what OK stores. A closing form ("OK", "Abbrechen" or its close box) writes what its fields
 // hold, but only when that differs from the record as the form last read or
 // wrote it: a window closed unchanged never overwrites what another station
 // saved meanwhile, and an edited one that collides with such a change
@@ -50,5 +51,18 @@ inline constexpr int Cancel = 27;
 } // namespace OwnerForm
 
 void FamilienDaten();
+
+// Outcomes of ReadOwnerRecord.
+enum : int {
+    OwnerRead = 0,       // the record is in the buffer
+    OwnerReadFailed = 1, // reading Familie failed: nothing was made
+    OwnerNotMade = 2,    // Familie was empty and making the record failed
+};
+// The owner record into Familie's buffer, watched: the first in file order.
+// An empty table gets it first, inside a transaction that looks for it
+// again, so stations opening the form at once on a new folder make one
+// record between them. Familie must be open. The thread's error tells why a
+// step failed.
+int ReadOwnerRecord();
 
 } // namespace core

@@ -63,6 +63,62 @@ constexpr TableId kRelationOrder[] = {
 
 constexpr std::uint8_t kCollisionMessage38 = 1;
 
+// What a call ends with when a step of it met damaged keys (46): no message
+// of its own, nothing written; the caller offers the rebuild.
+constexpr std::int32_t kKeysDamaged = -46;
+
+// The file whose damaged keys ended the running update or delete, and
+// whether their rebuild was offered in it already: a 46 after that is
+// reported as any other failure.
+struct DamagedKeys {
+    std::string fileName;
+    bool rebuildOffered = true;
+};
+
+DamagedKeys& damagedKeys()
+{
+    return runtime::ThreadData::current().slot<DamagedKeys>();
+}
+
+// KeepLastError for a failed step; true when it met damaged keys whose
+// rebuild is yet to be offered (the caller then ends with kKeysDamaged).
+bool keptForRebuild()
+{
+    DamagedKeys& damaged = damagedKeys();
+    const bool rebuild = st::ERRORCODE() == st::KeyFileMustBeRebuilt && !damaged.rebuildOffered;
+    if (rebuild)
+        damaged.fileName = st::ERRORFILE();
+    KeepLastError();
+    return rebuild;
+}
+
+// Runs an update or delete. When it ended on damaged keys, which reading
+// does not always notice, it offers their rebuild as opening does (No, or a
+// rebuild that fails, ends the program) and then runs once more: a retry
+// without the rebuild could only fail again.
+std::int32_t rebuildingDamagedKeys(const std::function<std::int32_t()>& write)
+{
+    DamagedKeys& damaged = damagedKeys();
+    damaged = DamagedKeys{{}, false};
+    std::int32_t result = write();
+    if (result == kKeysDamaged) {
+        damaged.rebuildOffered = true;
+        Tables& t = tables();
+        // Closed on this thread meanwhile, as a relation file may be, it is
+        // rebuilt all the same.
+        for (int id = 0; id < CountedTableCount; ++id) {
+            TableFile& file = t.file(TableId(id));
+            if (file.name() == damaged.fileName) {
+                RebuildDamagedKeys(file);
+                break;
+            }
+        }
+        result = write();
+    }
+    damaged = DamagedKeys{};
+    return result;
+}
+
 const Member* memberOf(TableId table)
 {
     for (const Member& member : kMembers)
@@ -120,6 +176,21 @@ bool sameValue(const Value& left, const Value& right)
     return runtime::valueToNumber(left) == runtime::valueToNumber(right);
 }
 
+// The fields, then the memos, of a record buffer.
+std::vector<Value> valuesOf(const st::Record& record)
+{
+    std::vector<Value> values;
+    for (const auto* all : {&record.fields(), &record.memos()})
+        for (const FieldBase* field : *all)
+            values.push_back(field->value());
+    return values;
+}
+
+bool sameValues(const std::vector<Value>& left, const std::vector<Value>& right)
+{
+    return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(), sameValue);
+}
+
 // Tells whether two values fall into one run of a key: a key that ignores
 // letter case compares texts with the key columns' own collation, so the run
 // ends exactly where the index's run ends.
@@ -167,10 +238,7 @@ int startTransaction(TableId table, const std::vector<TableId>& relations)
 // back), so it must not be reported as success.
 bool committed()
 {
-    if (st::COMMIT() == st::NoError)
-        return true;
-    KeepLastError();
-    return false;
+    return st::COMMIT() == st::NoError;
 }
 
 // Reads the run of the relation's child key that holds `value` and hands
@@ -192,7 +260,8 @@ std::int32_t walkRun(const Relation& relation, const Value& value, const std::fu
         if (code == st::RecordNotAvailable)
             return ActionDone;
         if (code != st::NoError) {
-            KeepLastError();
+            if (keptForRebuild())
+                return kKeysDamaged;
             ShowStockMessage1(35, label(relation.child));
             return ActionFailed;
         }
@@ -219,7 +288,8 @@ std::int32_t rewriteRun(const Relation& relation, const Value& oldValue, const s
         else
             field.clear();
         if (file.put() != st::NoError) {
-            KeepLastError();
+            if (keptForRebuild())
+                return kKeysDamaged;
             ShowStockMessage1(15, label(relation.child));
             return ActionFailed;
         }
@@ -243,7 +313,8 @@ std::int32_t cascadeDelete(const Relation& relation)
     TableFile& file = tables().file(relation.child);
     return walkRun(relation, parentKey, [&]() -> std::int32_t {
         if (file.del() != st::NoError) {
-            KeepLastError();
+            if (keptForRebuild())
+                return kKeysDamaged;
             ShowStockMessage1(17, label(relation.child));
             return ActionFailed;
         }
@@ -295,7 +366,9 @@ void CaptureOldKey(TableId table)
         }
 }
 
-std::int32_t UpdateRelated(TableId table, std::uint8_t flag, const std::function<bool()>& writeAllowed)
+namespace {
+
+std::int32_t updateRelated(TableId table, std::uint8_t flag, const std::function<bool()>& writeAllowed)
 {
     const Member* member = memberOf(table);
     assert(member && "no update function for this table");
@@ -308,10 +381,11 @@ std::int32_t UpdateRelated(TableId table, std::uint8_t flag, const std::function
 
     openRelationFiles(relations);
     if (startTransaction(table, relations) != st::NoError) {
-        KeepLastError();
-        ShowStockMessage(34, "Update", tableLabel);
+        const bool rebuild = keptForRebuild();
+        if (!rebuild)
+            ShowStockMessage(34, "Update", tableLabel);
         CloseRelationFiles(table);
-        return UpdateFailed;
+        return rebuild ? kKeysDamaged : UpdateFailed;
     }
     if (writeAllowed && !writeAllowed()) {
         st::ROLLBACK();
@@ -326,19 +400,32 @@ std::int32_t UpdateRelated(TableId table, std::uint8_t flag, const std::function
     const std::string SavedRecordPosition = positionKey ? file.position(*positionKey) : file.position();
 
     if (file.put() != st::NoError) {
-        KeepLastError();
+        if (keptForRebuild()) {
+            CloseRelationFiles(table);
+            return kKeysDamaged;
+        }
         if (keptError().KeptErrorCode == st::RecordChangedByAnotherStation) {
+            const st::Record& record = t.record(table);
+            const std::vector<Value> meant = valuesOf(record);
+            file.watch();
+            const int reread = positionKey ? file.reget(*positionKey, SavedRecordPosition)
+                                           : file.reget(SavedRecordPosition);
+            const KeptError rereadError = errorToKeep();
+            // Another station stored exactly what this one meant to: nothing
+            // of either is lost, so there is nothing to tell.
+            if (reread == st::NoError && sameValues(valuesOf(record), meant)) {
+                keptError() = KeptError{};
+                CloseRelationFiles(table);
+                return UpdateWritten;
+            }
             if (flag == kCollisionMessage38)
                 ShowStockMessage0(38);
             else
                 ShowStockMessage1(15, "Record Changed by Another Station");
-            file.watch();
-            const int reread = positionKey ? file.reget(*positionKey, SavedRecordPosition)
-                                           : file.reget(SavedRecordPosition);
             // The form then still shows the user's values, and the next save
             // is measured against the old read again (another 89).
             if (reread != st::NoError) {
-                KeepLastError();
+                keptError() = rereadError;
                 ShowStockMessage1(35, tableLabel);
             }
             CloseRelationFiles(table);
@@ -356,25 +443,27 @@ std::int32_t UpdateRelated(TableId table, std::uint8_t flag, const std::function
             FieldBase& parentField = fieldOf(table, relation.parentField);
             if (sameValue(parentField.value(), oldKeyOf(table).get()))
                 continue;
-            if (cascadeKey(relation) != ActionDone) {
+            if (const std::int32_t result = cascadeKey(relation); result != ActionDone) {
                 st::ROLLBACK();
                 fieldOf(relation.child, relation.childField).setValue(parentField.value());
                 CloseRelationFiles(table);
-                return UpdateFailed;
+                return result == kKeysDamaged ? kKeysDamaged : UpdateFailed;
             }
         }
     }
 
     if (!committed()) {
-        ShowStockMessage1(15, tableLabel);
+        const bool rebuild = keptForRebuild();
+        if (!rebuild)
+            ShowStockMessage1(15, tableLabel);
         CloseRelationFiles(table);
-        return UpdateFailed;
+        return rebuild ? kKeysDamaged : UpdateFailed;
     }
     CloseRelationFiles(table);
     return UpdateWritten;
 }
 
-std::int32_t DeleteRelated(TableId table)
+std::int32_t deleteRelated(TableId table)
 {
     const Member* member = memberOf(table);
     assert(member && member->hasDelete && "no delete function for this table");
@@ -387,22 +476,23 @@ std::int32_t DeleteRelated(TableId table)
     const std::string position = file.position(positionKey);
     const std::vector<TableId> relations = relationTables(table);
 
-    openRelationFiles(relations);
-    if (startTransaction(table, relations) != st::NoError) {
-        KeepLastError();
-        ShowStockMessage(34, "Delete", tableLabel);
+    // Every failure below: its message (none for damaged keys, whose
+    // rebuild the caller offers), the relation files released, nothing written.
+    const auto failed = [&](const std::function<void()>& message) {
+        const bool rebuild = keptForRebuild();
+        if (!rebuild)
+            message();
         CloseRelationFiles(table);
-        return ActionFailed;
-    }
+        return rebuild ? kKeysDamaged : ActionFailed;
+    };
+    openRelationFiles(relations);
+    if (startTransaction(table, relations) != st::NoError)
+        return failed([&] { ShowStockMessage(34, "Delete", tableLabel); });
     // The transaction works on the stored version of the record. When it is
     // gone, the buffer's key may meanwhile name another record whose
     // dependants must not be cleared or deleted.
-    if (file.reget(positionKey, position) != st::NoError) {
-        KeepLastError();
-        ShowStockMessage1(17, tableLabel);
-        CloseRelationFiles(table);
-        return ActionFailed;
-    }
+    if (file.reget(positionKey, position) != st::NoError)
+        return failed([&] { ShowStockMessage1(17, tableLabel); });
 
     for (const Relation& relation : kRelations) {
         if (relation.parent != table || relation.onDelete == OnDelete::Keep)
@@ -411,23 +501,26 @@ std::int32_t DeleteRelated(TableId table)
         if (result != ActionDone) {
             st::ROLLBACK();
             CloseRelationFiles(table);
-            return ActionFailed;
+            return result == kKeysDamaged ? kKeysDamaged : ActionFailed;
         }
     }
 
-    if (file.del() != st::NoError) {
-        KeepLastError();
-        ShowStockMessage1(17, tableLabel);
-        CloseRelationFiles(table);
-        return ActionFailed;
-    }
-    if (!committed()) {
-        ShowStockMessage1(17, tableLabel);
-        CloseRelationFiles(table);
-        return ActionFailed;
-    }
+    if (file.del() != st::NoError || !committed())
+        return failed([&] { ShowStockMessage1(17, tableLabel); });
     CloseRelationFiles(table);
     return ActionDone;
+}
+
+} // namespace
+
+std::int32_t UpdateRelated(TableId table, std::uint8_t flag, const std::function<bool()>& writeAllowed)
+{
+    return rebuildingDamagedKeys([&] { return updateRelated(table, flag, writeAllowed); });
+}
+
+std::int32_t DeleteRelated(TableId table)
+{
+    return rebuildingDamagedKeys([&] { return deleteRelated(table); });
 }
 
 std::int32_t CascadeKey(TableId parent, TableId child)

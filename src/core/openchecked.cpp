@@ -43,8 +43,10 @@ void OpenChecked(st::TableFile& table)
 
     switch (code) {
     case st::FileNotFound:
-        // The fatal messages end the program; the returns only make that plain.
-        if (table.create() != st::NoError) {
+        // Another station that found it missing too may make it first: its
+        // file is opened, never emptied. The fatal messages end the program;
+        // the returns only make that plain.
+        if (table.createIfMissing() != st::NoError) {
             ShowStockMessage1(4, table.name());
             return;
         }

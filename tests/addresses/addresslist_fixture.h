@@ -12,14 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../lookups/lookups_fixture.h"
+#include "../support/damagedkeys.h"
 #include "addresses/addresslist.h"
 #include "addresses/browseadressen.h"
 #include "core/calledwindows.h"
@@ -208,49 +207,10 @@ public:
 
     // Writes garbage over the root page of the index of `key` ("KEYNAME"), as
     // a damaged disk or a write cut short leaves it: the file still opens,
-    // and the first read in that key finds the damage. A new change counter
-    // makes every connection read the file again.
-    static void damageKey(const std::string& key)
-    {
-        std::int64_t root = 0, pageSize = 0;
-        {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open_v2("ADRESSEN.TPS", &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-            const auto number = [db](const std::string& sql) {
-                sqlite3_stmt* statement = nullptr;
-                sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-                const std::int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-                sqlite3_finalize(statement);
-                return value;
-            };
-            root = number("SELECT rootpage FROM sqlite_schema WHERE name = 'key_" + key + "'");
-            pageSize = number("PRAGMA page_size");
-            sqlite3_close(db);
-        }
-        ASSERT_GT(root, 1);
-        std::fstream out("ADRESSEN.TPS", std::ios::in | std::ios::out | std::ios::binary);
-        out.seekp((root - 1) * pageSize);
-        const std::string garbage(std::size_t(pageSize), '\x7f');
-        out.write(garbage.data(), std::streamsize(garbage.size()));
-        out.seekp(24);
-        out.write("\x7f\x7f\x7f\x7f", 4);
-    }
+    // and the first read in that key finds the damage.
+    static void damageKey(const std::string& key) { testsupport::overwriteKeyRoot("ADRESSEN.TPS", key); }
     // What SQLite's own check of the address table says ("ok" when whole).
-    static std::string integrityOfAddresses()
-    {
-        sqlite3* db = nullptr;
-        std::string result;
-        if (sqlite3_open_v2("ADRESSEN.TPS", &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && st::registerKeyCollation(db)) {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                result += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return result;
-    }
+    static std::string integrityOfAddresses() { return testsupport::integrityOf("ADRESSEN.TPS"); }
 
     // ---- Reading the window ------------------------------------------------
     static const ui::ListSource& rows(ui::Window& of)

@@ -536,5 +536,67 @@ TEST_F(ListAndForm, MarksOfAddressesDeletedInTheFormAreRemovedByRemovingAllEvenF
     EXPECT_EQ(program.boxes().back(), "DatenExport: Keine Datensätze markiert");
 }
 
+// The town key damaged so that reading does not notice (its order finds one
+// address of all): a change of a town or a delete in the form meets the
+// damage. It offers the rebuild that opening offers, and once the key is
+// rebuilt the write goes through, with no retry question that could only
+// fail again.
+TEST_F(ListAndForm, AKeyDamagedUnnoticedByReadingIsRebuiltWhenAChangeOrDeleteMeetsIt)
+{
+    open();
+    // Addresses with a town, as the town order finds them.
+    const auto inTownOrder = [] {
+        runtime::ThreadData reader;
+        runtime::ScopedThreadData use(reader);
+        st::TableFile& file = st::tableFor<core::Adressen>();
+        int found = 0;
+        if (file.open(core::SharedOpenMode) == 0) {
+            file.set(file.record<core::Adressen>().KEYORT);
+            while (file.next() == 0)
+                ++found;
+            file.close();
+        }
+        return found;
+    };
+    const int towns = inTownOrder();
+    const struct {
+        const char* how;
+        const char* typed;
+        int number;
+        bool remove;
+    } cases[] = {
+        {"a town changed", "meie", 12, false},
+        {"an address deleted", "hoff", 21, true},
+    };
+    int removed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        testsupport::dropKeyEntries("ADRESSEN.TPS", "KEYORT");
+        ASSERT_EQ(inTownOrder(), 1) << "reading does not notice";
+        post(ui::EVENT::ScrollTop, w::List);
+        typeLetters(c.typed);
+        ASSERT_EQ(selectedNumber(), c.number);
+        press(c.remove ? w::Delete : w::Change);
+        ui::Window* shownForm = form();
+        ASSERT_NE(shownForm, nullptr) << ::testing::PrintToString(program.boxes());
+        if (!c.remove)
+            type(*shownForm, af::Ort, "Kassel");
+        const std::size_t earlier = program.boxes().size();
+        press(af::Save, shownForm);
+        EXPECT_EQ(form(), nullptr) << "the form closes";
+        const std::vector<std::string> boxes = program.boxes();
+        EXPECT_EQ(std::vector<std::string>(boxes.begin() + long(std::min(earlier, boxes.size())), boxes.end()),
+                  std::vector<std::string>{"Invalid Key: ADRESSEN.TPS key file is invalid.  Do you "
+                                           "want to rebuild the key?"});
+        if (c.remove) {
+            EXPECT_TRUE(stored(c.number).empty());
+            ++removed;
+        } else {
+            EXPECT_EQ(stored(c.number)["ORT"], "Kassel");
+        }
+        EXPECT_EQ(inTownOrder(), towns - removed) << "the key is whole again";
+    }
+}
+
 } // namespace
 } // namespace addresstest

@@ -240,6 +240,8 @@ TEST_F(OwnerForms, AnOpeningReadThatFailsMakesNoRecordAndWritesNothing)
     EXPECT_FALSE(halt.halted);
 }
 
+// What the form shows is what OK stores, also the first state it shows for
+// a blank one; "Abbrechen" leaves an untouched record as it was.
 TEST_F(OwnerForms, TheStateListSelectsTheStoredStateOrTakesTheFirstForABlankOne)
 {
     const struct {
@@ -248,14 +250,16 @@ TEST_F(OwnerForms, TheStateListSelectsTheStoredStateOrTakesTheFirstForABlankOne)
         const char* stored; // nullptr: no owner record yet
         int selected;
         const char* shownState;
+        int button;
         const char* storedAfter;
     } cases[] = {
-        // The first state shown for a blank one is no change of the user's.
-        {"no record yet", {"Hessen", "Bayern", "Berlin"}, nullptr, 1, "Bayern", ""},
-        {"blank state", {"Hessen", "Bayern", "Berlin"}, "", 1, "Bayern", ""},
-        {"listed state", {"Hessen", "Bayern", "Berlin"}, "Hessen", 3, "Hessen", "Hessen"},
-        {"state not listed", {"Hessen", "Bayern"}, "Atlantis", 0, "Atlantis", "Atlantis"},
-        {"no states at all", {}, "Hessen", 0, "Hessen", "Hessen"},
+        {"no record yet, Abbrechen", {"Hessen", "Bayern", "Berlin"}, nullptr, 1, "Bayern", of::Cancel, ""},
+        {"no record yet, OK", {"Hessen", "Bayern", "Berlin"}, nullptr, 1, "Bayern", of::Ok, "Bayern"},
+        {"blank state, Abbrechen", {"Hessen", "Bayern", "Berlin"}, "", 1, "Bayern", of::Cancel, ""},
+        {"blank state, OK", {"Hessen", "Bayern", "Berlin"}, "", 1, "Bayern", of::Ok, "Bayern"},
+        {"listed state", {"Hessen", "Bayern", "Berlin"}, "Hessen", 3, "Hessen", of::Ok, "Hessen"},
+        {"state not listed", {"Hessen", "Bayern"}, "Atlantis", 0, "Atlantis", of::Ok, "Atlantis"},
+        {"no states at all", {}, "Hessen", 0, "Hessen", of::Ok, "Hessen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,7 +275,7 @@ TEST_F(OwnerForms, TheStateListSelectsTheStoredStateOrTakesTheFirstForABlankOne)
             EXPECT_EQ(shown(*form.window, of::SysId), "7");
             EXPECT_EQ(shown(*form.window, of::Name), "Wagner");
         }
-        driver.press(*form.window, of::Cancel);
+        driver.press(*form.window, c.button);
         ASSERT_TRUE(finished(form));
         EXPECT_EQ(column(TableId::Familie, "BUNDESLAND"), std::vector<std::string>{c.storedAfter});
     }
@@ -426,10 +430,11 @@ TEST_F(OwnerForms, EveryWayOfLeavingTakesTheFieldThatHasTheFocus)
     EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
 }
 
-// Two stations open the form on a new folder: what neither user changed is
-// never written, so neither meets a collision; a change of one is stored
-// and the other's untouched form leaves it.
-TEST_F(OwnerForms, TwoStationsLeavingUntouchedFormsWriteNothingAndMeetNoCollision)
+// Two stations open the form on a new folder: an untouched form left with
+// "Abbrechen" writes nothing, OK stores the state both forms show, and
+// neither meets a collision (the second OK finds stored what it would
+// store); a change of one is stored and the other's untouched form leaves it.
+TEST_F(OwnerForms, TwoStationsLeavingTheirFormsMeetNoCollisionAndOkStoresTheStateShown)
 {
     const struct {
         const char* what;
@@ -437,11 +442,13 @@ TEST_F(OwnerForms, TwoStationsLeavingUntouchedFormsWriteNothingAndMeetNoCollisio
         int firstButton;
         int secondButton;
         const char* storedName;
+        const char* storedState;
     } cases[] = {
-        {"both Abbrechen", nullptr, of::Cancel, of::Cancel, ""},
-        {"both OK", nullptr, of::Ok, of::Ok, ""},
-        {"the first edits", "Meins", of::Cancel, of::Cancel, "Meins"},
-        {"the first saves an edit", "Meins", of::Ok, of::Cancel, "Meins"},
+        {"both Abbrechen", nullptr, of::Cancel, of::Cancel, "", ""},
+        {"both OK", nullptr, of::Ok, of::Ok, "", "Baden-Württemberg"},
+        {"the second OK", nullptr, of::Cancel, of::Ok, "", "Baden-Württemberg"},
+        {"the first edits", "Meins", of::Cancel, of::Cancel, "Meins", "Baden-Württemberg"},
+        {"the first saves an edit", "Meins", of::Ok, of::Cancel, "Meins", "Baden-Württemberg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -462,8 +469,8 @@ TEST_F(OwnerForms, TwoStationsLeavingUntouchedFormsWriteNothingAndMeetNoCollisio
         click(*second.window, c.secondButton);
         ASSERT_TRUE(finished(second)) << ::testing::PrintToString(boxes());
         EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
-        const std::string state = c.firstTypes ? "Baden-Württemberg" : "";
-        EXPECT_EQ(owners(), std::vector<std::string>{"0|Herr|" + std::string(c.storedName) + "|" + state + "|1"});
+        EXPECT_EQ(owners(), std::vector<std::string>{"0|Herr|" + std::string(c.storedName) + "|"
+                                                     + std::string(c.storedState) + "|1"});
     }
 }
 

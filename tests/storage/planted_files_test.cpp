@@ -387,4 +387,67 @@ TEST_F(PlantedFiles, LeftOverSuperJournalsAreClearedOnlyWhenTheyArePlainAndOurs)
     EXPECT_EQ(snapshot(outside.path), before);
 }
 
+// A commit over several files that ended before it wrote the names of its
+// journals into its super-journal leaves it empty. Such a one goes once no
+// station can need it: when no journal names it (a journal that does is
+// rolled back only while it is there) and no commit on its main file is
+// running (one that is may be about to write the names). Files a station
+// left half made while making a missing table go after a minute.
+TEST_F(PlantedFiles, LeftOversOfEndedStationsGoOnceNobodyCanNeedThem)
+{
+    const std::string live = folder + "/LIVE.TPS";
+    {
+        People p;
+        p.setFileName(live);
+        TableFile file(p);
+        createAndOpen(file);
+        file.close();
+    }
+    // Another station is in the middle of a commit on LIVE.TPS.
+    ChildProcess committing([&](const std::function<void()>& ready) {
+        People p;
+        p.setFileName(live);
+        TableFile file(p);
+        if (file.open() == NoError && file.stream() == NoError)
+            ready();
+        ::pause();
+    });
+    ASSERT_TRUE(committing.waitReady());
+    const std::string emptyStale = table + "-mj00000A9F1", emptyYoung = table + "-mj00000A9F2",
+                      emptyNamed = table + "-mj00000A9F3", emptyOfLive = live + "-mj00000A9F4";
+    const std::string newStale = table + ".new-1f2e-0badcafe", newYoung = table + ".new-1f2f-00c0ffee",
+                      newFolder = table + ".new-1f30-0ddba11";
+    for (const std::string& path : {emptyStale, emptyYoung, emptyNamed, emptyOfLive, newStale, newYoung}) {
+        std::ofstream(path, std::ios::binary) << (path.find(".new-") != std::string::npos ? "half made" : "");
+        makeOld(path);
+    }
+    fs::create_directory(newFolder);
+    makeOld(newFolder);
+    const auto ageBy = [](const std::string& path, int seconds) {
+        timespec times[2];
+        times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - seconds;
+        times[0].tv_nsec = times[1].tv_nsec = 0;
+        ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    };
+    ageBy(emptyYoung, 2);
+    ageBy(newYoung, 30);
+    // A journal of another table that names one of them, as after a crash
+    // of the machine that lost the names written into it.
+    plantJournal(folder + "/OTHER.TPS-journal", emptyNamed);
+
+    const Outcome outcome = bounded(openPeople);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.code, NoError) << outcome.text;
+    for (const std::string& gone : {emptyStale, newStale})
+        EXPECT_FALSE(fs::exists(gone)) << gone;
+    for (const std::string& kept : {emptyYoung, emptyNamed, emptyOfLive, newYoung, newFolder})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+
+    // Once the commit has ended, its empty super-journal is needed by nobody.
+    committing.kill();
+    ASSERT_TRUE(bounded(openPeople).finished);
+    EXPECT_FALSE(fs::exists(emptyOfLive));
+    EXPECT_TRUE(fs::exists(emptyNamed));
+}
+
 } // namespace

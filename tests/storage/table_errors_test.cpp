@@ -10,12 +10,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "../support/damagedkeys.h"
 #include "../support/tempdir.h"
 #include "runtime/storage/collation.h"
+#include "runtime/storage/view.h"
 #include "storage_fixtures.h"
 #include "write_fault.h"
 
@@ -306,19 +309,7 @@ TEST_F(TableErrors, DamagedKeyGives46AndBuildRepairsIt)
     for (int i = 0; i < 400; ++i)
         names.push_back("Name" + std::to_string(1000 + i));
     makeFile(names);
-    std::int64_t root, pageSize;
-    {
-        RawDatabase raw("PEOPLE.TPS");
-        root = raw.number("SELECT rootpage FROM sqlite_schema WHERE name = 'key_KEYNAME'");
-        pageSize = raw.number("PRAGMA page_size");
-    }
-    ASSERT_GT(root, 1);
-    {
-        std::fstream out("PEOPLE.TPS", std::ios::in | std::ios::out | std::ios::binary);
-        out.seekp((root - 1) * pageSize);
-        const std::string garbage(std::size_t(pageSize), '\x7f');
-        out.write(garbage.data(), std::streamsize(garbage.size()));
-    }
+    testsupport::overwriteKeyRoot("PEOPLE.TPS", "KEYNAME");
     ASSERT_EQ(file.open(), NoError);
     file.set(p.KEYNAME);
     EXPECT_EQ(file.next(), KeyFileMustBeRebuilt);
@@ -327,6 +318,100 @@ TEST_F(TableErrors, DamagedKeyGives46AndBuildRepairsIt)
     ASSERT_EQ(file.open(), NoError);
     file.set(p.KEYNAME);
     EXPECT_EQ(readNames(file), names);
+}
+
+// Keys damaged in a way reading does not notice are met by a write (46).
+// BUILD mends them; while another station has the file open it cannot
+// replace the file and rebuilds the keys in place, which that station's
+// connection sees at once. Keys it cannot rebuild in place need the file to
+// itself (32 until the other station has gone).
+TEST_F(TableErrors, KeysMetDamagedByAWriteAreRebuiltAlsoWhileAnotherStationHasTheFileOpen)
+{
+    const std::vector<std::string> names = {"Anna", "Berta", "Clara", "Dora", "Emma"};
+    const struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool otherStation;
+        int whileOpen; // BUILD while the other station has the file open
+    } cases[] = {
+        {"entries missing, alone", [] { testsupport::dropKeyEntries("PEOPLE.TPS", "KEYNAME"); }, false, NoError},
+        {"entries missing, another station reading", [] { testsupport::dropKeyEntries("PEOPLE.TPS", "KEYNAME"); }, true, NoError},
+        {"a key missing, another station reading",
+         [] { RawDatabase("PEOPLE.TPS").exec("DROP INDEX key_KEYNAME"); }, true, FileIsAlreadyLocked},
+        {"keys of another collator, another station reading",
+         [] { RawDatabase("PEOPLE.TPS").exec("PRAGMA user_version = 12345"); }, true, FileIsAlreadyLocked},
+        {"a key page overwritten, another station reading", [] { testsupport::overwriteKeyRoot("PEOPLE.TPS", "KEYNAME"); }, true,
+         FileIsAlreadyLocked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(TableFile::remove("PEOPLE.TPS"), FileIsAlreadyLocked);
+        makeFile(names);
+        Workstation other;
+        if (c.otherStation)
+            ASSERT_EQ(other([](TableFile& f, People&) { return f.open(); }), NoError);
+        c.damage();
+        if (c.whileOpen == NoError) {
+            ASSERT_EQ(file.open(), NoError);
+            file.set(p.KEYNAME);
+            EXPECT_EQ(readNames(file), std::vector<std::string>{"Anna"}) << "reading does not notice";
+            p.NR = 4;
+            ASSERT_EQ(file.get(p.KEYNR), NoError);
+            p.NAME = "Doris";
+            EXPECT_EQ(file.put(), KeyFileMustBeRebuilt);
+            EXPECT_EQ(file.del(), KeyFileMustBeRebuilt);
+        }
+        EXPECT_EQ(file.build(), c.whileOpen) << FILEERROR();
+        if (c.whileOpen != NoError) {
+            other([](TableFile& f, People&) { return f.close(); });
+            ASSERT_EQ(file.build(), NoError) << FILEERROR();
+            ASSERT_EQ(file.open(), NoError);
+            p.NR = 4;
+            ASSERT_EQ(file.get(p.KEYNR), NoError);
+            p.NAME = "Doris";
+        }
+        // The write goes through now, and every station reads all in order.
+        EXPECT_EQ(file.put(), NoError) << FILEERROR();
+        file.set(p.KEYNAME);
+        EXPECT_EQ(readNames(file), (std::vector<std::string>{"Anna", "Berta", "Clara", "Doris", "Emma"}));
+        if (c.otherStation && c.whileOpen == NoError)
+            EXPECT_EQ(other([](TableFile& f, People& q) {
+                          f.set(q.KEYNAME);
+                          return readNames(f);
+                      }),
+                      (std::vector<std::string>{"Anna", "Berta", "Clara", "Doris", "Emma"}));
+        other([](TableFile& f, People&) { return f.close(); });
+        file.close();
+    }
+}
+
+// A view of the station open while BUILD replaces the file reads on where
+// it stood, on the new file.
+TEST_F(TableErrors, AViewOpenWhileBuildReplacesTheFileReadsOnOnTheNewOne)
+{
+    makeFile({"Anna", "Berta", "Clara", "Dora"});
+    ASSERT_EQ(file.open(), NoError);
+    file.set(p.KEYNAME);
+    View view(file);
+    ASSERT_EQ(view.open(), NoError);
+    ASSERT_EQ(view.next(), NoError);
+    EXPECT_EQ(p.NAME.get(), "Anna");
+    ASSERT_EQ(view.next(), NoError);
+    const auto inode = [] {
+        struct stat info {};
+        ::stat("PEOPLE.TPS", &info);
+        return info.st_ino;
+    };
+    const auto before = inode();
+    ASSERT_EQ(file.build(), NoError) << FILEERROR();
+    EXPECT_NE(inode(), before) << "the file was replaced";
+    p.NR = 5;
+    p.NAME = "Erna";
+    ASSERT_EQ(file.add(), NoError);
+    std::vector<std::string> rest;
+    while (view.next() == NoError)
+        rest.push_back(p.NAME.get());
+    EXPECT_EQ(rest, (std::vector<std::string>{"Clara", "Dora", "Erna"}));
 }
 
 TEST_F(TableErrors, BuildOfAnOpenTableKeepsItOpen)
@@ -516,7 +601,7 @@ TEST_F(TableErrors, VanishedFolderFailsWritesWith90)
     EXPECT_EQ(file.open(), FileNotFound);
 }
 
-TEST_F(TableErrors, RemoveBuildAndCreateRefuseAFileOthersHaveOpen)
+TEST_F(TableErrors, RemoveAndCreateRefuseAFileOthersHaveOpen)
 {
     makeFile();
     ASSERT_EQ(file.open(), NoError);
@@ -526,10 +611,9 @@ TEST_F(TableErrors, RemoveBuildAndCreateRefuseAFileOthersHaveOpen)
         runtime::ScopedThreadData use(other);
         EXPECT_EQ(TableFile::remove("PEOPLE.TPS"), FileIsAlreadyLocked);
         EXPECT_EQ(ERROR(), "File Is Already Locked");
-        // Nor rebuilt, nor created anew.
+        // Nor created anew.
         People q;
         TableFile same(q);
-        EXPECT_EQ(same.build(), FileIsAlreadyLocked);
         EXPECT_EQ(same.create(), FileIsAlreadyLocked);
     }
     file.close();

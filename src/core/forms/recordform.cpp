@@ -179,8 +179,6 @@ void RecordForm::keepAsUnchanged(const std::vector<Value>& before)
     for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
         if (now[i] == before[i])
             continue;
-        if (i < savedRecord_.size() && savedRecord_[i] == before[i])
-            savedRecord_[i] = now[i];
         if (i < storedRecord_.size() && storedRecord_[i] == before[i])
             storedRecord_[i] = now[i];
     }

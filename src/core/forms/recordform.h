@@ -96,9 +96,10 @@ struct DropListDecl {
     std::vector<std::string> moreFields; // further columns each entry shows after `field`
     bool sorted = false;          // sort the entries after a read in key order as well
     bool blankTakesFirst = false; // a blank field takes the first entry, which is selected
-    // That first entry counts as the user's change (saved and written with
-    // the record); false: the form took it by itself, so it goes into the
-    // file only together with a change of the user's.
+    // That first entry counts as the user's change, for the save and for a
+    // form that writes when it closes; false: the save stores it (the form
+    // shows it), but a form left otherwise writes it only together with a
+    // change of the user's.
     bool takenFirstIsChange = true;
     // The editable combo's lookup form: a value typed into the combo that the
     // list lacks is offered to it for an insert with the lookup's `field`
@@ -258,6 +259,8 @@ private:
     void takeSavedRecord();
     void takeStoredRecord();
     // Fields that differ from `before` now count as read and as saved.
+    // Fields changed since `before` count as read, not as changed, for a
+    // form that writes when it closes (RecordChangedSinceRead).
     void keepAsUnchanged(const std::vector<runtime::Value>& before);
     void restoreSavedRecord();
     bool recordChanged() const;

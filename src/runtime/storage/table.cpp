@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "runtime/storage/schema.h"
 #include "runtime/storage/tablefolder.h"
 #include "runtime/storage/transaction_state.h"
+#include "runtime/storage/view.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +84,17 @@ std::int64_t saturatedInteger(double value)
 int refused(const std::string& refusal)
 {
     return setError(FileSystemError, std::to_string(SQLITE_CANTOPEN), refusal);
+}
+
+// Syncs a file or a folder to disk; 0 or the system's error number.
+int syncFile(const std::string& path, bool folder)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
 }
 
 } // namespace
@@ -293,7 +306,7 @@ int TableFile::open(int mode)
         return setError(FileNotFound);
     std::error_code ec;
     const std::string path = fs::absolute(record_.fileName(), ec).string();
-    removeStaleSuperJournals(fs::path(path).parent_path().string());
+    removeLeftOverFiles(fs::path(path).parent_path().string());
     if (const std::string refusal = plainFileRefusal(path); !refusal.empty())
         return refused(refusal);
     if (!fs::exists(path, ec))
@@ -415,6 +428,16 @@ int TableFile::close()
 
 int TableFile::create()
 {
+    return create(false);
+}
+
+int TableFile::createIfMissing()
+{
+    return create(true);
+}
+
+int TableFile::create(bool keepExisting)
+{
     ErrorFileScope errorFile(record_.fileName());
     closeQuietly();
     if (record_.fileName().empty())
@@ -423,6 +446,15 @@ int TableFile::create()
     const std::string path = fs::absolute(record_.fileName(), ec).string();
     if (const std::string refusal = plainFileRefusal(path); !refusal.empty())
         return refused(refusal);
+    if (!fs::exists(path, ec)) {
+        switch (makeWhole(path)) {
+        case Made::Made: return setError(NoError);
+        case Made::Failed: return ERRORCODE();
+        case Made::Taken: break; // another station made it meanwhile
+        }
+    }
+    if (keepExisting)
+        return setError(NoError);
     {
         LockFile probe;
         const bool lockable = probe.open(path);
@@ -433,7 +465,7 @@ int TableFile::create()
             return setError(FileIsAlreadyLocked);
     }
     DriverFailure failure;
-    auto db = Database::open(path, Database::Access::Create, kBusyMilliseconds, &failure);
+    auto db = Database::open(path, Database::Access::ReadWrite, kBusyMilliseconds, &failure);
     if (!db)
         return failed(failure);
     if (db->exec("BEGIN IMMEDIATE") != SQLITE_OK)
@@ -473,6 +505,57 @@ int TableFile::create()
     return setError(NoError);
 }
 
+TableFile::Made TableFile::makeWhole(const std::string& path)
+{
+    const std::string folder = fs::path(path).parent_path().string();
+    // A station stopped for longer than a made file may lie about loses its
+    // file to the clean-up; it then makes it once more.
+    for (int attempt = 0;; ++attempt) {
+        const std::string made = newTableFileName(path);
+        DriverFailure failure;
+        {
+            auto db = Database::open(made, Database::Access::Create, kBusyMilliseconds, &failure);
+            int rc = db ? SQLITE_OK : SQLITE_CANTOPEN;
+            // Nobody else knows the file yet: no journal to leave behind.
+            if (rc == SQLITE_OK)
+                rc = db->exec("PRAGMA main.journal_mode=OFF");
+            if (rc == SQLITE_OK)
+                rc = db->exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK)
+                rc = createSchema(*db, record_);
+            if (rc == SQLITE_OK)
+                rc = db->exec("COMMIT");
+            if (rc != SQLITE_OK) {
+                if (db)
+                    failure = db->lastFailure();
+                db.reset();
+                ::unlink(made.c_str());
+                failed(failure);
+                return Made::Failed;
+            }
+        }
+        // On disk whole before its name can be seen.
+        int error = syncFile(made, false);
+        if (error == 0) {
+            error = ::link(made.c_str(), path.c_str()) == 0 ? 0 : errno;
+            // Folders that know no hard links may still rename without replacing.
+            if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK)
+                error = ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        }
+        ::unlink(made.c_str());
+        if (error == 0) {
+            syncFile(folder, true);
+            return Made::Made;
+        }
+        if (error == EEXIST)
+            return Made::Taken;
+        if (error == ENOENT && attempt < 2)
+            continue;
+        setError(FileSystemError, std::to_string(error), systemErrorText(error));
+        return Made::Failed;
+    }
+}
+
 int TableFile::build()
 {
     ErrorFileScope errorFile(record_.fileName());
@@ -492,8 +575,9 @@ int TableFile::build()
     LockFile& locks = wasOpen ? locks_ : probe;
     if (!wasOpen && !locks.open(path) && !locks.refusal().empty())
         return refused(locks.refusal());
-    // Rebuilding replaces the file: nobody else may have it open meanwhile.
-    if (locks.isOpen() && (locks.lockedByOther(LockFile::kOpened, true) || !locks.tryLock(LockFile::kWholeFile, true)))
+    // Nobody writes while the keys are rebuilt. Others may go on reading.
+    const bool openElsewhere = locks.isOpen() && locks.lockedByOther(LockFile::kOpened, true);
+    if (locks.isOpen() && !locks.tryLock(LockFile::kWholeFile, true))
         return setError(FileIsAlreadyLocked);
 
     auto finish = [&](int code) {
@@ -512,6 +596,25 @@ int TableFile::build()
             return finish(setError(verified));
         if (verified == FileSystemError)
             return finish(failed(failure));
+        // A file that others have open cannot be replaced: their connections
+        // would go on with the old one. Keys whose pages still hold together
+        // are rebuilt where they are, in one transaction; keys that are
+        // missing, or sorted by another collation (which others may still
+        // write by), or too damaged to be cleared need the file to itself.
+        if (openElsewhere) {
+            if (verified != NoError)
+                return finish(setError(FileIsAlreadyLocked));
+            int rc = db->exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK)
+                rc = db->exec("REINDEX main." + quoteName(kRecordsTable));
+            if (rc == SQLITE_OK)
+                rc = db->exec("COMMIT");
+            if (rc == SQLITE_OK)
+                return finish(setError(NoError));
+            failure = db->lastFailure();
+            db->exec("ROLLBACK");
+            return finish((failure.code & 0xff) == SQLITE_CORRUPT ? setError(FileIsAlreadyLocked) : failed(failure));
+        }
     }
 
     // The rows are copied into a fresh file and its keys built anew from
@@ -584,6 +687,9 @@ int TableFile::build()
             return finish(failed(reopenFailure));
         }
         bytes_ = fileSize(path);
+        // The open views of this station read the file that was replaced.
+        for (View* view : std::vector<View*>(views_))
+            view->reconnect();
     }
     if (failure.code != 0)
         return finish(setError(FileSystemError, std::to_string(failure.code), failure.text));
@@ -608,7 +714,7 @@ int TableFile::send(std::string_view option)
         std::from_chars(begin, lower.data() + lower.size(), seconds);
         recoverSeconds_ = std::max(0.0, seconds);
         std::error_code ec;
-        removeStaleSuperJournals(fs::absolute(record_.fileName(), ec).parent_path().string());
+        removeLeftOverFiles(fs::absolute(record_.fileName(), ec).parent_path().string());
     }
     return setError(NoError);
 }

@@ -81,14 +81,26 @@ public:
     int open(int mode = ReadWrite | DenyNone);
     int share(int mode = ReadWrite | DenyNone) { return open(mode); }
     int close();
-    // CREATE empties an existing table file in one transaction; it refuses
-    // (90) a file that is not a database rather than overwrite it.
+    // CREATE: an empty table file. A missing one is made whole under a
+    // temporary name in its folder and linked into place only while the name
+    // is still free, so no station ever opens a file half made. An existing
+    // one (also one another station made meanwhile) is emptied in one
+    // transaction; a file that is not a database is refused (90), never
+    // overwritten.
     int create();
+    // CREATE for a file found missing, as the first user of a table does: a
+    // file another station made meanwhile is left as it is (0), to be opened.
+    int createIfMissing();
     // BUILD copies the rows into a fresh file with every key built anew and
-    // puts it in place of the old one (damaged keys are never read).
+    // puts it in place of the old one (damaged keys are never read); this
+    // station's open views of the table go on on the new file. While other
+    // stations have the file open it cannot be replaced: the keys are then
+    // rebuilt in place, and a file whose keys cannot be (missing ones, another
+    // collation, damage beyond their own pages) answers 32.
     int build();
     // "Recover=n": the next OPEN waits up to n seconds for another station's
-    // whole-file lock to go; stale super-journals in the folder are removed.
+    // whole-file lock to go; what ended stations left in the folder is
+    // removed (removeLeftOverFiles, tablefolder.h).
     int send(std::string_view option);
     static int remove(const std::string& fileName);
 
@@ -178,6 +190,11 @@ private:
         bool built = false;
     };
 
+    enum class Made { Made, Taken, Failed };
+    int create(bool keepExisting);
+    // Makes the missing file `path` whole (see CREATE). Taken: another
+    // station's file has the name now. Failed leaves the error set.
+    Made makeWhole(const std::string& path);
     int failed(const DriverFailure& failure);
     int failed() { return failed(db_->lastFailure()); }
     std::string table() const;
@@ -263,6 +280,7 @@ private:
         std::uint32_t counter = 0;
     } ahead_;
     bool sequential_ = false; // the last read was a NEXT or PREVIOUS: read ahead on the next one
+    std::vector<View*> views_; // open views that read this table, as primary or joined
 };
 
 // The calling thread's table file for record type R, with R's buffer.
@@ -294,10 +312,5 @@ bool transactionActive();
 // then closes every table it still has open, the most recently opened first.
 void closeAllForThread(ThreadData& thread);
 
-// Deletes super-journals in `folder` that a crash during a commit over
-// several files left behind: only one that is older than a few seconds and
-// none of whose journals exists any more (while one does, SQLite needs it to
-// decide whether to roll that journal back).
-void removeStaleSuperJournals(const std::string& folder);
 
 } // namespace runtime::storage

@@ -10,12 +10,16 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "runtime/storage/table.h"
 
@@ -275,51 +279,171 @@ bool isSuperJournalName(const std::string& name)
                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
-void removeStaleSuperJournals(const std::string& folder)
+std::string newTableFileName(const std::string& path)
+{
+    static std::random_device random;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%x-%08x", unsigned(::getpid()), unsigned(random()));
+    return path + std::string(kNewTableFileMark) + suffix;
+}
+
+namespace {
+
+// Whether `name` is one newTableFileName gives: the mark, then hex, "-", hex.
+bool isNewTableFileName(const std::string& name)
+{
+    const auto mark = name.rfind(kNewTableFileMark);
+    if (mark == std::string::npos || mark == 0)
+        return false;
+    const std::string suffix = name.substr(mark + kNewTableFileMark.size());
+    const auto dash = suffix.find('-');
+    const auto hex = [](std::string_view part) {
+        return !part.empty() && part.size() <= 8
+            && std::all_of(part.begin(), part.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    };
+    return dash != std::string::npos && hex(std::string_view(suffix).substr(0, dash))
+        && hex(std::string_view(suffix).substr(dash + 1));
+}
+
+// SQLite ends a journal that took part in a commit over several files with
+// the super-journal's name: 4 bytes of its length, 4 of its checksum and 8
+// of magic follow it. The name a journal ends with, "" when it names none.
+std::string superJournalNamedBy(const std::string& journal)
+{
+    static constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    std::string refusal;
+    const int fd = openPlainFile(journal, O_RDONLY, 0, &refusal);
+    if (fd < 0)
+        return {};
+    std::string name;
+    struct stat info {};
+    unsigned char tail[16];
+    if (::fstat(fd, &info) == 0 && info.st_size >= off_t(sizeof tail)
+        && ::pread(fd, tail, sizeof tail, info.st_size - off_t(sizeof tail)) == ssize_t(sizeof tail)
+        && std::memcmp(tail + 8, kMagic, sizeof kMagic) == 0) {
+        const auto word = [&](int at) {
+            return (std::uint32_t(tail[at]) << 24) | (std::uint32_t(tail[at + 1]) << 16)
+                | (std::uint32_t(tail[at + 2]) << 8) | std::uint32_t(tail[at + 3]);
+        };
+        const std::uint32_t length = word(0);
+        if (length > 0 && length <= PATH_MAX && off_t(length) <= info.st_size - off_t(sizeof tail)) {
+            name.resize(length);
+            if (::pread(fd, name.data(), length, info.st_size - off_t(sizeof tail) - off_t(length)) != ssize_t(length))
+                name.clear();
+            std::uint32_t checksum = word(4);
+            for (char c : name)
+                checksum -= std::uint32_t(static_cast<signed char>(c));
+            if (checksum != 0)
+                name.clear();
+        }
+    }
+    ::close(fd);
+    return name;
+}
+
+// Whether some connection, of this process or another, is writing the
+// database `path`: it then holds SQLite's reserved lock or a stronger one.
+// Asked through SQLite's own descriptor of the file (closing a second one
+// would drop this process's locks on it).
+bool inWriteTransaction(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    confineTableFiles();
+    sqlite3* db = nullptr;
+    bool writing = true; // when it cannot be told, as if it were
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_file* file = nullptr;
+        int reserved = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods
+            && file->pMethods->xCheckReservedLock(file, &reserved) == SQLITE_OK)
+            writing = reserved != 0;
+    }
+    sqlite3_close_v2(db);
+    takeFileRefusal();
+    return writing;
+}
+
+// Reads a super-journal of at most kMaxSuperJournalBytes whole; false when it cannot.
+bool readSuperJournal(const std::string& path, std::string& content)
+{
+    std::string refusal;
+    const int fd = openPlainFile(path, O_RDONLY, 0, &refusal);
+    if (fd < 0)
+        return false;
+    content.assign(kMaxSuperJournalBytes + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+        if (got == content.size())
+            break;
+    }
+    ::close(fd);
+    content.resize(got);
+    return got <= kMaxSuperJournalBytes;
+}
+
+} // namespace
+
+void removeLeftOverFiles(const std::string& folder)
 {
     // Journal names in a super-journal are as SQLite wrote them: with the
     // folder's symbolic links resolved.
     std::error_code ec;
     const std::string resolved = fs::weakly_canonical(folder, ec).string();
+    const auto now = std::chrono::system_clock::now();
+    std::vector<std::string> superJournals, journals;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!isSuperJournalName(name))
-            continue;
         const std::string path = it->path().string();
-        // Only a plain file of a size SQLite writes; anything else under
-        // such a name is left alone, unread.
+        // Only plain files are looked at; anything else under such a name is left alone, unread.
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0
-            || info.st_size > off_t(kMaxSuperJournalBytes))
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        // A young one may belong to a commit that is running right now.
-        const auto written = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
-        if (std::chrono::system_clock::now() - written < std::chrono::seconds(10))
-            continue;
-        std::string refusal;
-        const int fd = openPlainFile(path, O_RDONLY, 0, &refusal);
-        if (fd < 0)
-            continue;
-        std::string content(kMaxSuperJournalBytes + 1, '\0');
-        std::size_t got = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += std::size_t(n);
-            if (got == content.size())
-                break;
+        const auto age = now - std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+        if (isNewTableFileName(name)) {
+            if (age > kStaleNewTableFileAge)
+                ::unlink(path.c_str());
+        } else if (isSuperJournalName(name)) {
+            // A young one may belong to a commit that is running right now,
+            // on a machine whose locks this one cannot see.
+            if (age >= std::chrono::seconds(10) && info.st_size <= off_t(kMaxSuperJournalBytes))
+                superJournals.push_back(path);
+        } else if (endsWith(name, "-journal")) {
+            journals.push_back(path);
         }
-        ::close(fd);
-        // An empty one may still be being written by a live commit: leave it.
-        if (got == 0 || got > kMaxSuperJournalBytes)
+    }
+    std::set<std::string> named; // super-journals the journals in the folder end with, once read
+    bool namedRead = false;
+    for (const std::string& path : superJournals) {
+        std::string content;
+        if (!readSuperJournal(path, content))
             continue;
-        content.resize(got);
-        // Delete it only when none of its journals exists any more; one that
-        // names a file elsewhere is not of a commit in this folder.
         bool keep = false;
+        if (content.empty()) {
+            // A commit writes the names of its journals into its
+            // super-journal before any journal names it, and its main file
+            // is in a write transaction until it has deleted it. An empty
+            // one that no journal names and whose commit is not running is
+            // needed by nobody; one named by a journal (the names were lost
+            // with the machine) decides that journal's rollback.
+            if (!namedRead) {
+                for (const std::string& journal : journals)
+                    named.insert(superJournalNamedBy(journal));
+                namedRead = true;
+            }
+            const std::string base = fs::path(path).filename().string();
+            keep = named.count(resolved + "/" + base) != 0
+                || inWriteTransaction(path.substr(0, path.size() - (base.size() - base.rfind("-mj"))));
+        }
+        // Delete one with names only when none of its journals exists any
+        // more; one that names a file elsewhere is not of a commit in this folder.
         for (std::size_t start = 0; start < content.size() && !keep;) {
             std::size_t stop = content.find('\0', start);
             if (stop == std::string::npos)

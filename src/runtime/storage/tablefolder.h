@@ -16,8 +16,10 @@
 // fails the operation and the storage layer reports the refusal as the
 // driver's text of error 90.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace runtime::storage {
 
@@ -43,5 +45,24 @@ int openPlainFile(const std::string& path, int flags, unsigned mode, std::string
 
 // Whether `name` looks like a super-journal SQLite made ("...-mj" and hex).
 bool isSuperJournalName(const std::string& name);
+
+// A missing table file is made under a name of its own in the table's
+// folder: the table's name, this mark, the maker's process and a random number.
+inline constexpr std::string_view kNewTableFileMark = ".new-";
+// Making one takes moments: one older than this was left by a station that
+// ended meanwhile, and goes.
+inline constexpr auto kStaleNewTableFileAge = std::chrono::minutes(1);
+std::string newTableFileName(const std::string& path);
+
+// Removes what stations that ended in the middle of their work left in
+// `folder`, once no station can need it any more:
+//  - a super-journal of a crashed commit over several files: one with
+//    journal names when none of them exists any more (while one does,
+//    SQLite needs it to decide whether to roll that journal back); an
+//    empty one (the commit ended before it wrote the names) when no
+//    journal names it and its main file is in no write transaction;
+//  - a table file left half made (newTableFileName) after a minute.
+// Super-journals younger than a few seconds are always left.
+void removeLeftOverFiles(const std::string& folder);
 
 } // namespace runtime::storage

@@ -82,6 +82,17 @@ View::~View()
 {
     if (open_ && !attached_.empty() && db_ == primary_.db_)
         db_->exec("DETACH DATABASE " + quoteName(attached_));
+    forget();
+}
+
+void View::forget()
+{
+    for (TableFile* table : {&primary_, second_}) {
+        if (!table)
+            continue;
+        auto& views = table->views_;
+        views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    }
 }
 
 void View::join(TableFile& second, const Key& secondKey, std::vector<FieldBase*> linkFields)
@@ -118,6 +129,9 @@ int View::open()
         return setError(InvalidRecordDeclaration);
     db_ = primary_.db_;
     open_ = true;
+    primary_.views_.push_back(this);
+    if (second_ && second_ != &primary_)
+        second_->views_.push_back(this);
 
     std::string secondSchema;
     if (second_) {
@@ -266,6 +280,7 @@ int View::close()
     attached_.clear();
     open_ = false;
     db_ = nullptr;
+    forget();
     cursor_ = Cursor::start();
     moved();
     return setError(NoError);

@@ -116,6 +116,8 @@ private:
     }
     int fail(const DriverFailure& failure);
     bool projected(const FieldBase* field) const;
+    // No longer among the open views of its tables.
+    void forget();
 
     TableFile& primary_;
     TableFile* second_ = nullptr;

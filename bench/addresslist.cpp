@@ -616,15 +616,19 @@ void ListMarkAll(benchmark::State& state)
 void StorageMarkAll(benchmark::State& state)
 {
     ON_TABLE(state);
+    std::vector<std::int32_t> numbers;
     for (auto _ : state) {
+        // The numbers of the view at once from the number key, as marking
+        // reads them.
+        numbers.clear();
         View view(t.file());
         view.project({&t.t->ADR.ADRESSNR});
         view.setFilter("ADR:Kategorie = 'Zwanzig'");
         t.file().set(t.t->ADR.KEYADRESSNR);
         view.open();
-        while (view.next() == NoError)
-            benchmark::DoNotOptimize(t.t->ADR.ADRESSNR.get());
+        view.readNumbers(t.t->ADR.ADRESSNR, [&](std::int64_t number) { numbers.push_back(std::int32_t(number)); });
         view.close();
+        benchmark::DoNotOptimize(numbers.data());
         // The page rebuilt at the selected address, and the thumb's two ends.
         t.readAt(t.t->ADR.KEYNAME, t.t->ADR.NAME.get(), "ADR:Kategorie = 'Zwanzig'");
         t.readEnds(t.t->ADR.KEYNAME, "ADR:Kategorie = 'Zwanzig'");
@@ -632,6 +636,9 @@ void StorageMarkAll(benchmark::State& state)
 }
 
 // ---- Registration ----------------------------------------------------------------
+
+constexpr double kWarmUp = 0.3;
+constexpr double kMinTime = 1.0;
 
 // Steps measured against their storage reads; the list side of the last
 // four is the filtered step without a filter.
@@ -645,7 +652,11 @@ std::string listSide(const std::string& step, const char* size)
     return "List" + step + "/" + size;
 }
 
-#define KORV_SIZES(bench) BENCHMARK(bench)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.2)
+// Every case warms up first (its first run at the large size reads cold
+// pages), and runs long enough for a few dozen iterations of its slowest
+// step; the counts are printed with the ratios.
+#define KORV_SIZES(bench)                                                                                      \
+    BENCHMARK(bench)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(kWarmUp)->MinTime(kMinTime)
 #define KORV_STEP(step) \
     KORV_SIZES(List##step); \
     KORV_SIZES(Storage##step)
@@ -668,8 +679,12 @@ BENCHMARK(FilteredRowDown)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicr
 
 const char* const kFilteredSteps[] = {"Fill", "PageDown", "PageUp", "Top", "Bottom", "Locate", "ThumbDrag"};
 
-#define KORV_FILTERED(step) \
-    BENCHMARK(Filtered##step)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond)->MinTime(0.2)
+#define KORV_FILTERED(step)                                                                                     \
+    BENCHMARK(Filtered##step)                                                                                   \
+        ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})                                                                   \
+        ->Unit(benchmark::kMicrosecond)                                                                         \
+        ->MinWarmUpTime(kWarmUp)                                                                                \
+        ->MinTime(kMinTime)
 
 KORV_FILTERED(Fill);
 KORV_FILTERED(PageDown);
@@ -679,22 +694,23 @@ KORV_FILTERED(Bottom);
 KORV_FILTERED(Locate);
 KORV_FILTERED(ThumbDrag);
 
-// Keeps the processor time per iteration of every run for the ratios.
+// Keeps the processor time per iteration and the number of iterations of
+// every run, by benchmark and arguments ("ListTabChange/1"), for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> perIteration;
-    std::map<std::string, double> marks;
+    std::map<std::string, std::int64_t> iterations;
     // Per benchmark and arguments ("RowDown/1/0"), its counters.
     std::map<std::string, std::map<std::string, double>> counters;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
             if (run.iterations > 0) {
-                perIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();
-                if (auto m = run.counters.find("marks"); m != run.counters.end())
-                    marks[run.benchmark_name()] = m->second;
-                for (const auto& [name, counter] : run.counters)
-                    counters[run.run_name.function_name + "/" + run.run_name.args][name] = counter.value;
+                const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+                perIteration[name] = run.GetAdjustedCPUTime();
+                iterations[name] = run.iterations;
+                for (const auto& [counterName, counter] : run.counters)
+                    counters[name][counterName] = counter.value;
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -708,8 +724,17 @@ public:
     }
     double find(const std::string& name) const
     {
-        const auto found = perIteration.find(name + "/min_time:0.200");
+        const auto found = perIteration.find(name);
         return found == perIteration.end() ? 0 : found->second;
+    }
+    // The fewest iterations among the runs named.
+    std::int64_t fewest(std::initializer_list<std::string> names) const
+    {
+        std::int64_t least = 0;
+        for (const std::string& name : names)
+            if (const auto found = iterations.find(name); found != iterations.end())
+                least = least == 0 ? found->second : std::min(least, found->second);
+        return least;
     }
 };
 
@@ -813,18 +838,21 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nlist / storage reads            1,000   %9ld    growth: list   storage\n", largeSize());
+    std::printf("\nlist / storage reads            1,000   %9ld    growth: list   storage   fewest iterations\n",
+                largeSize());
     for (const char* step : kSteps) {
         std::printf("%-26s", step);
-        const double list0 = reporter.find(listSide(step, "0"));
-        const double list1 = reporter.find(listSide(step, "1"));
-        const double storage0 = reporter.find(std::string("Storage") + step + "/0");
-        const double storage1 = reporter.find(std::string("Storage") + step + "/1");
+        const std::string lists[] = {listSide(step, "0"), listSide(step, "1")};
+        const std::string storages[] = {std::string("Storage") + step + "/0", std::string("Storage") + step + "/1"};
+        const double list0 = reporter.find(lists[0]);
+        const double list1 = reporter.find(lists[1]);
+        const double storage0 = reporter.find(storages[0]);
+        const double storage1 = reporter.find(storages[1]);
         printRatio(list0, storage0);
         printRatio(list1, storage1);
         printRatio(list1, list0);
         printRatio(storage1, storage0);
-        std::printf("\n");
+        std::printf("   %10lld\n", (long long)reporter.fewest({lists[0], lists[1], storages[0], storages[1]}));
     }
     std::printf("\nrow down at a random place %26s %26s %26s %26s\n%-26s", "list / bare", "storage / bare",
                 "list / storage", "growth 1k to 1M: list, bare", "");
@@ -864,8 +892,7 @@ int main(int argc, char** argv)
         }
     std::printf("\nmarking all                marks     microseconds per mark\n");
     for (const char* size : {"0", "1"}) {
-        const std::string name = std::string("ListMarkAll/") + size + "/min_time:0.200";
-        const double marks = reporter.marks.count(name) ? reporter.marks[name] : 0;
+        const double marks = reporter.counter(std::string("ListMarkAll/") + size, "marks");
         const double time = reporter.find(std::string("ListMarkAll/") + size);
         std::printf("%-26s %7.0f   %10.3f\n", size[0] == '0' ? "1k" : "1M", marks, marks > 0 ? time / marks : 0);
     }

@@ -99,11 +99,13 @@ inline void keepShorter(Seconds& kept, const Seconds& took)
         kept.wall = took.wall;
 }
 
+// The open window of that label: one that is built but not open yet drops
+// the events posted to it and the clicks on its controls.
 inline runtime::ui::Window* openWindow(const char* label)
 {
     for (runtime::ui::RuntimeThread* thread : runtime::ui::Scheduler::instance().threads())
         for (runtime::ui::Window* window : thread->windows())
-            if (window->decl().label == label)
+            if (window->decl().label == label && window->isOpen())
                 return window;
     return nullptr;
 }

@@ -2,7 +2,8 @@
 // pages. Measured: pages rendered per second and the size of a page file;
 // the time to open the preview, to go to the last page and to fill in the
 // page numbers, each for a short and a long report, which must cost about
-// the same.
+// the same; the time closing the report keeps its window, and apart from it
+// the time until its page files are gone.
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +85,31 @@ void BM_RenderPages(benchmark::State& state)
     state.counters["page file bytes"] = double(bytes);
 }
 BENCHMARK(BM_RenderPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Closing a report as the window that showed its preview does: the time
+// until close() returns (the window waits for that much), and apart from it
+// the time until the page files are gone, which another thread spends.
+void BM_CloseReport(benchmark::State& state)
+{
+    core::Adressen adr;
+    double removing = 0;
+    std::int64_t pagesMade = 0;
+    for (auto _ : state) {
+        rp::PageQueue pages;
+        rp::Report report(output::AddressListReportDecl(adr));
+        render(report, pages, adr, int(state.range(0)));
+        pagesMade = pages.RECORDS();
+        const auto closing = std::chrono::steady_clock::now();
+        report.close();
+        const auto closed = std::chrono::steady_clock::now();
+        rp::finishPageRemovals();
+        removing += std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
+        state.SetIterationTime(std::chrono::duration<double>(closed - closing).count());
+    }
+    state.counters["pages"] = double(pagesMade);
+    state.counters["removed after ms"] = removing * 1e3 / double(state.iterations());
+}
+BENCHMARK(BM_CloseReport)->Arg(Addresses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A prepared report of `addresses` addresses, kept for the benchmarks below.
 struct PreparedReport {

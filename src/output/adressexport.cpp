@@ -1,6 +1,7 @@
 #include "output/adressexport.h"
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "core/forms/controls.h"
@@ -45,7 +46,13 @@ public:
     virtual int create() = 0;
     virtual int open() = 0;
     virtual int stream() = 0;
-    virtual int add(const core::Adressen& adr) = 0;
+    // The addresses of `numbers` as rows, as TableFile::getEach hands them
+    // on: each address is read straight into the export record and written
+    // as its row; `each` is told the number, the read's code and whether its
+    // row was written (the thread's error says why not), and returns false
+    // to stop.
+    using Each = std::function<bool(std::int32_t number, int read, bool written)>;
+    virtual void addEach(st::TableFile& addresses, std::span<const std::int32_t> numbers, const Each& each) = 0;
     virtual int flush() = 0;
     virtual int close() = 0;
     virtual bool isOpen() const = 0;
@@ -61,14 +68,24 @@ public:
         : record_(core::exportBuffer<ExportRecord>()), file_(record_, args...)
     {
         record_.setFlatFileName(fileName);
+        // The columns no address fills stay blank, whatever the thread's
+        // buffer held before.
+        record_.clear();
     }
     int create() override { return file_.create(); }
     int open() override { return file_.open(st::ReadWrite); }
     int stream() override { return file_.stream(); }
-    int add(const core::Adressen& adr) override
+    void addEach(st::TableFile& addresses, std::span<const std::int32_t> numbers, const Each& each) override
     {
-        FillExportRecord(record_, adr);
-        return file_.add();
+        core::Adressen& adr = addresses.record<core::Adressen>();
+        if (columns_.empty())
+            columns_ = ExportColumns(record_, adr);
+        addresses.getEach(
+            adr.KEYADRESSNR, numbers,
+            [&](std::int32_t number, int read) {
+                return each(number, read, read == st::NoError && file_.add() == st::NoError);
+            },
+            columns_);
     }
     int flush() override { return file_.flush(); }
     int close() override { return file_.close(); }
@@ -77,6 +94,7 @@ public:
 private:
     ExportRecord& record_;
     File file_;
+    std::vector<st::TableFile::ReadInto> columns_;
 };
 
 std::unique_ptr<ExportRun::Target> makeTarget(std::uint8_t format, const std::string& fileName)
@@ -103,17 +121,6 @@ struct ExportSlice {
     std::chrono::steady_clock::duration time = std::chrono::milliseconds(40);
 };
 } // namespace
-
-std::vector<const st::FieldBase*> ExportedFields(const core::Adressen& adr)
-{
-    // The notes are a memo, which is no field here.
-    std::vector<const st::FieldBase*> fields;
-    for (const st::FieldBase* field : adr.fields())
-        if (field != &adr.ERFASSTAM && field != &adr.ERFASSTUM && field != &adr.GEAENDERTAM && field != &adr.GEAENDERTUM
-            && field != &adr.GEAENDERTDURCH)
-            fields.push_back(field);
-    return fields;
-}
 
 std::chrono::steady_clock::duration& ExportSliceTime()
 {
@@ -246,7 +253,6 @@ ExportRun::State ExportRun::slice(std::chrono::steady_clock::duration budget)
             + abandonedText();
     };
     st::TableFile& table = core::tables().file(core::TableId::Adressen);
-    core::Adressen& adr = core::tables().ADR;
     // The reads of a slice share one transaction of the address table: one
     // lock of the file for the slice instead of one per address. The table
     // is locked against other stations' writes for the whole export anyway,
@@ -264,29 +270,26 @@ ExportRun::State ExportRun::slice(std::chrono::steady_clock::duration budget)
     } transaction(table);
     // The clock is asked every few marks only: it costs more than a row.
     // The marks are read a batch per statement (they are kept in rising
-    // order), only what the formats write of them; whatever stops the slice
-    // is dealt with once that read is over.
+    // order), each address straight into the export's record; whatever
+    // stops the slice is dealt with once that read is over.
     constexpr int marksBetweenClockReads = 16;
     int done = 0;
     std::string failure;
-    const std::vector<const st::FieldBase*> exported = ExportedFields(adr);
-    table.getEach(adr.KEYADRESSNR, std::span<const std::int32_t>(marks_).subspan(next_),
-                  [&](std::int32_t number, int read) {
-                      ++next_;
-                      if (read == st::NoError) {
-                          if (target_->add(adr) != st::NoError) {
-                              failure = notWritten();
-                              return false;
-                          }
-                          ++written_;
-                      } else if (read != st::RecordNotAvailable) { // not found: deleted since it was marked
-                          failure = "Die Adresse " + std::to_string(number) + " konnte nicht gelesen werden.|"
-                              + FileErrorText() + "|" + abandonedText();
-                          return false;
-                      }
-                      return ++done % marksBetweenClockReads != 0 || std::chrono::steady_clock::now() < deadline;
-                  },
-                  exported);
+    target_->addEach(table, std::span<const std::int32_t>(marks_).subspan(next_),
+                     [&](std::int32_t number, int read, bool written) {
+                         ++next_;
+                         if (written) {
+                             ++written_;
+                         } else if (read == st::NoError) {
+                             failure = notWritten();
+                             return false;
+                         } else if (read != st::RecordNotAvailable) { // not found: deleted since it was marked
+                             failure = "Die Adresse " + std::to_string(number) + " konnte nicht gelesen werden.|"
+                                 + FileErrorText() + "|" + abandonedText();
+                             return false;
+                         }
+                         return ++done % marksBetweenClockReads != 0 || std::chrono::steady_clock::now() < deadline;
+                     });
     if (!failure.empty())
         return fail(failure);
     if (next_ < marks_.size())

@@ -41,6 +41,7 @@
 
 #include "core/tables.h"
 #include "runtime/storage/exportfile.h"
+#include "runtime/storage/table.h"
 
 namespace output {
 
@@ -66,48 +67,31 @@ std::string ExportFileFilter(std::uint8_t format);
 // An existing file keeps its name ("/dev/full", a file chosen in the dialog).
 std::string WithExportExtension(std::string_view fileName, std::uint8_t format);
 
-// The fields of an address FillExportRecord reads; an export reads no
-// others of the addresses (not their notes, nor the stamps of their entry
-// and last change).
-std::vector<const runtime::storage::FieldBase*> ExportedFields(const core::Adressen& adr);
-
-// Fills an export record from an address.
+// Where each column of an export record comes from: the address field read
+// straight into it. The columns without one (ANNAME, ANFIRMA) stay blank;
+// an export reads no other fields of the addresses (not their notes, nor
+// the stamps of their entry and last change).
 template <class ExportRecord>
-void FillExportRecord(ExportRecord& exp, const core::Adressen& adr)
+std::vector<runtime::storage::TableFile::ReadInto> ExportColumns(ExportRecord& exp, const core::Adressen& adr)
 {
-    exp.ADRESSNR = adr.ADRESSNR.get();
-    exp.INTERNID = adr.INTERNID.view();
-    exp.KATEGORIE = adr.KATEGORIE.view();
-    exp.ANREDE = adr.ANREDE.view();
-    exp.TITEL = adr.TITEL.view();
-    exp.VORNAME = adr.VORNAME.view();
-    exp.NAME = adr.NAME.view();
-    exp.ANNAME.clear();
-    exp.FIRMA = adr.FIRMA.view();
-    exp.FIRMA2 = adr.FIRMA2.view();
-    exp.FIRMA3 = adr.FIRMA3.view();
-    exp.FIRMA4 = adr.FIRMA4.view();
-    exp.ANFIRMA.clear();
-    exp.BUDDY = adr.BUDDY.view();
-    exp.BRANREDE = adr.BRIEFANREDE.view();
-    exp.SUCH1 = adr.SUCHBEGRIFF1.view();
-    exp.SUCH2 = adr.SUCHBEGRIFF2.view();
-    exp.SUCH3 = adr.SUCHBEGRIFF3.view();
-    exp.LAND = adr.LANDESID.view();
-    exp.BUNDESLAND = adr.BUNDESLAND.view();
-    exp.STRASSE = adr.STRASSE.view();
-    exp.STRASSE2 = adr.STRASSE2.view();
-    exp.PLZ = adr.PLZ.view();
-    exp.POSTFACH = adr.POSTFACH.view();
-    exp.ORT = adr.ORT.view();
-    exp.TEL = adr.TEL.view();
-    exp.FAX = adr.FAX.view();
-    exp.EMAIL = adr.EMAIL.view();
-    exp.PAGER = adr.PAGER.view();
-    exp.WWW = adr.WWW.view();
-    exp.BANK = adr.BANKVERBINDUNG1.view();
-    exp.BLZ = adr.BLZ1.view();
-    exp.KTONR = adr.KTONR1.view();
+    return {
+        {&adr.ADRESSNR, &exp.ADRESSNR},     {&adr.INTERNID, &exp.INTERNID},
+        {&adr.KATEGORIE, &exp.KATEGORIE},   {&adr.ANREDE, &exp.ANREDE},
+        {&adr.TITEL, &exp.TITEL},           {&adr.VORNAME, &exp.VORNAME},
+        {&adr.NAME, &exp.NAME},             {&adr.FIRMA, &exp.FIRMA},
+        {&adr.FIRMA2, &exp.FIRMA2},         {&adr.FIRMA3, &exp.FIRMA3},
+        {&adr.FIRMA4, &exp.FIRMA4},         {&adr.BUDDY, &exp.BUDDY},
+        {&adr.BRIEFANREDE, &exp.BRANREDE},  {&adr.SUCHBEGRIFF1, &exp.SUCH1},
+        {&adr.SUCHBEGRIFF2, &exp.SUCH2},    {&adr.SUCHBEGRIFF3, &exp.SUCH3},
+        {&adr.LANDESID, &exp.LAND},         {&adr.BUNDESLAND, &exp.BUNDESLAND},
+        {&adr.STRASSE, &exp.STRASSE},       {&adr.STRASSE2, &exp.STRASSE2},
+        {&adr.PLZ, &exp.PLZ},               {&adr.POSTFACH, &exp.POSTFACH},
+        {&adr.ORT, &exp.ORT},               {&adr.TEL, &exp.TEL},
+        {&adr.FAX, &exp.FAX},               {&adr.EMAIL, &exp.EMAIL},
+        {&adr.PAGER, &exp.PAGER},           {&adr.WWW, &exp.WWW},
+        {&adr.BANKVERBINDUNG1, &exp.BANK},  {&adr.BLZ1, &exp.BLZ},
+        {&adr.KTONR1, &exp.KTONR},
+    };
 }
 
 // One export of marked addresses into one file, on the running thread with

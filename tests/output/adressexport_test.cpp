@@ -76,10 +76,13 @@ protected:
     std::filesystem::path documents() const { return dir.path() / "home" / "Documents"; }
 
     // Opens the export window on a thread with `marks`, holding the address
-    // table's whole-file lock around it as the address windows do.
-    ui::Window& open(std::vector<std::int32_t> marks)
+    // table's whole-file lock around it as the address windows do; `first`
+    // runs on that thread before.
+    ui::Window& open(std::vector<std::int32_t> marks, std::function<void()> first = {})
     {
-        startWithMarks(std::move(marks), [this] {
+        startWithMarks(std::move(marks), [this, first] {
+            if (first)
+                first();
             core::TableUse use({core::TableId::Adressen});
             lockResult = core::tables().file(core::TableId::Adressen).lock(1);
             output::AdressExport();
@@ -373,7 +376,15 @@ TEST_F(ExportTest, OneAddressInEachFormatByteForByte)
 {
     addAddresses(1, [](core::Adressen& adr, int) { fillAddress42(adr); });
     const std::string before = dateBytes(std::time(nullptr));
-    ui::Window& window = open({42});
+    // The export records of the thread held other values before: the
+    // columns no address fills are blank all the same.
+    ui::Window& window = open({42}, [] {
+        for (st::Record* used : std::initializer_list<st::Record*>{
+                 &core::exportBuffer<core::ADREXP>(), &core::exportBuffer<core::ADREXP4>(),
+                 &core::exportBuffer<core::ADREXPC>()})
+            for (st::FieldBase* field : used->fields())
+                field->setValue(std::string("7 alt"));
+    });
     EXPECT_EQ(lockResult, 0);
     const std::vector<std::string> names = exportEveryFormat(window, "Export: 1 Datensätze exportiert");
     closeWindow(window);
@@ -463,51 +474,6 @@ TEST_F(ExportTest, ADeletedMarkWritesNoRowAndIsNotCounted)
     EXPECT_EQ(response, core::RequestCancelled);
     // The marks are read, never changed.
 }
-
-// An export reads only ExportedFields of the addresses: whatever else an
-// address holds, its row is the same.
-template <class ExportRecord>
-void rowDependsOnlyOnTheExportedFields()
-{
-    core::Adressen adr;
-    const std::vector<const st::FieldBase*> exported = output::ExportedFields(adr);
-    const auto fillEveryField = [&](const std::string& tag, bool all) {
-        int n = 0;
-        for (st::FieldBase* field : adr.fields()) {
-            ++n;
-            if (!all && std::find(exported.begin(), exported.end(), field) != exported.end())
-                continue;
-            if (field->isText())
-                field->setValue(tag + std::to_string(n));
-            else
-                field->setValue(std::int64_t(tag.size() * 100 + n));
-        }
-        adr.NOTIZEN = tag;
-    };
-    const auto row = [&] {
-        ExportRecord exp;
-        output::FillExportRecord(exp, adr);
-        std::vector<runtime::Value> values;
-        for (const st::FieldBase* field : exp.fields())
-            values.push_back(field->value());
-        return values;
-    };
-    fillEveryField("A", true);
-    const std::vector<runtime::Value> first = row();
-    EXPECT_NE(first[1], runtime::Value(std::string())) << "the row shows the address";
-    fillEveryField("Bb", false);
-    EXPECT_EQ(row(), first);
-}
-
-TEST(ExportedFields, ARowDependsOnNoOtherFieldOfTheAddress)
-{
-    rowDependsOnlyOnTheExportedFields<core::ADREXP>();
-    rowDependsOnlyOnTheExportedFields<core::ADREXP4>();
-    rowDependsOnlyOnTheExportedFields<core::ADREXPC>();
-}
-
-// ---------------------------------------------------------------------------
-// File names
 
 TEST(ExportFileNames, ANameGetsItsFormatsExtensionNeverThatOfTheTables)
 {
@@ -655,6 +621,23 @@ TEST_F(ExportTest, AnExistingFileIsReplaced)
     EXPECT_EQ(written.find("alte"), std::string::npos);
     EXPECT_NE(written.find("\"Neu\""), std::string::npos);
     EXPECT_EQ(fileNamesIn(targetFolder()), std::vector<std::string>{"alt"});
+}
+
+// An export killed half-way (the program ended with kill -9) left its
+// temporary file beside the earlier one; the next export of that file
+// removes it.
+TEST_F(ExportTest, TheNextExportRemovesTheHalfFileOfAKilledOne)
+{
+    addAddresses(1, [](core::Adressen& adr, int) { adr.NAME = "Neu"; });
+    const std::string file = earlierExport("ADREXP.CSV", "alte Zeile\r\n");
+    const std::string left = earlierExport("ADREXP.CSV.tmp-2147483000-aB3dEf9x", "halber Export\r\n");
+    std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    ui::Window& window = open({1});
+    choose(window, output::ExportCsv, file);
+    EXPECT_EQ(exportNow(window), "Export: 1 Datensätze exportiert");
+    closeWindow(window);
+    EXPECT_NE(readFile(file).find("\"Neu\""), std::string::npos);
+    EXPECT_EQ(fileNamesIn(targetFolder()), std::vector<std::string>{"ADREXP.CSV"});
 }
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,7 @@
 #include "runtime/base/threaddata.h"
 #include "runtime/report/pagefile.h"
 #include "runtime/report/printer.h"
+#include "runtime/report/report.h"
 #include "runtime/storage/table.h"
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window.h"
@@ -145,7 +146,12 @@ protected:
 
     std::filesystem::path pageFolder() const { return dir.path() / "tmp"; }
     // No report left a page file or a folder of pages behind.
-    bool noPageFiles() const { return std::filesystem::is_empty(pageFolder()); }
+    // Once the folders of closed reports are removed.
+    bool noPageFiles() const
+    {
+        runtime::report::finishPageRemovals();
+        return std::filesystem::is_empty(pageFolder());
+    }
 
     // Adds `count` addresses, numbered from 1, set up by `set`, as another station.
     void addAddresses(int count, const std::function<void(core::Adressen&, int)>& set)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,7 +80,12 @@ protected:
         }
         return files;
     }
-    bool folderEmpty() const { return std::filesystem::is_empty(dir.path()); }
+    // Once the folders of closed reports are removed.
+    bool folderEmpty() const
+    {
+        finishPageRemovals();
+        return std::filesystem::is_empty(dir.path());
+    }
 
     testsupport::TempDir dir;
     std::string savedTmp;
@@ -173,6 +179,57 @@ TEST_F(Reports, NothingPrintedMakesNoPageAndCloseRemovesTheFolderWithItsPages)
         EXPECT_EQ(std::filesystem::path(report.folder()).parent_path(), dir.path());
     } // the report goes: its pages go with it, printed or not
     EXPECT_TRUE(folderEmpty());
+}
+
+// Closing hands the pages to another thread, so that a window closing the
+// preview of a long report does not wait for them; a report opened meanwhile
+// has a folder of its own, which that removal leaves alone.
+TEST_F(Reports, ClosingLeavesTheRemovalToAnotherThreadAndANewReportKeepsItsPages)
+{
+    namespace fs = std::filesystem;
+    Report first(list.decl());
+    ASSERT_TRUE(first.open(pages));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(first.printDetail());
+    ASSERT_TRUE(first.endPage());
+    const std::vector<std::string> closed = pageFiles();
+    const std::string closedFolder = first.folder();
+    PageQueue laterPages;
+    Report later(list.decl());
+    {
+        PageRemovalHold hold;
+        first.close();
+        EXPECT_EQ(first.folder(), "");
+        for (const std::string& file : closed)
+            EXPECT_TRUE(fs::exists(file)) << file;
+        ASSERT_TRUE(later.open(laterPages));
+        ASSERT_TRUE(later.printDetail());
+        ASSERT_TRUE(later.endPage());
+        EXPECT_NE(later.folder(), closedFolder);
+    }
+    finishPageRemovals();
+    EXPECT_FALSE(fs::exists(closedFolder));
+    ASSERT_EQ(laterPages.RECORDS(), 1);
+    laterPages.GET(1);
+    EXPECT_TRUE(fs::exists(laterPages.PRINTPREVIEWIMAGE.get()));
+    later.close();
+    EXPECT_TRUE(folderEmpty());
+}
+
+// A program that ends right after closing a report: its pages are gone
+// when it has ended, not left to a later run.
+TEST_F(Reports, TheProgramEndsOnlyOnceThePagesOfItsClosedReportsAreGone)
+{
+    const std::string command = std::string(KORV_ENDINGREPORT) + " 400";
+    FILE* ending = ::popen(command.c_str(), "r");
+    ASSERT_NE(ending, nullptr);
+    char said[512] = {};
+    const bool answered = std::fgets(said, sizeof said, ending) != nullptr;
+    EXPECT_EQ(::pclose(ending), 0);
+    ASSERT_TRUE(answered);
+    const std::string line = said;
+    ASSERT_EQ(line.rfind("closed " + dir.path().string() + "/korvindal-report-", 0), 0u) << line;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(Reports, PrintingIntoAClosedReportFails)

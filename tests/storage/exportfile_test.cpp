@@ -4,11 +4,18 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <functional>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "../support/childprocess.h"
 #include "../support/germanlocale.h"
 #include "../support/tempdir.h"
 #include "exportfile_testing.h"
@@ -318,6 +325,112 @@ TEST(FileReplacement, AFailedRenameRemovesTheTemporaryFile)
     EXPECT_EQ(replacement.temporary(), "");
     EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ADREXP.CSV"});
     EXPECT_TRUE(std::filesystem::is_directory(target));
+}
+
+// A writer killed while it wrote left its temporary file; the next
+// replacement of that target removes it. Only a file of this naming whose
+// process is gone, nobody holds and that has been still for a while goes:
+// never a live writer's, another target's, a folder, nor what merely looks
+// alike.
+TEST(FileReplacement, TheNextReplacementRemovesWhatAKilledWriterLeft)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const std::string target = folder.file("ADREXP.CSV");
+    flatfiles::writeAll(target, "alte Datei\r\n");
+    const std::string parent = std::to_string(::getppid()), own = std::to_string(::getpid());
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    const struct {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {"ADREXP.CSV.tmp-2147483000-aB3dEf9x", false}, // no such process
+        {"ADREXP.CSV.tmp-" + parent + "-aB3dEf9x", true}, // its process runs
+        {"ADREXP.CSV.tmp-" + own + "-aB3dEf9x", true},    // this process writes it
+        {"ADREXP.CSV.tmp-2147483000-gehalten", true},     // someone holds its lock
+        {"ADREXP.CSV.tmp-2147483000-gerade", true},       // it changed a moment ago
+        {"ADREXP.CSV.tmp-2147483000-ordner", true},       // a folder
+        {"ADREXP.DBF.tmp-2147483000-aB3dEf9x", true},     // another target's
+        {"ADREXP.CSV.tmp-aB3dEf9x", true},                // no process named
+        {"ADREXP.CSV.tmp-x2147483000-aB3dEf9x", true},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = folder.path() / c.name;
+        if (c.name.ends_with("ordner"))
+            fs::create_directory(path);
+        else
+            flatfiles::writeAll(path.string(), "Adressen eines abgebrochenen Exports");
+        if (!c.name.ends_with("gerade"))
+            fs::last_write_time(path, longAgo);
+    }
+    const int held = ::open((folder.path() / "ADREXP.CSV.tmp-2147483000-gehalten").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    {
+        FileReplacement replacement;
+        ASSERT_EQ(replacement.begin(target), NoError);
+        EXPECT_EQ(fs::path(replacement.temporary()).filename().string().rfind("ADREXP.CSV.tmp-" + own + "-", 0), 0u);
+        for (const auto& c : cases)
+            EXPECT_EQ(fs::exists(folder.path() / c.name), c.stays) << c.name;
+        flatfiles::writeAll(replacement.temporary(), "neue Datei\r\n");
+        ASSERT_EQ(replacement.commit(), NoError);
+    }
+    ::close(held);
+    EXPECT_EQ(flatfiles::readAll(target), "neue Datei\r\n");
+}
+
+// As it happens: a process killed while it writes the export, and a later
+// export of the same file by another process.
+TEST(FileReplacement, AnExportAfterAKilledOneLeavesOnlyTheFile)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const std::string target = folder.file("ADREXP.CSV");
+    flatfiles::writeAll(target, "alte Datei\r\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    // Bound to the test: a writer left paused by a failing test dies with it.
+    const pid_t writer = testsupport::forkBoundChild();
+    if (writer == 0) {
+        // Writes its temporary file as the export does, holding it open and
+        // locked, until it is killed.
+        FileReplacement replacement;
+        if (replacement.begin(target) != NoError)
+            ::_exit(1);
+        FileHandle file;
+        if (file.open(replacement.temporary(), ReadWrite) != NoError || file.append("halber Export\r\n") != NoError)
+            ::_exit(1);
+        const char yes = 'j';
+        (void)::write(ready[1], &yes, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char said = 0;
+    ASSERT_EQ(::read(ready[0], &said, 1), 1);
+    ::close(ready[0]);
+    std::vector<std::string> left = fileNamesIn(folder.path());
+    ASSERT_EQ(left.size(), 2u);
+    const fs::path temporary = folder.path() / left[left[0] == "ADREXP.CSV" ? 1 : 0];
+    {
+        // While it writes, the file is its own.
+        FileReplacement replacement;
+        ASSERT_EQ(replacement.begin(target), NoError);
+        EXPECT_TRUE(fs::exists(temporary));
+    }
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(fileNamesIn(folder.path()).size(), 2u) << "killed, it leaves its temporary file";
+    // Some seconds later.
+    fs::last_write_time(temporary, fs::file_time_type::clock::now() - std::chrono::seconds(11));
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(target), NoError);
+    flatfiles::writeAll(replacement.temporary(), "neue Datei\r\n");
+    ASSERT_EQ(replacement.commit(), NoError);
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"ADREXP.CSV"});
+    EXPECT_EQ(flatfiles::readAll(target), "neue Datei\r\n");
 }
 
 } // namespace

@@ -123,44 +123,74 @@ TEST_F(GetEach, EveryValueIsReadAsItsOwnGetReadsIt)
     }
 }
 
-TEST_F(GetEach, NamedFieldsAndTheKeysAreReadTheOthersKeepWhatTheyHeld)
+// A flat record that takes columns of the people: a number, texts and the notes.
+struct Row : Record {
+    Row() : Record("Row", "ROW", "") {}
+    RealField NUMBER{this, "NUMBER"};
+    StringField NAME{this, "NAME", 20};
+    StringField CODE{this, "CODE", 6};
+    StringField NOTES{this, "NOTES", 50};
+};
+
+// Read into another record's fields, the rows go there alone: the buffer,
+// the current record, where NEXT goes on and an armed HOLD stay as they
+// were, and a key that cannot be read by batches gives 47 for each value.
+TEST_F(GetEach, ReadIntoAnotherRecordTheBufferAndTheFilesPlaceStayAsTheyWere)
 {
-    const std::vector<std::int32_t> values = {2, 3, 5, 7};
-    const std::vector<const FieldBase*> fields = {&p.CODE};
-    struct Row {
-        std::string name, firma, internid, code, notes;
-        int count;
-        bool operator==(const Row&) const = default;
+    Row row;
+    const std::vector<TableFile::ReadInto> into = {
+        {&p.NR, &row.NUMBER}, {&p.NAME, &row.NAME}, {&p.CODE, &row.CODE}, {&p.NOTIZEN, &row.NOTES}};
+    struct Read {
+        std::int32_t value;
+        int code;
+        double number;
+        std::string name, code_, notes;
+        std::string buffer;
+        std::int64_t pointer;
+        bool operator==(const Read&) const = default;
     };
-    std::vector<Row> rows;
-    p.clear();
-    p.COUNT = 99;
-    p.NOTIZEN = "vorher";
-    file.set(p.KEYNAME);
-    file.getEach(
-        p.KEYNR, values,
-        [&](std::int32_t, int code) {
-            if (code == NoError)
-                rows.push_back({p.NAME.get(), p.FIRMA.get(), p.INTERNID.get(), p.CODE.get(), p.NOTIZEN.get(), p.COUNT.get()});
-            return true;
-        },
-        fields);
-    const std::vector<Row> expected = {{"P2", "", "I2", "C2", "vorher", 99},
-                                       {"P3", "", "", "C3", "vorher", 99},
-                                       {"P7", "", "", "C7", "vorher", 99}};
-    EXPECT_EQ(rows, expected);
-    // A record read in part is none to write back.
-    EXPECT_EQ(file.pointer(), 0);
-    p.NAME = "Überschrieben";
-    EXPECT_EQ(file.put(), RecordNotAvailable);
-    EXPECT_EQ(file.del(), RecordNotAvailable);
-    // Reading on in the order goes on from the record read last, as after its GET.
+    std::vector<Read> reads;
+    const auto readInto = [&](const Key& key, const std::vector<std::int32_t>& values) {
+        reads.clear();
+        return file.getEach(
+            key, values,
+            [&](std::int32_t value, int code) {
+                EXPECT_EQ(ERRORCODE(), code) << "the thread's error is the read's";
+                reads.push_back({value, code, row.NUMBER.get(), row.NAME.get(), row.CODE.get(), row.NOTES.get(),
+                                 p.NAME.get(), file.pointer()});
+                row.clear();
+                return true;
+            },
+            into);
+    };
+    ASSERT_EQ(file.set(p.KEYNR), NoError);
+    p.NR = 10;
+    ASSERT_EQ(file.get(p.KEYNR), NoError);
+    ASSERT_EQ(file.hold(1), NoError);
+    EXPECT_EQ(readInto(p.KEYNR, {2, 3, 5, 7, 99}), RecordNotAvailable);
+    const std::vector<Read> expected = {{2, NoError, 2, "P2", "C2", "N2", "P10", 10},
+                                        {3, NoError, 3, "P3", "C3", "N3", "P10", 10},
+                                        {5, RecordNotAvailable, 0, "", "", "", "P10", 10},
+                                        {7, NoError, 7, "P7", "C7", "N7", "P10", 10},
+                                        {99, RecordNotAvailable, 0, "", "", "", "P10", 10}};
+    EXPECT_EQ(reads, expected);
+    EXPECT_EQ(p.NR.get(), 10);
+    EXPECT_EQ(p.NAME.get(), "P10");
+    EXPECT_EQ(file.heldRecord(), 0) << "the hold waits for the next read of the buffer";
+    // The record read before is still the one to write, and reading on goes
+    // on from it.
+    p.NAME = "Zehn";
+    EXPECT_EQ(file.put(), NoError);
     ASSERT_EQ(file.next(), NoError);
-    EXPECT_EQ(p.NAME.get(), "P70");
-    EXPECT_EQ(p.NOTIZEN.get(), "N70");
-    ASSERT_EQ(file.get(7), NoError);
-    EXPECT_EQ(p.NAME.get(), "P7");
-    EXPECT_EQ(p.NOTIZEN.get(), "N7");
+    EXPECT_EQ(p.NR.get(), 11);
+    EXPECT_EQ(file.heldRecord(), 11);
+    file.release();
+
+    EXPECT_EQ(readInto(p.KEYINTERNID, {2, 4}), InvalidRecordDeclaration);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].code, InvalidRecordDeclaration);
+    EXPECT_EQ(reads[1].code, InvalidRecordDeclaration);
+    EXPECT_EQ(reads[1].name, "");
 }
 
 TEST_F(GetEach, StoppingEarlyLeavesTheFileFreeForOthers)

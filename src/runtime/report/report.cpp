@@ -2,15 +2,18 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
-#include <signal.h>
 #include <unistd.h>
 
+#include "runtime/base/leftbehind.h"
 #include "runtime/storage/errors.h"
 #include "runtime/text/pictures.h"
 
@@ -40,35 +43,101 @@ PageFont resolvedFont(const ReportFont& item, const ReportFont& band, const Repo
 constexpr std::string_view FolderPrefix = "korvindal-report-";
 
 // Folders of pages that a run which ended without closing its report left in
-// `base` (the program killed, the session ended, a crash): a folder is named
-// after the process that made it, and one whose process is gone and that has
-// not changed for an hour is nobody's any more.
+// `base` (the program killed, the session ended, a crash): one whose process
+// is gone and that has not changed for an hour is nobody's any more.
 void removeLeftFolders(const std::filesystem::path& base)
 {
     namespace fs = std::filesystem;
-    std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, FolderPrefix.size(), FolderPrefix) != 0)
-            continue;
-        char* rest = nullptr;
-        errno = 0;
-        const long pid = std::strtol(name.c_str() + FolderPrefix.size(), &rest, 10);
-        if (errno != 0 || pid <= 0 || pid > 0x7fffffffL || rest == name.c_str() + FolderPrefix.size() || *rest != '-')
-            continue;
-        if (pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;
+    runtime::forEachLeftBehind(base, FolderPrefix, [&](const fs::directory_entry& entry) {
         std::error_code statError;
-        if (it->symlink_status(statError).type() != fs::file_type::directory || statError)
-            continue;
-        const auto changed = fs::last_write_time(it->path(), statError);
+        if (entry.symlink_status(statError).type() != fs::file_type::directory || statError)
+            return;
+        const auto changed = fs::last_write_time(entry.path(), statError);
         if (statError || now - changed < std::chrono::hours(1))
-            continue;
+            return;
         std::error_code removeError;
-        fs::remove_all(it->path(), removeError);
-    }
+        fs::remove_all(entry.path(), removeError);
+    });
 }
+
+// The page folders of closed reports, removed one after the other on a
+// thread of their own: a report over a million addresses leaves some 90,000
+// page files, seconds of deleting that no window waits for. Every folder is
+// a report's own (mkdtemp), so a report opened meanwhile never meets one
+// that is being removed. What is left to remove when the process ends is
+// removed before it ends.
+class FolderRemoval {
+public:
+    static FolderRemoval& instance()
+    {
+        // Never destroyed: its thread may still wait on it while the process ends.
+        static FolderRemoval* removal = new FolderRemoval;
+        return *removal;
+    }
+
+    void remove(std::string folder)
+    {
+        if (::getpid() != owner_) { // a forked process has no thread to hand it to
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(folder));
+        if (!started_) {
+            started_ = true;
+            std::thread([this] { work(); }).detach();
+        }
+        changed_.notify_all();
+    }
+
+    void finish()
+    {
+        if (::getpid() != owner_)
+            return;
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.empty() && !removing_; });
+    }
+
+    void hold(bool held)
+    {
+        std::lock_guard lock(mutex_);
+        held_ += held ? 1 : -1;
+        changed_.notify_all();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !waiting_.empty() && held_ == 0; });
+            const std::string folder = std::move(waiting_.front());
+            waiting_.pop_front();
+            removing_ = true;
+            lock.unlock();
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            lock.lock();
+            removing_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    const pid_t owner_ = ::getpid();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> waiting_;
+    bool started_ = false;
+    bool removing_ = false;
+    int held_ = 0;
+};
+
+// The process ends only once the page folders of its reports are gone.
+const struct FinishRemovalsAtExit {
+    ~FinishRemovalsAtExit() { FolderRemoval::instance().finish(); }
+} finishRemovalsAtExit;
 
 std::string pageFileName(const std::string& folder, int number)
 {
@@ -78,6 +147,21 @@ std::string pageFileName(const std::string& folder, int number)
 }
 
 } // namespace
+
+void finishPageRemovals()
+{
+    FolderRemoval::instance().finish();
+}
+
+PageRemovalHold::PageRemovalHold()
+{
+    FolderRemoval::instance().hold(true);
+}
+
+PageRemovalHold::~PageRemovalHold()
+{
+    FolderRemoval::instance().hold(false);
+}
 
 std::string itemText(const ReportItem& item, int pageNumber)
 {
@@ -118,7 +202,7 @@ bool Report::open(PageQueue& pages)
     if (ec || base.empty())
         base = "/tmp";
     // Page names must fit the page queue's field whole.
-    const std::string folderName = std::string(FolderPrefix) + std::to_string(getpid()) + "-XXXXXX";
+    const std::string folderName = runtime::ownedNamePrefix(FolderPrefix) + "XXXXXX";
     const std::size_t longest = PageQueueEntry().PRINTPREVIEWIMAGE.size();
     if ((base / folderName / "page000000.kpg").string().size() > longest)
         base = "/tmp";
@@ -230,8 +314,7 @@ bool Report::finishPage()
 void Report::close()
 {
     if (!folder_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        FolderRemoval::instance().remove(std::move(folder_));
         folder_.clear();
     }
     pages_ = nullptr;

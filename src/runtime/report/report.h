@@ -19,8 +19,10 @@
 //
 // Page files live in a folder of their own that only this report uses,
 // under the system's temporary folder (never the shared table folder, so
-// another workstation never sees them); close() removes the folder with
-// whatever is left in it, printed or not.
+// another workstation never sees them); close() hands the folder with
+// whatever is left in it, printed or not, to a thread that removes it, so
+// that closing the preview of a long report does not wait for thousands of
+// files to go. They are gone before the process ends.
 
 #include <cstdint>
 #include <memory>
@@ -102,6 +104,20 @@ struct ReportDecl {
     ReportBand footer;
 };
 
+// Waits until the page folders of every closed report are removed (not
+// while a PageRemovalHold stands).
+void finishPageRemovals();
+
+// While one exists, the page folders of closed reports wait to be removed
+// (tests see that closing a report leaves the removing to another thread).
+class PageRemovalHold {
+public:
+    PageRemovalHold();
+    ~PageRemovalHold();
+    PageRemovalHold(const PageRemovalHold&) = delete;
+    PageRemovalHold& operator=(const PageRemovalHold&) = delete;
+};
+
 // The texts of one item as printed: a field's value through its picture,
 // trailing blanks removed (and leading ones when it stands right-aligned).
 std::string itemText(const ReportItem& item, int pageNumber);
@@ -122,7 +138,7 @@ public:
     bool printDetail();
     // ENDPAGE: finishes the page being built, if any.
     bool endPage();
-    // CLOSE: deletes the page files that are left and the folder.
+    // CLOSE: the page files that are left and the folder go (on another thread).
     void close();
 
     // Pages finished so far (also those the preview has removed since).

@@ -68,6 +68,18 @@ void putQuoted(LineBuffer& line, std::string_view text)
     line.wroteUpTo(end);
 }
 
+// The most bytes a number's text takes (a REAL of 1e308 in full).
+constexpr std::size_t kNumberBound = 400;
+
+std::string_view withoutTrailingBlanks(const FieldBase& field)
+{
+    // Memos are kept apart from the fields: every text here is a string field.
+    std::string_view text = static_cast<const StringField&>(field).view();
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace
 
 CsvFile::CsvFile(Record& record) : record_(record) {}
@@ -111,17 +123,46 @@ std::size_t CsvFile::writeLine(std::string& buffer) const
             line.wroteUpTo(std::copy(number.begin(), number.end(), line.room(number.size())));
             continue;
         }
-        // Memos are kept apart from the fields: every text here is a string field.
-        std::string_view text = static_cast<const StringField*>(field)->view();
-        while (!text.empty() && text.back() == ' ')
-            text.remove_suffix(1);
-        putQuoted(line, text);
+        putQuoted(line, withoutTrailingBlanks(*field));
     }
     char* end = line.room(2);
     *end++ = '\r';
     *end++ = '\n';
     line.wroteUpTo(end);
     return line.used();
+}
+
+std::size_t CsvFile::lineBound() const
+{
+    std::size_t bytes = 2; // CR LF
+    for (const FieldBase* field : record_.fields())
+        bytes += 1 + (field->isText() ? 2 * static_cast<const StringField*>(field)->view().size() + 2 : kNumberBound);
+    return bytes;
+}
+
+char* CsvFile::putLine(char* to) const
+{
+    bool first = true;
+    for (const FieldBase* field : record_.fields()) {
+        if (!first)
+            *to++ = ',';
+        first = false;
+        if (field->type() == FieldType::Long) {
+            to = std::to_chars(to, to + kNumberBound, static_cast<const LongField*>(field)->get()).ptr;
+        } else if (!field->isText()) {
+            const std::string number = numberText(*field);
+            to = std::copy(number.begin(), number.end(), to);
+        } else {
+            *to++ = '"';
+            to = putWindows1252(to, withoutTrailingBlanks(*field), true, false);
+            if (!to)
+                return nullptr;
+            *to++ = '"';
+        }
+    }
+    *to++ = '\r';
+    *to++ = '\n';
+    return to;
 }
 
 int CsvFile::create()
@@ -195,9 +236,19 @@ int CsvFile::add()
     ErrorFileScope errorFile(record_.fileName());
     if (!file_.isOpen() || !file_.writable())
         return setSystemError(EBADF);
-    const std::size_t length = writeLine(line_);
-    if (const int e = file_.append(std::string_view(line_.data(), length)))
-        return e;
+    // The line goes straight into the file's buffer; a text to be composed
+    // first (seldom) takes the way through a line of its own.
+    char* const start = file_.appendRoom(lineBound());
+    std::size_t length = 0;
+    if (const char* end = putLine(start)) {
+        length = static_cast<std::size_t>(end - start);
+        if (const int e = file_.appended(length))
+            return e;
+    } else {
+        length = writeLine(line_);
+        if (const int e = file_.append(std::string_view(line_.data(), length)))
+            return e;
+    }
     bytes_ = static_cast<std::int64_t>(length);
     return clearError();
 }

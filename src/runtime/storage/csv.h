@@ -64,6 +64,10 @@ private:
     // The record's line at the start of `buffer`, which grows when it is
     // too small and never shrinks; the line's length.
     std::size_t writeLine(std::string& buffer) const;
+    // The same written from `to` on, which has room for lineBound() bytes:
+    // the line's end, or nullptr when a text is to be composed first.
+    std::size_t lineBound() const;
+    char* putLine(char* to) const;
     // The next record's fields; false at the end. `consumed` counts its bytes.
     bool readFields(std::vector<std::string>& fields, std::int64_t& consumed, int& error);
 

@@ -90,13 +90,15 @@ std::string columnName(const std::string& fieldName)
     return out;
 }
 
-std::string rightAligned(std::string_view text, int width)
+// A number at the right of its column, or asterisks when it is too wide.
+void putRightAligned(char* to, std::string_view text, std::size_t width)
 {
-    if (static_cast<int>(text.size()) > width)
-        return std::string(static_cast<std::size_t>(width), '*');
-    std::string out(static_cast<std::size_t>(width) - text.size(), ' ');
-    out.append(text);
-    return out;
+    if (text.size() > width) {
+        std::memset(to, '*', width);
+        return;
+    }
+    std::memset(to, ' ', width - text.size());
+    std::memcpy(to + (width - text.size()), text.data(), text.size());
 }
 
 std::string integerText(std::int64_t value)
@@ -234,45 +236,64 @@ std::string DBaseFile::headerBytes() const
     return header;
 }
 
-std::string DBaseFile::recordBytes() const
+std::size_t DBaseFile::recordBound() const
 {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(recordLength_));
-    out.push_back(' ');
+    // A text goes where its column starts and may run over it before it is
+    // cut: room for the longest beyond the record.
+    std::size_t longest = 0;
+    for (const Column& column : columns_)
+        if (column.type == 'C')
+            longest = std::max(longest, static_cast<const StringField&>(*column.field).view().size());
+    return static_cast<std::size_t>(recordLength_) + longest;
+}
+
+char* DBaseFile::putRecord(char* to) const
+{
+    *to++ = ' ';
     for (const Column& column : columns_) {
         const FieldBase& field = *column.field;
         const std::size_t width = static_cast<std::size_t>(column.width);
         switch (column.type) {
         case 'C': {
-            // Converted in place: a copy per text is most of a record's cost.
-            const std::size_t start = out.size();
-            appendWindows1252(out, static_cast<const StringField&>(field).view());
-            out.resize(start + width, ' ');
+            // Converted where it goes, then cut to the column or padded.
+            const std::string_view text = static_cast<const StringField&>(field).view();
+            char* end = putWindows1252(to, text, false, false);
+            if (!end) {
+                // A text to compose first (seldom).
+                const std::string converted = utf8ToWindows1252(text);
+                end = std::copy_n(converted.data(), std::min(converted.size(), width), to);
+            }
+            if (end < to + width)
+                std::memset(end, ' ', static_cast<std::size_t>(to + width - end));
             break;
         }
         case 'D': {
             const std::int64_t day = std::get<std::int64_t>(field.value());
             if (day <= 0) {
-                out.append(width, ' ');
+                std::memset(to, ' ', width);
             } else {
                 int y, m, d;
                 civilFromDays(kDayZero + day, y, m, d);
                 char buffer[16];
                 std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", y % 10000, m, d);
-                out.append(buffer, 8);
+                std::memcpy(to, buffer, 8);
             }
             break;
         }
-        default:
+        default: {
+            std::string number;
             if (field.type() == FieldType::Decimal)
-                out += rightAligned(decimalText(static_cast<const DecimalField&>(field).units(), column.decimals), column.width);
+                number = decimalText(static_cast<const DecimalField&>(field).units(), column.decimals);
             else if (field.type() == FieldType::Real)
-                out += rightAligned(realText(static_cast<const RealField&>(field).get(), column.width, column.decimals), column.width);
+                number = realText(static_cast<const RealField&>(field).get(), column.width, column.decimals);
             else
-                out += rightAligned(integerText(std::get<std::int64_t>(field.value())), column.width);
+                number = integerText(std::get<std::int64_t>(field.value()));
+            putRightAligned(to, number, width);
         }
+        }
+        to += width;
     }
-    return out;
+    return to;
 }
 
 void DBaseFile::readRecord(const char* data)
@@ -422,8 +443,10 @@ int DBaseFile::add()
         return setSystemError(EBADF);
     if (!file_.writable())
         return setSystemError(EBADF);
-    const std::string bytes = recordBytes();
-    if (const int e = file_.append(bytes))
+    // The record goes straight into the file's buffer.
+    char* const start = file_.appendRoom(recordBound());
+    const char* const end = putRecord(start);
+    if (const int e = file_.appended(static_cast<std::size_t>(end - start)))
         return e;
     ++count_;
     bytes_ = recordLength_;

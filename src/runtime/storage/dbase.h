@@ -105,7 +105,11 @@ private:
 
     int buildLayout();
     std::string headerBytes() const;
-    std::string recordBytes() const;
+    // The record's bytes written from `to` on, which has room for
+    // recordBound() bytes (a text may run over its column before it is
+    // cut); the end of the record.
+    std::size_t recordBound() const;
+    char* putRecord(char* to) const;
     void readRecord(const char* data);
     int writeHeaderAndEnd(bool truncate);
 

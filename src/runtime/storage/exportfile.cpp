@@ -3,9 +3,11 @@
 #include <unicode/normalizer2.h>
 #include <unicode/bytestream.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/base/leftbehind.h"
 #include "runtime/storage/errors.h"
 #include "runtime/text/characters.h"
 
@@ -234,6 +237,26 @@ int createEmptyFile(const std::string& path)
     return clearError();
 }
 
+void FileReplacement::removeLeftTemporaries(const std::filesystem::path& folder, const std::string& prefix)
+{
+    // The process number names a process of this machine; in a folder that
+    // other machines share it may be another's. So a file also has to be
+    // nobody's by its lock, which a writer holds while it writes, and have
+    // been still for some seconds (the moment between making the file and
+    // opening it, the writer holds no lock yet).
+    constexpr std::time_t stillFor = 10;
+    runtime::forEachLeftBehind(folder, prefix, [](const std::filesystem::directory_entry& entry) {
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::time(nullptr) - info.st_mtime >= stillFor
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(entry.path().c_str());
+        ::close(fd);
+    });
+}
+
 int FileReplacement::begin(const std::string& target)
 {
     namespace fs = std::filesystem;
@@ -261,10 +284,14 @@ int FileReplacement::begin(const std::string& target)
         return setSystemError(errno);
     }
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string prefix = path.filename().string() + ".tmp-";
+    removeLeftTemporaries(folder, prefix);
     static std::mt19937_64 random{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = path.filename().string() + ".tmp-";
+        // Named after this process, so that a later run knows it for one
+        // left behind once the process is gone.
+        std::string name = runtime::ownedNamePrefix(prefix);
         for (int i = 0; i < 8; ++i)
             name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
         const fs::path candidate = folder / name;
@@ -366,7 +393,7 @@ int FileHandle::create(const std::string& path)
     writable_ = true;
     streaming_ = false;
     end_ = 0;
-    buffer_.clear();
+    used_ = 0;
     return NoError;
 }
 
@@ -398,7 +425,7 @@ int FileHandle::open(const std::string& path, int access, std::int64_t* size)
     writable_ = write;
     streaming_ = false;
     end_ = info.st_size;
-    buffer_.clear();
+    used_ = 0;
     if (size)
         *size = end_;
     return NoError;
@@ -436,11 +463,11 @@ int FileHandle::close()
 
 int FileHandle::writeBuffer()
 {
-    if (buffer_.empty())
+    if (used_ == 0)
         return NoError;
-    const std::int64_t at = end_ - static_cast<std::int64_t>(buffer_.size());
-    const int result = writeAll(fd_, at, buffer_);
-    buffer_.clear();
+    const std::int64_t at = end_ - static_cast<std::int64_t>(used_);
+    const int result = writeAll(fd_, at, std::string_view(buffer_.get(), used_));
+    used_ = 0;
     return result;
 }
 
@@ -504,9 +531,34 @@ int FileHandle::append(std::string_view data)
         end_ += static_cast<std::int64_t>(data.size());
         return NoError;
     }
-    buffer_.append(data);
-    end_ += static_cast<std::int64_t>(data.size());
-    return buffer_.size() >= kBufferLimit ? writeBuffer() : NoError;
+    if (!data.empty())
+        std::memcpy(appendRoom(data.size()), data.data(), data.size());
+    return appended(data.size());
+}
+
+char* FileHandle::appendRoom(std::size_t bytes)
+{
+    if (capacity_ - used_ < bytes) {
+        // The buffer grows to hold its limit and the largest record; the
+        // bytes kept so far move along.
+        const std::size_t capacity = std::max({capacity_ * 2, kBufferLimit + bytes, used_ + bytes});
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (used_ > 0)
+            std::memcpy(larger.get(), buffer_.get(), used_);
+        buffer_ = std::move(larger);
+        capacity_ = capacity;
+    }
+    return buffer_.get() + used_;
+}
+
+int FileHandle::appended(std::size_t bytes)
+{
+    if (fd_ < 0 || !writable_)
+        return setSystemError(EBADF);
+    used_ += bytes;
+    end_ += static_cast<std::int64_t>(bytes);
+    // Without streaming every append reaches the file at once.
+    return !streaming_ || used_ >= kBufferLimit ? writeBuffer() : NoError;
 }
 
 int FileHandle::setAppendOffset(std::int64_t offset)

@@ -21,6 +21,8 @@
 // and as Windows-1252 otherwise.
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,6 +61,13 @@ int createEmptyFile(const std::string& path);
 // exactly as it was, through every failure and every stop; the temporary
 // file never outlives the object unless it was committed.
 //
+// A process that dies while writing (killed, crashed) leaves its temporary
+// file behind: "<target>.tmp-<process number>-<random>". The next
+// replacement of that target removes those whose process is gone, whose
+// lock nobody holds (the writer holds it while it writes) and that have not
+// changed for ten seconds; never a live writer's, of this process or
+// another, on this machine or another.
+//
 // The target is followed through a symbolic link (the link stays, the file
 // it names is replaced). An existing target that is not a regular file (a
 // folder, a device) or that the user may not write is refused. The new file gets the mode of the file it
@@ -86,6 +95,8 @@ public:
     void discard();
 
 private:
+    static void removeLeftTemporaries(const std::filesystem::path& folder, const std::string& prefix);
+
     std::string target_;
     std::string temporary_;
     bool replacesAFile_ = false;
@@ -136,6 +147,12 @@ public:
     int writeAt(std::int64_t offset, std::string_view data);
     // Appends at the end of the file (through the buffer while streaming).
     int append(std::string_view data);
+    // Appending in place: room for up to `bytes` at the end of the write
+    // buffer (a writer converts its record straight into it), then
+    // appended() with how many of them it wrote, which acts as append() of
+    // those bytes. Nothing else may use the file in between.
+    char* appendRoom(std::size_t bytes);
+    int appended(std::size_t bytes);
     // Writes out the buffer and makes the file durable.
     int flush();
     // Writes out the buffer only.
@@ -150,7 +167,10 @@ private:
     bool writable_ = false;
     bool streaming_ = false;
     std::int64_t end_ = 0; // where the next append goes
-    std::string buffer_;
+    // The write buffer: `used_` bytes of `capacity_` that go at end_ - used_.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
 };
 
 // Reads a file front to back in large blocks: the line-based kinds read

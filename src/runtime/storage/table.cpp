@@ -45,6 +45,16 @@ bool isWholeNumber(const FieldBase& field)
     return field.type() == FieldType::Long || field.type() == FieldType::Short || field.type() == FieldType::Byte;
 }
 
+// A whole number as a field of the key's kind holds it: cut to its range.
+std::int64_t asFieldHolds(const FieldBase& field, std::int32_t value)
+{
+    switch (field.type()) {
+    case FieldType::Short: return std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX);
+    case FieldType::Byte: return std::clamp<std::int64_t>(value, 0, UINT8_MAX);
+    default: return value;
+    }
+}
+
 int notOpen()
 {
     return setError(FileSystemError, "0", "file is not open");
@@ -820,7 +830,7 @@ int TableFile::reset(const Key& key, std::string_view position)
     return setError(NoError);
 }
 
-int TableFile::readRow(Query& query, const std::vector<bool>* read)
+int TableFile::readRow(Query& query)
 {
     const std::int64_t record = query.integer(0);
     if (holdSeconds_ >= 0) {
@@ -848,14 +858,9 @@ int TableFile::readRow(Query& query, const std::vector<bool>* read)
     // fields are read: reading a column as another type converts it.
     StoredPlace place = storedPlace(query, orderSql(order_).layout);
     int column = 2;
-    std::size_t index = 0;
     for (const auto* fields : {&record_.fields(), &record_.memos()})
-        for (FieldBase* field : *fields) {
-            if (!read || (*read)[index])
-                loadField(*field, query, column);
-            ++column;
-            ++index;
-        }
+        for (FieldBase* field : *fields)
+            loadField(*field, query, column++);
     current_ = record;
     if (watchArmed_) {
         watchArmed_ = false;
@@ -1015,57 +1020,35 @@ int TableFile::get(const Key& key)
     return readAnswer(rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
 }
 
-int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
-                       const std::function<bool(std::int32_t value, int code)>& each,
-                       std::span<const FieldBase* const> fields)
+bool TableFile::batchable(const Key& key)
 {
-    FieldBase& field = *key.fields().front();
-    const bool batches = own_ && belongsTo(key, record_) && key.unique() && key.fields().size() == 1
-        && isWholeNumber(field) && holdSeconds_ < 0 && !orderSql(&key).getBatchWhere.empty();
-    // The columns read: the fields asked for and those of every key (where
-    // reading on from the record finds its place); NULL in place of the
-    // others keeps the columns where the statements of the orders have them.
-    std::vector<bool> read;
-    std::string select;
-    if (batches && !fields.empty()) {
-        select = std::string(kRecordNumber) + ", " + kVersion;
-        for (const auto* all : {&record_.fields(), &record_.memos()})
-            for (const FieldBase* f : *all) {
-                bool filled = std::find(fields.begin(), fields.end(), f) != fields.end();
-                for (const Key* k : record_.keys())
-                    filled = filled || std::find(k->fields().begin(), k->fields().end(), f) != k->fields().end();
-                read.push_back(filled);
-                select += ", " + (filled ? quoteName(f->name()) : std::string("NULL"));
-            }
-    } else if (batches) {
-        select = selectColumns();
-    }
-    const std::string batchSql = batches ? "SELECT " + select + " FROM " + table() + orderSql(&key).getBatchWhere : "";
+    const FieldBase& field = *key.fields().front();
+    return own_ && belongsTo(key, record_) && key.unique() && key.fields().size() == 1 && isWholeNumber(field)
+        && !orderSql(&key).getBatchWhere.empty();
+}
+
+int TableFile::readBatches(const Key& key, std::span<const std::int32_t> values, const std::string& sql,
+                           const std::function<int(Query& row)>& found,
+                           const std::function<int(std::int64_t value, int code)>& missing,
+                           const std::function<bool(std::int32_t value, int code)>& each)
+{
+    const FieldBase& field = *key.fields().front();
+    const int keyColumn = orderSql(&key).layout.keyColumns.front();
     int code = NoError;
     std::size_t at = 0;
     while (at < values.size()) {
-        if (!batches) {
-            if (belongsTo(key, record_))
-                field.setValue(std::int64_t(values[at]));
-            code = get(key);
-            if (!each(values[at++], code))
-                return code;
-            continue;
-        }
         // The values as the field holds them (cut to its range), rising.
         std::int64_t wanted[kGetBatch];
         std::size_t count = 0;
         while (at + count < values.size() && count < std::size_t(kGetBatch)) {
-            field.setValue(std::int64_t(values[at + count]));
-            wanted[count] = std::get<std::int64_t>(field.value());
+            wanted[count] = asFieldHolds(field, values[at + count]);
             if (count > 0 && wanted[count] <= wanted[count - 1])
                 break;
             ++count;
         }
         ErrorFileScope errorFile(record_.fileName());
         moved();
-        const OrderSql& sql = orderSql(&key);
-        Query query(*db_, batchSql);
+        Query query(*db_, sql);
         int rc = SQLITE_ERROR;
         if (query.prepared()) {
             for (int i = 0; i < kGetBatch; ++i) {
@@ -1076,24 +1059,18 @@ int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
             }
             rc = query.step();
         }
-        const int keyColumn = sql.layout.keyColumns.front();
         for (std::size_t i = 0; i < count; ++i) {
             // Rows below the value are further rows of an earlier one (a
             // damaged key): GET reads the first by record number only.
             while (rc == SQLITE_ROW && query.integer(keyColumn) < wanted[i])
                 rc = query.step();
             if (rc == SQLITE_ROW && query.integer(keyColumn) == wanted[i]) {
-                code = readAnswer(readRow(query, read.empty() ? nullptr : &read));
-                // A record read in part is none to write back.
-                if (!read.empty())
-                    current_ = 0;
+                code = found(query);
                 rc = query.step();
             } else {
-                field.setValue(wanted[i]);
-                code = readAnswer(rc == SQLITE_ROW || rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
+                code = missing(wanted[i], rc == SQLITE_ROW || rc == SQLITE_DONE ? setError(RecordNotAvailable) : failed());
             }
-            const bool goOn = each(values[at + i], code);
-            if (!goOn)
+            if (!each(values[at + i], code))
                 return code;
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
                 // The statement failed: the next values start one of their own.
@@ -1105,6 +1082,69 @@ int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
         at += count;
     }
     return code;
+}
+
+int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
+                       const std::function<bool(std::int32_t value, int code)>& each)
+{
+    FieldBase& field = *key.fields().front();
+    if (!batchable(key) || holdSeconds_ >= 0) {
+        int code = NoError;
+        for (const std::int32_t value : values) {
+            if (belongsTo(key, record_))
+                field.setValue(std::int64_t(value));
+            code = get(key);
+            if (!each(value, code))
+                break;
+        }
+        return code;
+    }
+    return readBatches(
+        key, values, "SELECT " + selectColumns() + " FROM " + table() + orderSql(&key).getBatchWhere,
+        [this](Query& row) { return readAnswer(readRow(row)); },
+        [this, &field](std::int64_t value, int code) {
+            field.setValue(value);
+            return readAnswer(code);
+        },
+        each);
+}
+
+int TableFile::getEach(const Key& key, std::span<const std::int32_t> values,
+                       const std::function<bool(std::int32_t value, int code)>& each, std::span<const ReadInto> into)
+{
+    if (!batchable(key)) {
+        int code = NoError;
+        for (const std::int32_t value : values) {
+            code = own_ ? setError(InvalidRecordDeclaration) : notOpen();
+            if (!each(value, code))
+                break;
+        }
+        return code;
+    }
+    // The columns of `into` and the key's; NULL in place of the others
+    // keeps the columns where the statements of the key's order have them.
+    std::vector<std::pair<int, FieldBase*>> columns;
+    std::string select = std::string(kRecordNumber) + ", " + kVersion;
+    int column = 2;
+    for (const auto* all : {&record_.fields(), &record_.memos()})
+        for (const FieldBase* f : *all) {
+            bool read = f == key.fields().front();
+            for (const ReadInto& target : into)
+                if (target.from == f) {
+                    columns.emplace_back(column, target.into);
+                    read = true;
+                }
+            select += ", " + (read ? quoteName(f->name()) : std::string("NULL"));
+            ++column;
+        }
+    return readBatches(
+        key, values, "SELECT " + select + " FROM " + table() + orderSql(&key).getBatchWhere,
+        [&columns](Query& row) {
+            for (const auto& [at, target] : columns)
+                loadField(*target, row, at);
+            return setError(NoError);
+        },
+        [](std::int64_t, int code) { return code; }, each);
 }
 
 int TableFile::reget(std::string_view position)

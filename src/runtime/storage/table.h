@@ -120,14 +120,25 @@ public:
     // meanwhile a statement of this table may be open, so it must not use
     // this table nor wait. For a unique key of one whole-number field and
     // rising values one statement reads a batch of them; otherwise, and
-    // while a HOLD is armed, each is a GET of its own. With `fields` named,
-    // a read fills at least those and the fields of every key; the others
-    // may keep what they held, and a record read so in part leaves the file
-    // without a current record (PUT and DELETE answer 33). The code of the
-    // read handed on last; the thread's error as `each` left it.
+    // while a HOLD is armed, each is a GET of its own. The code of the read
+    // handed on last; the thread's error as `each` left it.
     int getEach(const Key& key, std::span<const std::int32_t> values,
-                const std::function<bool(std::int32_t value, int code)>& each,
-                std::span<const FieldBase* const> fields = {});
+                const std::function<bool(std::int32_t value, int code)>& each);
+    // A column read into a field of another record: `from` is a field of
+    // this file's record, `into` one of the same kind elsewhere (a text for
+    // a text, a number for a number).
+    struct ReadInto {
+        const FieldBase* from;
+        FieldBase* into;
+    };
+    // The same by batches, each record's columns going straight into the
+    // fields `into` names instead of the buffer: the buffer, the current
+    // record, a HOLD and where NEXT goes on stay as they were (a reader of
+    // many records for another file's buffer copies each text once). The key
+    // must suit batches (unique, one whole-number field): for any other
+    // each value gets 47.
+    int getEach(const Key& key, std::span<const std::int32_t> values,
+                const std::function<bool(std::int32_t value, int code)>& each, std::span<const ReadInto> into);
     int reget(std::string_view position);
     int reget(const Key& key, std::string_view position);
     int put();
@@ -217,8 +228,16 @@ private:
         return code;
     }
     // Reads one row into the buffer (after hold and watch); 0 or an error.
-    // `read`: by field, then memo, whether its column is read (all without it).
-    int readRow(Query& query, const std::vector<bool>* read = nullptr);
+    int readRow(Query& query);
+    // Whether getEach may read `key`'s values by batches.
+    bool batchable(const Key& key);
+    // getEach's batches: `sql` selects by the key's getBatchWhere; `found`
+    // reads a row of it, `missing` answers a value without one (given the
+    // read's code), and `each` is handed every value with that answer.
+    int readBatches(const Key& key, std::span<const std::int32_t> values, const std::string& sql,
+                    const std::function<int(Query& row)>& found,
+                    const std::function<int(std::int64_t value, int code)>& missing,
+                    const std::function<bool(std::int32_t value, int code)>& each);
     int readRecord(std::int64_t record);
     int seek(bool forward);
     bool serveReadAhead(bool forward);

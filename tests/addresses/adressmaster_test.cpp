@@ -920,6 +920,8 @@ TEST_F(MasterWindows, ScrolledSidewaysTheMainListKeepsItsIdentifyingColumnsInVie
 TEST_F(MasterWindows, AResizedOrMaximisedWindowGrowsItsLists)
 {
     fill();
+    const ChildWindowFrame frame(driver);
+    ASSERT_TRUE(frame.open());
     openMaster();
     expectListsFollowTheWindowsSize(driver, *window, w::List, w::Insert, [&] { return source(w::List).rowCount(); },
                                     false);

@@ -310,17 +310,17 @@ TEST_F(EntryForms, APostalAddressKeepsACountryCodeTheCountryListLacks)
     EXPECT_EQ(column(TableId::AdressAdress, "LANDESID"), std::vector<std::string>{"XK"});
     EXPECT_EQ(column(TableId::AdressAdress, "STRASSE"), std::vector<std::string>{"Hauptstraße 3"});
 
-    // Choosing a row stores its code.
+    // Choosing a row by typing the beginning of its code stores its code:
+    // "CH" picks Switzerland, not China ("CHN") after it.
     callEntryForm(ChangeRecord, addresses::UpdateAdressAdress, TableId::AdressAdress);
     ASSERT_NE(formOpen("Anschrift bearbeiten"), nullptr);
-    window->control(pf::Land)->setChoice(1);
-    post(*window, ui::EVENT::Accepted, pf::Land);
+    ASSERT_TRUE(driver.enter(*window, pf::Land));
+    driver.keys("CH");
+    EXPECT_EQ(shown(*window, pf::Land), "CH  Schweiz");
+    driver.key(Qt::Key_Tab);
     press(*window, pf::Save);
     ASSERT_TRUE(finished());
-    const std::string code = column(TableId::AdressAdress, "LANDESID").front();
-    EXPECT_NE(code, "XK");
-    EXPECT_LE(code.size(), 5u);
-    EXPECT_FALSE(code.empty());
+    EXPECT_EQ(column(TableId::AdressAdress, "LANDESID"), std::vector<std::string>{"CH"});
 }
 
 // The calendar replaces the date with the one chosen; stopped, it leaves the

@@ -47,6 +47,7 @@
 #include "runtime/storage/table.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/events.h"
+#include "runtime/ui/keycodes.h"
 #include "runtime/ui/scheduler.h"
 
 namespace {
@@ -224,8 +225,13 @@ public:
                 if (!counter)
                     return stuck("the form shows \"" + (entry ? entry->text().toStdString() : "") + "\"");
                 prefix_ = counter->first;
-                driver.type(form, lookups::AnredeForm::Entry,
-                             counterText(std::stoi(prefix_.substr(1)), counter->second + 1));
+                // The users of this process's threads share no keyboard: each
+                // types into its own form's entry without taking the keyboard
+                // from the others, over the text it selects, and leaves it.
+                driver.pressKey(form, lookups::AnredeForm::Entry, ui::KeyCodes::Ctrl | ui::KeyCodes::KeyA);
+                driver.typeKeys(form, lookups::AnredeForm::Entry,
+                                QString::fromStdString(counterText(std::stoi(prefix_.substr(1)), counter->second + 1)));
+                driver.post(form, ui::EVENT::Accepted, lookups::AnredeForm::Entry);
                 driver.press(form, lookups::AnredeForm::Save);
                 seen_ = countBoxes(boxes);
                 return advance(Phase::AwaitSave);

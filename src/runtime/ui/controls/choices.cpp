@@ -253,17 +253,15 @@ public:
         if (box_->isEditable()) {
             const QString shown = found >= 0 ? box_->itemText(found) : text.trimmed();
             QLineEdit* edit = box_->lineEdit();
-            const int cursor = edit->cursorPosition();
-            const bool same = edit->text() == shown;
-            box_->setCurrentIndex(found);
-            box_->setEditText(shown);
-            // Setting the text puts the cursor at its end, which scrolls a value
-            // wider than the box to its tail; show its beginning instead, and
-            // leave the cursor of someone typing where it was.
-            if (same && edit->hasFocus())
-                edit->setCursorPosition(cursor);
-            else if (!edit->hasFocus())
-                edit->setCursorPosition(0);
+            {
+                LineRedisplay redisplay(*edit);
+                box_->setCurrentIndex(found); // sets the entry's text where it is another
+                redisplay.show(shown);
+                // Setting the text puts the cursor at its end, which scrolls a
+                // value wider than the box to its tail: show its beginning.
+                if (!edit->hasFocus())
+                    edit->setCursorPosition(0);
+            }
             edit->setModified(false);
             shownText_ = box_->currentText();
         } else {
@@ -348,6 +346,8 @@ public:
     }
 
 private:
+    QLineEdit* typingLine() const override { return box_->lineEdit(); }
+
     // The open list of a drop list declared with columns: a table under its
     // headings, one column of the model per column of the format after the
     // entry's whole text, which the closed box shows.
@@ -441,6 +441,7 @@ public:
     }
     // Called after an arrow (or arrow key) changed the value.
     std::function<void()> stepped;
+    using QAbstractSpinBox::lineEdit;
 
 protected:
     StepEnabled stepEnabled() const override
@@ -496,8 +497,10 @@ public:
         if (stepQueued_)
             return;
         Quiet quiet(*this);
-        if (decl_.use)
+        if (decl_.use) {
+            LineRedisplay redisplay(*spin_->lineEdit());
             spin_->setValue(int(std::lround(runtime::valueToNumber(decl_.use.get()))));
+        }
         changed_ = false;
     }
 
@@ -527,6 +530,8 @@ public:
     }
 
 private:
+    QLineEdit* typingLine() const override { return spin_->lineEdit(); }
+
     RangeSpinBox* spin_;
     bool changed_ = false;
     bool stepQueued_ = false; // an immediate step whose new selection the window has not taken

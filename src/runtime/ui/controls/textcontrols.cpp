@@ -174,7 +174,7 @@ public:
     {
         Quiet quiet(*this);
         shown_ = editableText();
-        edit_->setText(shown_);
+        LineRedisplay(*edit_).show(shown_);
         edit_->setModified(false);
     }
 
@@ -219,6 +219,7 @@ public:
     }
 
 protected:
+    QLineEdit* typingLine() const override { return edit_; }
     bool keyPressed(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)

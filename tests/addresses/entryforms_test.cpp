@@ -133,6 +133,15 @@ TEST_P(EachForm, OpensWithItsTitleForEachRequest)
         EXPECT_EQ(window->decl().at.width, c.width);
         EXPECT_EQ(window->decl().at.height, c.height);
         EXPECT_EQ(enabled(*window, ef::Sheet), request != DeleteRecord);
+        // The numbers stand at the right edge of their entries, as their pictures place them.
+        const std::vector<int> numbers = c.table == TableId::AdressAdress      ? std::vector<int>{pf::Id, pf::Number}
+                                         : c.table == TableId::Ansprechpartner ? std::vector<int>{}
+                                                                               : std::vector<int>{ef::Number};
+        for (int number : numbers) {
+            auto* entry = qobject_cast<QLineEdit*>(window->control(number)->widget());
+            ASSERT_NE(entry, nullptr);
+            EXPECT_TRUE(entry->alignment() & Qt::AlignRight) << number;
+        }
         press(*window, c.cancel);
         ASSERT_TRUE(finished());
         EXPECT_EQ(response, RequestCancelled);

@@ -1,8 +1,11 @@
 // Combo boxes, drop lists and spin boxes.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
@@ -109,11 +112,35 @@ bool sameValueIgnoringCase(const runtime::Value& a, const runtime::Value& b)
     return trimmedRight(runtime::valueToText(a)).compare(trimmedRight(runtime::valueToText(b)), Qt::CaseInsensitive) == 0;
 }
 
+// The application's style, except that a drop list opens below its box
+// with as many rows as it declares (ten unless it says otherwise). Styles
+// that open it over the box show every entry instead, as far as the screen
+// reaches: two hundred countries fill its whole height.
+QStyle* listBelowStyle()
+{
+    class ListBelow : public QProxyStyle {
+    public:
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* returned) const override
+        {
+            if (hint == SH_ComboBox_Popup)
+                return 0;
+            return QProxyStyle::styleHint(hint, option, widget, returned);
+        }
+    };
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ListBelow;
+        style->setParent(QApplication::instance()); // goes with the application
+    }
+    return style;
+}
+
 // A drop list whose closed text is drawn in a smaller size of its font
 // where it would not fit otherwise.
 class ChoiceBox : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    explicit ChoiceBox(QWidget* parent) : QComboBox(parent) { setStyle(listBelowStyle()); }
 
     QRect textRoom() const
     {

@@ -30,10 +30,12 @@ ui::WindowDecl UpdateAdressAdressWindow()
         window.controls.push_back(core::Prompt(number, text, {promptX, y + 2, 44, 10}, f::Tab));
     };
     prompt(f::IdPrompt, "Adr Adr ID:");
-    window.controls.push_back(ShownNumber(f::Id, r.ADRADRID, "@n-14", {fieldX, y, 56, 12}, f::Tab, ui::ReadOnly));
+    window.controls.push_back(
+        ShownNumber(f::Id, r.ADRADRID, "@n-14", {fieldX, y, 56, 12}, f::Tab, ui::ReadOnly | ui::RightAligned));
     y += 13;
     prompt(f::NumberPrompt, "Adress Nr:");
-    window.controls.push_back(ShownNumber(f::Number, r.ADRESSNR, "@n-14", {fieldX, y, 56, 12}, f::Tab, ui::ReadOnly));
+    window.controls.push_back(
+        ShownNumber(f::Number, r.ADRESSNR, "@n-14", {fieldX, y, 56, 12}, f::Tab, ui::ReadOnly | ui::RightAligned));
     y += 13;
     prompt(f::LandPrompt, "Land:");
     window.controls.push_back(

@@ -58,7 +58,8 @@ ui::WindowDecl EntryFormWindow(EntryWindowDecl decl)
     int y = FirstRowY;
     window.controls.push_back(core::Prompt(f::NumberPrompt, "Adress Nr:", {PromptX, y + 2, PromptWidth, 10}, f::Tab));
     // It shows which address the entry belongs to; nobody changes that here.
-    window.controls.push_back(ShownNumber(f::Number, decl.number, "@n-14", {EntryX, y, 60, 12}, f::Tab, ui::Disabled));
+    window.controls.push_back(
+        ShownNumber(f::Number, decl.number, "@n-14", {EntryX, y, 60, 12}, f::Tab, ui::Disabled | ui::RightAligned));
 
     for (std::size_t i = 0; i < decl.rows.size(); ++i) {
         y += RowHeight;

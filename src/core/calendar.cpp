@@ -277,11 +277,11 @@ ui::WindowDecl calendarWindow(DatePicker& picker)
     w.controls.push_back(calendarControl(cc::Stop, ui::ControlKind::Button, {94, 54, 28, 12}, "Stop"));
     w.controls.push_back(calendarControl(cc::Today, ui::ControlKind::Button, {94, 40, 28, 12}, "Heute"));
     ui::ControlDecl previous = calendarControl(cc::PreviousMonth, ui::ControlKind::Button, {94, 26, 13, 12});
-    previous.icon = "previous";
+    previous.icon = "monthback";
     previous.tip = "Voriger Monat";
     w.controls.push_back(previous);
     ui::ControlDecl next = calendarControl(cc::NextMonth, ui::ControlKind::Button, {108, 26, 14, 12});
-    next.icon = "next";
+    next.icon = "monthforward";
     next.tip = "Nächster Monat";
     w.controls.push_back(next);
     ui::ControlDecl shown = calendarControl(cc::PickedDate, ui::ControlKind::String, {16, 7, 60, 8});

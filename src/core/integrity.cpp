@@ -13,11 +13,13 @@
 #include "runtime/storage/collation.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/table.h"
+#include "runtime/ui/dialogs.h"
 
 namespace core {
 namespace {
 
 namespace st = runtime::storage;
+namespace ui = runtime::ui;
 using runtime::Value;
 using st::FieldBase;
 using st::TableFile;
@@ -322,6 +324,16 @@ std::int32_t cascadeDelete(const Relation& relation)
     });
 }
 
+// The record to write or delete is gone (the transaction was rolled back
+// when the error was kept): said in words of its own, not as an error to retry.
+std::int32_t recordGone(TableId table)
+{
+    keptError() = {};
+    ui::MESSAGE(RecordGoneMessage, RecordGoneCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+    CloseRelationFiles(table);
+    return UpdateRecordGone;
+}
+
 } // namespace
 
 OldKeys& oldKeys()
@@ -431,6 +443,8 @@ std::int32_t updateRelated(TableId table, std::uint8_t flag, const std::function
             CloseRelationFiles(table);
             return UpdateChangedElsewhere;
         }
+        if (keptError().KeptErrorCode == st::RecordNotAvailable)
+            return recordGone(table);
         ShowStockMessage1(15, tableLabel);
         CloseRelationFiles(table);
         return UpdateFailed;
@@ -491,8 +505,13 @@ std::int32_t deleteRelated(TableId table)
     // The transaction works on the stored version of the record. When it is
     // gone, the buffer's key may meanwhile name another record whose
     // dependants must not be cleared or deleted.
-    if (file.reget(positionKey, position) != st::NoError)
+    if (file.reget(positionKey, position) != st::NoError) {
+        if (st::ERRORCODE() == st::RecordNotAvailable) {
+            KeepLastError();
+            return recordGone(table);
+        }
         return failed([&] { ShowStockMessage1(17, tableLabel); });
+    }
 
     for (const Relation& relation : kRelations) {
         if (relation.parent != table || relation.onDelete == OnDelete::Keep)

@@ -76,6 +76,9 @@ enum : std::int32_t {
     UpdateFailed = 1,
     UpdateChangedElsewhere = 2,
     UpdateRefused = 3, // the caller's check inside the transaction said no; nothing written, no message
+    // The record is no longer stored (another station deleted it); the
+    // function has said so (RecordGoneMessage). Trying again cannot help.
+    UpdateRecordGone = 4,
 };
 
 // How long a transaction waits for the files of other stations.
@@ -85,7 +88,13 @@ inline constexpr double TransactionWaitSeconds = 2;
 enum : std::int32_t {
     ActionDone = 0,
     ActionFailed = 1,
+    ActionRecordGone = UpdateRecordGone,
 };
+
+// What the update and delete functions say of a record that another station
+// deleted since it was read.
+inline constexpr const char* RecordGoneMessage = "Der Datensatz wurde inzwischen von einer anderen Station gelöscht.";
+inline constexpr const char* RecordGoneCaption = "Netzwerk-Nachricht";
 
 // The key values captured before the user edits a parent record, per thread.
 struct OldKeys {
@@ -103,12 +112,14 @@ std::vector<TableId> relationTables(TableId table);
 
 // Writes the record in `table`'s buffer (flag 1: a collision shows message
 // 38, flag 0: message 15) and carries a changed key into the dependants.
+// A record no longer stored is not written again: UpdateRecordGone.
 // `writeAllowed`, when given, is asked inside the transaction before
 // anything is written; false rolls it back (UpdateRefused).
 std::int32_t UpdateRelated(TableId table, std::uint8_t flag, const std::function<bool()>& writeAllowed = {});
 // Copies a parent table's key field into its old key value; nothing for others.
 void CaptureOldKey(TableId table);
-// Deletes the record in `table`'s buffer with what its delete rules require.
+// Deletes the record in `table`'s buffer with what its delete rules require;
+// ActionRecordGone when another station deleted it first.
 std::int32_t DeleteRelated(TableId table);
 // Releases the relation tables of `table`, closing those no longer used.
 void CloseRelationFiles(TableId table);

@@ -8,6 +8,7 @@
 #include "core/forms/procedure.h"
 #include "core/marks.h"
 #include "output/declare.h"
+#include "output/fileerror.h"
 #include "runtime/base/threaddata.h"
 #include "runtime/platform/folders.h"
 #include "runtime/storage/csv.h"
@@ -174,14 +175,6 @@ std::string WithExportExtension(std::string_view fileName, std::uint8_t format)
     return name + std::string(extensionOf(format));
 }
 
-std::string ExportErrorText()
-{
-    const int code = st::ERRORCODE();
-    if (code == st::FileSystemError && !st::FILEERROR().empty())
-        return "Fehler: " + st::FILEERROR() + " (" + st::FILEERRORCODE() + ")";
-    return "Fehler: " + st::ERROR() + " (" + std::to_string(code) + ")";
-}
-
 std::string ExportedMessage(int written)
 {
     return std::to_string(written) + " Datensätze exportiert";
@@ -228,11 +221,11 @@ ExportRun::State ExportRun::start()
                     "Wählen Sie das Format oder mit \"...\" eine Datei.");
     const std::string cannotCreate = "Die Exportdatei " + fileName_ + " konnte nicht angelegt werden.|";
     if (replacement_.begin(fileName_) != st::NoError)
-        return fail(cannotCreate + ExportErrorText());
+        return fail(cannotCreate + FileErrorText());
     target_ = makeTarget(format_, replacement_.temporary());
     if (target_->create() != st::NoError || target_->open() != st::NoError || target_->stream() != st::NoError) {
         // The error names the temporary file; the user knows the target.
-        const std::string error = ExportErrorText();
+        const std::string error = FileErrorText();
         return fail(cannotCreate + error
                     + (replacement_.replacesAFile() ? std::string("|") + ExportUnchangedText : std::string()));
     }
@@ -256,7 +249,7 @@ ExportRun::State ExportRun::slice(std::chrono::steady_clock::duration budget)
         return state_;
     const auto deadline = std::chrono::steady_clock::now() + budget;
     const auto notWritten = [&] {
-        return "Die Exportdatei " + fileName_ + " konnte nicht geschrieben werden.|" + ExportErrorText() + "|"
+        return "Die Exportdatei " + fileName_ + " konnte nicht geschrieben werden.|" + FileErrorText() + "|"
             + abandonedText();
     };
     st::TableFile& table = core::tables().file(core::TableId::Adressen);
@@ -292,7 +285,7 @@ ExportRun::State ExportRun::slice(std::chrono::steady_clock::duration budget)
                              return false;
                          } else if (read != st::RecordNotAvailable) { // not found: deleted since it was marked
                              failure = "Die Adresse " + std::to_string(number) + " konnte nicht gelesen werden.|"
-                                 + ExportErrorText() + "|" + abandonedText();
+                                 + FileErrorText() + "|" + abandonedText();
                              return false;
                          }
                          return ++done % marksBetweenClockReads != 0 || std::chrono::steady_clock::now() < deadline;
@@ -436,19 +429,12 @@ void AdressExport()
                 exportSlice();
             break;
         case ui::EVENT::CloseWindow:
-        case ui::EVENT::CloseDown: {
-            if (!run)
-                break;
-            const bool programClosing = window.event() == ui::EVENT::CloseDown;
-            if (!stopAsked()) {
+        case ui::EVENT::CloseDown:
+            // Stopped, the export closes (and the program, when it was
+            // closing, goes on closing); otherwise it runs on.
+            if (run && !stopAsked())
                 procedure.cycle();
-                break;
-            }
-            // The program was closing: it goes on closing now that the export is stopped.
-            if (programClosing)
-                ui::Window::goOnClosingProgram();
             break;
-        }
         case ui::EVENT::Accepted:
             switch (window.field()) {
             case ec::Format:

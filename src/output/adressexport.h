@@ -67,9 +67,6 @@ std::string ExportFileFilter(std::uint8_t format);
 // An existing file keeps its name ("/dev/full", a file chosen in the dialog).
 std::string WithExportExtension(std::string_view fileName, std::uint8_t format);
 
-// "Fehler: <text> (<code>)" of the running thread's last storage error.
-std::string ExportErrorText();
-
 // Where each column of an export record comes from: the address field read
 // straight into it. The columns without one (ANNAME, ANFIRMA) stay blank;
 // an export reads no other fields of the addresses (not their notes, nor

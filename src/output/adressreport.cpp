@@ -5,6 +5,7 @@
 
 #include "core/forms/procedure.h"
 #include "core/stockmessages.h"
+#include "output/fileerror.h"
 #include "output/previewreport.h"
 #include "output/progresswindow.h"
 #include "output/reportdestination.h"
@@ -230,7 +231,9 @@ void AdressReport(core::MarkQueue& marks, std::uint8_t markedOnly, std::int32_t 
             }
             const rp::PrintResult printed = rp::printPages(files, std::string(ReportTitle));
             if (!printed.printed)
-                ui::MESSAGE("The report was not printed.|" + printed.error, "Print Error", ui::MessageIcon::Exclamation);
+                ui::MESSAGE("The report was not printed.|" + printed.error
+                                + (printed.systemError != 0 ? "|" + FileErrorText(printed.systemError) : std::string()),
+                            "Print Error", ui::MessageIcon::Exclamation);
         }
     } else if (completed) {
         reportFailed();

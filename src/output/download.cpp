@@ -10,6 +10,7 @@
 #include "runtime/platform/addresses.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/textfile.h"
+#include "runtime/ui/listwrap.h"
 #include "runtime/ui/resources.h"
 
 namespace output {
@@ -54,7 +55,7 @@ ui::WindowDecl downloadWindow(LineSource& lines)
     list.font = {"FixedSys", 9};
     list.format = "1000L(2)@s255@";
     list.from = &lines;
-    list.flags = ui::VerticalScroll | ui::HorizontalScroll;
+    list.flags = ui::VerticalScroll;
     w.controls.push_back(
         core::Button(dc::DownloadButton, std::string(OfferedProductButton), "Gratis-Download", {6, 136, 120, 16}));
     ui::ControlDecl& exit = w.controls.emplace_back(core::Button(dc::Exit, "Exit", "Fenster schließen", {185, 136, 50, 16}));
@@ -65,8 +66,8 @@ ui::WindowDecl downloadWindow(LineSource& lines)
 
 // The window as its procedure opens it, for whoever walks all windows.
 struct DeclaredDownload {
-    std::vector<std::string> lines;
-    LineSource source{lines};
+    std::vector<std::string> shown;
+    LineSource source{shown};
 };
 const ui::WindowResource resource("Download", [] {
     auto declared = std::make_shared<DeclaredDownload>();
@@ -78,6 +79,7 @@ const ui::WindowResource resource("Download", [] {
 void LoadTextWithProgress(TextPage& page, ui::Window& pageWindow)
 {
     page.lines.clear();
+    page.shown.clear();
     pageWindow.display(dc::Lines);
     if (page.TextFileName.find_first_not_of(' ') == std::string::npos) {
         pageWindow.disable(dc::Lines);
@@ -145,13 +147,14 @@ void LoadTextWithProgress(TextPage& page, ui::Window& pageWindow)
         }
     }
     reader.close();
+    page.shown = ui::wrapToList(pageWindow, dc::Lines, page.lines);
     pageWindow.display(dc::Lines);
 }
 
 void Download()
 {
     TextPage page;
-    LineSource lines(page.lines);
+    LineSource lines(page.shown);
     std::string lastLoaded;
     core::WindowProcedure procedure(downloadWindow(lines), {"Download", {}, 0});
     ui::Window& window = procedure.window();
@@ -167,6 +170,8 @@ void Download()
         }
         procedure.RedisplayWindow();
     };
+    // The lines are broken to the list's width: nothing lies beside them.
+    procedure.setUp = [&] { window.setProperty(dc::Lines, ui::Property::HScroll, std::int64_t(0)); };
     procedure.OpenProcedureWindow();
     while (procedure.accept()) {
         switch (window.event()) {

@@ -26,15 +26,18 @@ inline constexpr std::string_view OfferedProductButton = "Tarvo Termine download
 inline constexpr std::int64_t DownloadSliceBytes = 20000;
 
 // The lines of the text file, in file order (a line longer than 255
-// characters fills several).
+// characters fills several), and as the page's list shows them: broken at
+// blanks to the list's width, so that every line is read whole.
 struct TextPage {
     std::string TextFileName;
     std::vector<std::string> lines;
+    std::vector<std::string> shown;
 };
 
-// Reads `page.TextFileName` into `page.lines` behind the progress window and
-// enables the page's list; with no name, or the file missing, locked or
-// empty, the list stays empty and disabled (and a stock message says why).
+// Reads `page.TextFileName` into `page.lines` behind the progress window,
+// shows them in the page's list and enables it; with no name, or the file
+// missing, locked or empty, the list stays empty and disabled (and a stock
+// message says why).
 void LoadTextWithProgress(TextPage& page, runtime::ui::Window& pageWindow);
 
 // Download: the page; on return GlobalResponse holds 2.

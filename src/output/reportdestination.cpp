@@ -134,6 +134,11 @@ void runOptions(DestinationChoice& choice)
         if (window.event() == ui::EVENT::Rejected && window.field() == oc::Copies)
             TakeNearestBound(window, MostCopies);
         switch (window.accepted()) {
+        case oc::FileName:
+            // A name typed by hand shows at once as the file it stands for.
+            choice.fileName = rp::printFileName(choice.fileName);
+            window.display(oc::FileName);
+            break;
         case oc::Ok:
         case oc::Cancel:
             // Both keep what was entered.
@@ -145,8 +150,9 @@ void runOptions(DestinationChoice& choice)
                 window.display(oc::FileName);
             break;
         case oc::SelectPrinter: {
-            // The PDF "printer" is printing into its file: the file box and
-            // the name show it, and OK prints into that file.
+            // The PDF printer is printing into its file: the file box and
+            // the name show it, and OK prints into that file. Any printer
+            // chosen stays the printer of later reports.
             std::string pdfFile;
             if (ui::printerSetup("Select A Printer", &pdfFile) && !pdfFile.empty()) {
                 choice.printToFile = 1;
@@ -164,13 +170,6 @@ void runOptions(DestinationChoice& choice)
         choice.printerName = rp::printerName();
         window.display(oc::PrinterName);
     }
-}
-
-std::string withoutTrailingBlanks(std::string text)
-{
-    const auto end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    return text;
 }
 
 // The windows as their procedures open them, for whoever walks all windows.
@@ -192,7 +191,7 @@ void ApplyDestinationChoice(const DestinationChoice& choice)
     settings.copies = std::max<std::int32_t>(1, choice.copies);
     settings.printToFile = choice.printToFile != 0;
     if (settings.printToFile)
-        settings.outputFile = withoutTrailingBlanks(choice.fileName);
+        settings.outputFile = rp::printFileName(choice.fileName);
 }
 
 std::int32_t ChooseReportDestination()

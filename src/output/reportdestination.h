@@ -7,7 +7,10 @@
 // Sound behaviour where the old program went wrong: "OK" applies the
 // print-to-file box as it stands, switching printing into a file off again
 // when the box is clear (once on, every later report went into that file);
-// closing the window with its close control cancels like "Cancel".
+// closing the window with its close control cancels like "Cancel"; a
+// file name typed by hand is taken as a file chosen in the file dialog
+// would be (a bare name in the user's documents folder, ".pdf" added to a
+// new name), never as a file in the working folder beside the tables.
 
 #include <cstdint>
 #include <string>

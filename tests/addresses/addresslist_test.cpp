@@ -567,6 +567,8 @@ TEST_F(AddressWindows, ScrolledSidewaysTheListKeepsItsIdentifyingColumnsInView)
 TEST_F(AddressWindows, AResizedOrMaximisedAddressListShowsMoreRows)
 {
     fill();
+    const ChildWindowFrame frame(driver);
+    ASSERT_TRUE(frame.open());
     open();
     // Sixty addresses: the taller page holds more of them.
     expectListsFollowTheWindowsSize(driver, *window, w::List, w::Exit, [&] { return rowCount(); }, true);

@@ -23,6 +23,8 @@
 #include "addresses/entryforms.h"
 #include "addresses/masterchildlists.h"
 #include "core/calledwindows.h"
+#include "core/integrity.h"
+#include "core/lists/listengine.h"
 #include "runtime/ui/keycodes.h"
 
 namespace addresstest {
@@ -141,6 +143,15 @@ protected:
         driver.runUntil([&] { return masters == 0; });
     }
     static std::string titleOf(ui::Window& of) { return runtime::valueToText(of.property(0, ui::Property::Title)); }
+    // Whether `w` is one of the open windows (a closed one is gone).
+    static bool stillOpen(const ui::Window* w)
+    {
+        for (ui::RuntimeThread* thread : ui::Scheduler::instance().threads())
+            for (ui::Window* open : thread->windows())
+                if (open == w && open->isOpen())
+                    return true;
+        return false;
+    }
     ui::Window* topWindow() const
     {
         ui::Window* found = nullptr;
@@ -576,6 +587,60 @@ TEST_F(MasterWindows, AnEntryForAnAddressAnotherStationDeletedMeanwhileIsNotWrit
     EXPECT_TRUE(listedNames().empty()) << ::testing::PrintToString(listedNames());
 }
 
+// Another station deletes the entry whose form is open here. Saving it then
+// cannot succeed however often it is tried: the form says that another
+// station deleted the record, asks nothing, closes, and the list no longer
+// shows the entry; nothing is written.
+TEST_F(MasterWindows, SavingAnEntryAnotherStationDeletedMeanwhileSaysSoAndAsksNothing)
+{
+    fill();
+    openMaster();
+    const struct {
+        const char* what;
+        ChildKind kind;
+        int row;              // of Braun's entries
+        int button;           // that opens the form
+        const char* command;  // what the other station does while the form is open
+        std::vector<std::string> textsAfter;
+    } cases[] = {
+        {"a change of a telephone entry", ChildKind::Phone, 2, w::ChildControls(ChildKind::Phone).changeButton,
+         "delete-phone 5 '052 4711'", {"E51"}},
+        {"a delete of a fax entry", ChildKind::Fax, 1, w::ChildControls(ChildKind::Fax).deleteButton,
+         "delete-fax 5 '051 4711'", {"E52"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickTab(w::GeneralTab);
+        clickRow(w::List, rowOf("Braun"));
+        clickTab(w::CommunicationTab);
+        clickRow(w::ChildControls(c.kind).list, c.row);
+        click(c.button);
+        ui::Window* form = topWindow();
+        ASSERT_NE(form, window) << ::testing::PrintToString(program.boxes());
+        if (c.kind == ChildKind::Phone) {
+            driver.type(*form, ef::Field(1), "0999 1");
+            driver.settle();
+        }
+        ASSERT_EQ(otherStation(c.command), "deleted 0\n");
+        const auto phones = station.column<core::AdressPhone>("NUMMER");
+        const auto faxes = station.column<core::AdressFax>("NUMMER");
+        const std::size_t boxes = program.boxes().size();
+
+        ASSERT_TRUE(driver.click(*form, ef::Save));
+        driver.runUntil([&] { return topWindow() == window; });
+        driver.settle();
+
+        ASSERT_EQ(topWindow(), window) << "the form closed";
+        const std::vector<std::string> shown = program.boxes();
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + std::ptrdiff_t(boxes), shown.end()),
+                  std::vector<std::string>{std::string(core::RecordGoneCaption) + ": " + core::RecordGoneMessage});
+        EXPECT_EQ(texts(c.kind), c.textsAfter);
+        EXPECT_EQ(window->choice(w::ChildControls(c.kind).list), 1);
+        EXPECT_EQ(station.column<core::AdressPhone>("NUMMER"), phones) << "nothing written";
+        EXPECT_EQ(station.column<core::AdressFax>("NUMMER"), faxes) << "nothing written";
+    }
+}
+
 // Another station is entering a new address: its form is open, the blank
 // address stored and held. That station may yet give the address up, and
 // every entry of it with it, so this window adds no entry to it and says
@@ -764,6 +829,105 @@ TEST_F(MasterWindows, PForAnAddressOrEntryAnotherStationDeletedWritesNothing)
     EXPECT_EQ(stored<core::Adressen>(17, "TEL"), "0211 17");
 }
 
+// Another station writes thousands of addresses in one transaction (a
+// category renamed) and keeps it open: this station reads on. "Ref." shows
+// the addresses as stored, then, once the other station has committed, its
+// change; the window keeps its selection and its marks throughout.
+TEST_F(MasterWindows, RefReadsOnWhileAnotherStationHoldsALongWrite)
+{
+    fill();
+    std::vector<std::function<void(core::Adressen&)>> many;
+    for (int i = 1; i <= 12000; ++i)
+        many.push_back([i](core::Adressen& r) {
+            r.ADRESSNR = 100 + i;
+            r.NAME = "Zander " + std::to_string(10000 + i);
+            r.VORNAME = "Vor" + std::to_string(i);
+            r.ORT = "Kiel";
+            r.KATEGORIE = "Kunde";
+        });
+    station.add<core::Adressen>(many);
+    openMaster();
+    clickRow(w::List, rowOf("Braun"));
+    click(w::Mark);
+    const int braun = rowOf("Braun");
+    ASSERT_EQ(cell(w::List, braun, addresses::AddressRow::Mark), "1");
+    const std::size_t boxes = program.boxes().size();
+
+    StationProcess other("long-write Kunde Stammkunde");
+    ASSERT_EQ(other.said(), "written 12003");
+    // The pages it changed (their old contents are in its journal) are many
+    // more than a connection's cache held before it wrote them out early.
+    EXPECT_GT(std::filesystem::file_size(dir.file("ADRESSEN.TPS-journal")), std::uintmax_t(4) << 20);
+    click(w::Refresh);
+    ASSERT_TRUE(stillOpen(window)) << ::testing::PrintToString(program.boxes());
+    EXPECT_EQ(program.boxes().size(), boxes) << ::testing::PrintToString(program.boxes());
+    EXPECT_EQ(window->choice(w::List), braun);
+    EXPECT_EQ(cell(w::List, braun, addresses::AddressRow::Mark), "1");
+    EXPECT_EQ(cell(w::List, braun, addresses::AddressRow::Kategorie), "Kunde") << "as stored until the commit";
+
+    other.tell("commit");
+    ASSERT_EQ(other.said(), "committed 0");
+    click(w::Refresh);
+    EXPECT_EQ(program.boxes().size(), boxes);
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Name), "Braun");
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Kategorie), "Stammkunde");
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Mark), "1");
+}
+
+// Another station's commit keeps the address file busy for longer than a
+// read waits: "Ref." and a scroll say that the data is busy, and the window
+// stays as it was, with its rows, selection and marks; the refresh of the
+// window gaining the focus keeps it silently. Once the commit is over, "Ref."
+// reads again.
+TEST_F(MasterWindows, AListThatCannotBeReadForAnotherStationsCommitKeepsItsWindow)
+{
+    fill();
+    openMaster();
+    ui::Window* const elsewhere = openOtherWindow();
+    ASSERT_NE(elsewhere, nullptr);
+    bringForward(*window);
+    clickRow(w::List, rowOf("Braun"));
+    click(w::Mark);
+    const std::vector<std::string> names = listedNames();
+    const int braun = rowOf("Braun");
+    const std::string busy = std::string(core::lists::DataBusyCaption) + ": " + core::lists::DataBusyMessage;
+    {
+        testsupport::LockingProcess committing({testsupport::LockingProcess::fileBusy("ADRESSEN.TPS")});
+        ASSERT_TRUE(committing.locked());
+        const struct {
+            const char* what;
+            std::function<void()> act;
+            bool told;
+        } cases[] = {
+            {"Ref.", [&] { click(w::Refresh); }, true},
+            {"page down", [&] { post(ui::EVENT::PageDown, w::List); }, true},
+            {"the window gaining the focus", [&] { bringForward(*elsewhere); bringForward(*window); }, false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::size_t boxes = program.boxes().size();
+            c.act();
+            ASSERT_TRUE(stillOpen(window)) << ::testing::PrintToString(program.boxes());
+            if (c.told) {
+                ASSERT_EQ(program.boxes().size(), boxes + 1) << ::testing::PrintToString(program.boxes());
+                EXPECT_EQ(program.boxes().back(), busy);
+            } else {
+                EXPECT_EQ(program.boxes().size(), boxes) << ::testing::PrintToString(program.boxes());
+            }
+            EXPECT_EQ(listedNames(), names);
+            EXPECT_EQ(window->choice(w::List), braun);
+            EXPECT_EQ(cell(w::List, braun, addresses::AddressRow::Mark), "1");
+        }
+    }
+    const std::size_t boxes = program.boxes().size();
+    ASSERT_EQ(otherStation("delete-address 9"), "deleted 0\n");
+    click(w::Refresh);
+    EXPECT_EQ(program.boxes().size(), boxes);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"Adler", "Braun"})) << "read again";
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Name), "Braun");
+    EXPECT_EQ(cell(w::List, window->choice(w::List), addresses::AddressRow::Mark), "1");
+}
+
 // A change, delete, mark or dial of a record another station deleted meanwhile is
 // refused, and the list then no longer shows the record.
 TEST_F(MasterWindows, AnEditOfARecordAnotherStationDeletedIsRefusedAndItsRowGoes)
@@ -920,6 +1084,8 @@ TEST_F(MasterWindows, ScrolledSidewaysTheMainListKeepsItsIdentifyingColumnsInVie
 TEST_F(MasterWindows, AResizedOrMaximisedWindowGrowsItsLists)
 {
     fill();
+    const ChildWindowFrame frame(driver);
+    ASSERT_TRUE(frame.open());
     openMaster();
     expectListsFollowTheWindowsSize(driver, *window, w::List, w::Insert, [&] { return source(w::List).rowCount(); },
                                     false);

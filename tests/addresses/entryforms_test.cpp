@@ -135,6 +135,15 @@ TEST_P(EachForm, OpensWithItsTitleForEachRequest)
         EXPECT_EQ(window->decl().at.width, c.width);
         EXPECT_EQ(window->decl().at.height, c.height);
         EXPECT_EQ(enabled(*window, ef::Sheet), request != DeleteRecord);
+        // The numbers stand at the right edge of their entries, as their pictures place them.
+        const std::vector<int> numbers = c.table == TableId::AdressAdress      ? std::vector<int>{pf::Id, pf::Number}
+                                         : c.table == TableId::Ansprechpartner ? std::vector<int>{}
+                                                                               : std::vector<int>{ef::Number};
+        for (int number : numbers) {
+            auto* entry = qobject_cast<QLineEdit*>(window->control(number)->widget());
+            ASSERT_NE(entry, nullptr);
+            EXPECT_TRUE(entry->alignment() & Qt::AlignRight) << number;
+        }
         press(*window, c.cancel);
         ASSERT_TRUE(finished());
         EXPECT_EQ(response, RequestCancelled);
@@ -303,17 +312,17 @@ TEST_F(EntryForms, APostalAddressKeepsACountryCodeTheCountryListLacks)
     EXPECT_EQ(column(TableId::AdressAdress, "LANDESID"), std::vector<std::string>{"XK"});
     EXPECT_EQ(column(TableId::AdressAdress, "STRASSE"), std::vector<std::string>{"Hauptstraße 3"});
 
-    // Choosing a row stores its code.
+    // Choosing a row by typing the beginning of its code stores its code:
+    // "CH" picks Switzerland, not China ("CHN") after it.
     callEntryForm(ChangeRecord, addresses::UpdateAdressAdress, TableId::AdressAdress);
     ASSERT_NE(formOpen("Anschrift bearbeiten"), nullptr);
-    window->control(pf::Land)->setChoice(1);
-    post(*window, ui::EVENT::Accepted, pf::Land);
+    ASSERT_TRUE(driver.enter(*window, pf::Land));
+    driver.keys("CH");
+    EXPECT_EQ(shown(*window, pf::Land), "CH  Schweiz");
+    driver.key(Qt::Key_Tab);
     press(*window, pf::Save);
     ASSERT_TRUE(finished());
-    const std::string code = column(TableId::AdressAdress, "LANDESID").front();
-    EXPECT_NE(code, "XK");
-    EXPECT_LE(code.size(), 5u);
-    EXPECT_FALSE(code.empty());
+    EXPECT_EQ(column(TableId::AdressAdress, "LANDESID"), std::vector<std::string>{"CH"});
 }
 
 // The calendar replaces the date with the one chosen; stopped, it leaves the

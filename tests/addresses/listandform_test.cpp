@@ -13,6 +13,7 @@
 
 #include "addressform_fixture.h"
 #include "addresslist_fixture.h"
+#include "../support/readonlyfolder.h"
 #include "addresses/entryforms.h"
 #include "core/mainframe.h"
 #include "core/marks.h"
@@ -418,50 +419,85 @@ TEST_F(ListAndForm, KeysAndClicksAloneInsertAnAddressAndEscGivesItUp)
     EXPECT_EQ(selectedName(), "Müller-Neu");
 }
 
-// The program's close box with a new address typed into the form asks as Esc
-// does: "Nein" keeps the form with its input, and the program with it;
-// "Ja" gives the address up and the program ends.
-TEST_F(ListAndForm, ClosingTheProgramWithInputInAFormAsksFirst)
-{
-    ui::setDialogHook({});
-    core::RegisterFrameWindow("BrowseAdressen", [this] {
-        ++running;
-        addresses::BrowseAdressen();
-        --running;
-    });
+// The program with its frame, whose "Adress-Tabelle (Standard)" opens an
+// address window; new addresses typed into their forms; the questions that
+// closing asks, answered by a click.
+class ClosingTheProgram : public ListAndForm {
+protected:
     bool ended = false;
-    driver.start([&] {
-        core::Main();
-        ended = true;
-    });
-    ui::Window* frame = driver.waitForWindow("P1$APPFRAME");
-    ASSERT_NE(frame, nullptr);
-    driver.press(*frame, core::FrameControl::StandardTable);
-    window = driver.waitForWindow(addresses::AdressenWindowLabel);
-    ASSERT_NE(window, nullptr);
-    const auto numbers = storedNumbers();
-    press(w::Insert);
-    ui::Window* shownForm = form();
-    ASSERT_NE(shownForm, nullptr);
-    QTest::mouseClick(shownForm->control(af::Name)->widget(), Qt::LeftButton);
-    driver.settle();
-    ASSERT_TRUE(testsupport::hasKeyboardFocus(*shownForm, af::Name));
-    QTest::keyClicks(QApplication::focusWidget(), "Neumann");
+    ui::Window* frame = nullptr;
 
-    const auto closeProgramAnswering = [&](const char* answer) {
-        frame->topLevel()->close(); // as its close box
+    ClosingTheProgram()
+    {
+        ui::setDialogHook({});
+        core::RegisterFrameWindow("BrowseAdressen", [this] {
+            ++running;
+            addresses::BrowseAdressen();
+            --running;
+        });
+    }
+    ~ClosingTheProgram() override { core::RegisterFrameWindow("BrowseAdressen", {}); }
+
+    void startProgram()
+    {
+        ended = false;
+        driver.start([this] {
+            core::Main();
+            ended = true;
+        });
+        frame = driver.waitForWindow("P1$APPFRAME");
+        ASSERT_NE(frame, nullptr);
+    }
+    // Another address window from the frame's menu, with a new address
+    // typed into its form; the form.
+    ui::Window* addressBeingTyped()
+    {
+        const int before = running;
+        driver.press(*frame, core::FrameControl::StandardTable);
+        if (!driver.runUntil([&] { return running == before + 1; }))
+            return nullptr;
+        window = driver.waitForWindow(addresses::AdressenWindowLabel);
+        if (!window)
+            return nullptr;
+        driver.settle();
+        press(w::Insert);
+        ui::Window* shownForm = form();
+        if (!shownForm)
+            return nullptr;
+        QTest::mouseClick(shownForm->control(af::Name)->widget(), Qt::LeftButton);
+        driver.settle();
+        EXPECT_TRUE(testsupport::hasKeyboardFocus(*shownForm, af::Name));
+        QTest::keyClicks(QApplication::focusWidget(), "Neumann");
+        return shownForm;
+    }
+    // The question now shown, answered with `answer` once the frame's clock
+    // has ticked (the user takes a while).
+    void answer(const char* answer)
+    {
         QMessageBox* box = nullptr;
         ASSERT_TRUE(driver.runUntil([&] { return (box = testsupport::visibleTopLevel<QMessageBox>()) != nullptr; }));
         EXPECT_EQ(box->text(), "Änderungen verwerfen?");
-        // The user takes a while: the frame's tick comes first.
         frame->fireTimer();
         driver.settle();
         for (QAbstractButton* button : box->buttons())
             if (button->text() == QString::fromUtf8(answer))
                 QTest::mouseClick(button, Qt::LeftButton);
         driver.settle();
-    };
-    closeProgramAnswering("&Nein");
+    }
+};
+
+// The program's close box with a new address typed into the form asks as Esc
+// does: "Nein" keeps the form with its input, and the program with it;
+// "Ja" gives the address up and the program ends.
+TEST_F(ClosingTheProgram, WithInputInAFormItAsksFirst)
+{
+    startProgram();
+    const auto numbers = storedNumbers();
+    ui::Window* shownForm = addressBeingTyped();
+    ASSERT_NE(shownForm, nullptr);
+
+    frame->topLevel()->close(); // as its close box
+    answer("&Nein");
     ASSERT_EQ(form(), shownForm) << "Nein keeps the form";
     EXPECT_EQ(qobject_cast<QLineEdit*>(shownForm->control(af::Name)->widget())->text(), "Neumann");
     EXPECT_TRUE(window->isOpen());
@@ -470,10 +506,38 @@ TEST_F(ListAndForm, ClosingTheProgramWithInputInAFormAsksFirst)
     driver.press(*frame, core::FrameControl::StandardTable);
     ASSERT_TRUE(driver.runUntil([&] { return running == 2; }));
 
-    closeProgramAnswering("&Ja");
+    frame->topLevel()->close();
+    answer("&Ja");
     ASSERT_TRUE(driver.runUntil([&] { return ended; }));
     EXPECT_EQ(storedNumbers(), numbers) << "the address given up";
-    core::RegisterFrameWindow("BrowseAdressen", {});
+}
+
+// Datei -> Beenden with a new address typed into the forms of two address
+// windows: every form asks, and each "Ja" lets the program go on closing,
+// however long the user takes (the frame's clock ticks meanwhile) and also
+// when a form was already asking because the user had pressed Esc in it.
+TEST_F(ClosingTheProgram, ItClosesEveryWindowItAskedAbout)
+{
+    const auto numbers = storedNumbers();
+    for (const bool escFirst : {false, true}) {
+        SCOPED_TRACE(escFirst ? "Esc in the newest form first" : "Beenden alone");
+        startProgram();
+        std::vector<ui::Window*> forms;
+        for (int n = 1; n <= 2; ++n) {
+            forms.push_back(addressBeingTyped());
+            ASSERT_NE(forms.back(), nullptr);
+        }
+        if (escFirst) {
+            driver.closeBox(*forms.back());
+            ASSERT_TRUE(driver.runUntil([&] { return testsupport::visibleTopLevel<QMessageBox>() != nullptr; }));
+        }
+        driver.press(*frame, core::FrameControl::Quit);
+        answer("&Ja");
+        answer("&Ja");
+        ASSERT_TRUE(driver.runUntil([&] { return ended; })) << running << " windows left open";
+        EXPECT_EQ(running, 0);
+        EXPECT_EQ(storedNumbers(), numbers) << "both addresses given up";
+    }
 }
 
 // Marks outlive the addresses they name. Deleting the last shown address
@@ -534,6 +598,54 @@ TEST_F(ListAndForm, MarksOfAddressesDeletedInTheFormAreRemovedByRemovingAllEvenF
     EXPECT_EQ(exports.size(), 1u) << "no export without marks";
     ASSERT_FALSE(program.boxes().empty());
     EXPECT_EQ(program.boxes().back(), "DatenExport: Keine Datensätze markiert");
+}
+
+// In a folder this station may only read, "Bearbeiten" and "Löschen" say
+// what keeps them from working - this station may not write there - as
+// "Einfügen" does, and never that someone else edits the record. No form
+// stays open and nothing is written.
+TEST_F(ListAndForm, InAFolderThatMayOnlyBeReadTheButtonsNameTheRealCause)
+{
+    {
+        // Every table the windows need exists.
+        runtime::ThreadData maker;
+        runtime::ScopedThreadData use(maker);
+        for (int table = 0; table < core::CountedTableCount; ++table) {
+            core::AcquireTable(core::TableId(table));
+            core::ReleaseTable(core::TableId(table));
+        }
+    }
+    const auto numbers = storedNumbers();
+    testsupport::ReadOnlyFolder readOnly(dir.path());
+    ASSERT_TRUE(readOnly.active());
+    open();
+    const std::string refused = st::systemErrorText(EACCES) + " (" + std::to_string(EACCES) + ")";
+    const struct {
+        const char* what;
+        int button;
+        std::string box;
+    } cases[] = {
+        {"Einfügen", w::Insert,
+         "Auto Increment Error: Attempts to automatically number this record have failed.  Error: attempt to write a "
+         "readonly database (8)."},
+        {"Bearbeiten", w::Change,
+         "Update Operation Error: An error (" + refused
+             + ") was experienced when attempting to update a record from the file.  Probable Cause: Adressen."},
+        {"Löschen", w::Delete,
+         "Delete Operation Error: An error (" + refused
+             + ") was experienced when attempting to delete a record from the file Adressen."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = program.boxes().size();
+        ASSERT_TRUE(driver.click(*window, c.button));
+        driver.settle();
+        const std::vector<std::string> boxes = program.boxes();
+        ASSERT_EQ(boxes.size(), before + 1) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.back(), c.box);
+        EXPECT_EQ(form(), nullptr);
+    }
+    EXPECT_EQ(storedNumbers(), numbers);
 }
 
 // The town key damaged so that reading does not notice (its order finds one

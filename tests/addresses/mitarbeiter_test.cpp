@@ -228,6 +228,8 @@ TEST_F(ContactsList, WithoutContactsTheListTheLocatorAndTheAddressAreEmpty)
 TEST_F(ContactsList, AResizedOrMaximisedListGrowsWithItsWindow)
 {
     fill();
+    const ChildWindowFrame frame(driver);
+    ASSERT_TRUE(frame.open());
     open(addresses::BrowseMitarbeiter);
     expectListsFollowTheWindowsSize(driver, *list, w::List, w::Close, [&] { return source().rowCount(); }, false);
 }

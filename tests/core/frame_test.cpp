@@ -4,6 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -21,6 +28,8 @@
 #include "runtime/text/characters.h"
 #include "runtime/text/clock.h"
 #include "runtime/text/dates.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/printerdialog.h"
 
 namespace {
 
@@ -440,6 +449,47 @@ TEST_F(FrameWindow, HomePageAndHelpWindow)
         ASSERT_TRUE(driver.runUntil([&] { return windows("HILFE").empty(); }));
     }
     EXPECT_NE(HelpText(HelpTopic::Contents), HelpText(HelpTopic::HelpOnHelp));
+    quit(*frame);
+}
+
+// A menu chosen in the menu bar shows its status text while it is open, as
+// its items show theirs: "&Hilfe" says "Windows Help".
+TEST_F(FrameWindow, AMenuChosenInTheMenuBarShowsItsStatusText)
+{
+    ui::Window* frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* main = qobject_cast<QMainWindow*>(frame->topLevel());
+    ASSERT_NE(main, nullptr);
+    auto* help = qobject_cast<QMenu*>(frame->control(fc::HelpMenu)->widget());
+    ASSERT_NE(help, nullptr);
+    const QRect title = main->menuBar()->actionGeometry(help->menuAction());
+    ASSERT_FALSE(title.isEmpty());
+    QTest::mouseClick(main->menuBar(), Qt::LeftButton, {}, title.center());
+    ASSERT_TRUE(driver.runUntil([&] { return help->isVisible(); }));
+    EXPECT_EQ(main->statusBar()->currentMessage(), "Windows Help");
+    help->close();
+    ASSERT_TRUE(driver.runUntil([&] { return !help->isVisible(); }));
+    quit(*frame);
+}
+
+// "Datei" -> "Drucker einrichten" shows the printer dialog with what is
+// kept of it, the printers, and a button that says it takes the choice.
+TEST_F(FrameWindow, PrinterSetupFromTheMenuOffersThePrintersAndTakesTheChoice)
+{
+    ui::Window* frame = startFrame();
+    ASSERT_NE(frame, nullptr);
+    ui::setDialogHook({}); // the dialog on screen
+    frame->control(fc::PrinterSetup)->action()->trigger();
+    ui::PrinterDialog* dialog = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (dialog = testsupport::visibleTopLevel<ui::PrinterDialog>()) != nullptr; }));
+    EXPECT_EQ(dialog->windowTitle(), "Drucker einrichten");
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    EXPECT_EQ(printers->itemText(printers->count() - 1), "PDF-Datei");
+    EXPECT_EQ(dialog->findChild<QPushButton*>("confirm")->text(), "&Übernehmen");
+    EXPECT_TRUE(dialog->findChildren<QSpinBox*>().isEmpty());
+    dialog->reject();
+    ASSERT_TRUE(driver.runUntil([&] { return testsupport::visibleTopLevel<ui::PrinterDialog>() == nullptr; }));
     quit(*frame);
 }
 

@@ -186,7 +186,7 @@ TEST_F(Deletes, ATitleStaysWhileAnotherProcessLocksTheAddresses)
 
 // The title read for the delete went meanwhile and another station made a
 // new one of the same name, which the addresses now name: they keep it, and
-// the delete is not reported as done.
+// the delete is not reported as done but as the other station's.
 TEST_F(Deletes, ARecordGoneSinceItWasReadIsNotDeletedAndItsNameStays)
 {
     add(TableId::AnredeTitel, {{"TITEL", "Dr."}});
@@ -203,11 +203,9 @@ TEST_F(Deletes, ARecordGoneSinceItWasReadIsNotDeletedAndItsNameStays)
         ASSERT_EQ(file.add(), 0);
     });
 
-    EXPECT_EQ(DeleteRelatedAnredeTitel(), ActionFailed);
+    EXPECT_EQ(DeleteRelatedAnredeTitel(), ActionRecordGone);
 
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Delete Operation Error: An error (Record Not Available (33)) was "
-                                                "experienced when attempting to delete a record from the file "
-                                                "AnredeTitel."});
+    EXPECT_EQ(boxes(), std::vector<std::string>{std::string(RecordGoneCaption) + ": " + RecordGoneMessage});
     expectAllReleased({TableId::AnredeTitel});
     ReleaseTable(TableId::AnredeTitel);
     EXPECT_EQ(column(TableId::AnredeTitel, "TITEL"), std::vector<std::string>{"Dr."});

@@ -225,6 +225,61 @@ TEST_F(Updates, AChangeByAnotherStationIsShownAndTheSecondSaveSucceeds)
     ReleaseTable(TableId::Adressen);
 }
 
+// Another station deleted the record since it was read: the change is not
+// written (no record is made anew, no dependant renamed), the user is told
+// so in words of its own, and nothing is kept for the next message.
+TEST_F(Updates, ARecordAnotherStationDeletedIsNotWrittenAndSaidSo)
+{
+    const struct {
+        const char* what;
+        TableId table;
+        const char* key; // read by this key ...
+        const char* field;
+        runtime::Value value;
+        const char* changed; // ... and this field changed
+    } cases[] = {
+        {"a telephone entry", TableId::AdressPhone, "KEYADRESSNR", "ADRESSNR", std::int64_t(8), "NUMMER"},
+        {"a title that addresses hold", TableId::AnredeTitel, "KEYANREDETITEL", "TITEL", std::string("Dr."), "TITEL"},
+    };
+    add(TableId::AnredeTitel, {{"TITEL", "Dr."}});
+    add(TableId::Adressen, {{"ADRESSNR", std::int64_t(8)}, {"TITEL", "Dr."}});
+    add(TableId::AdressPhone, {{"ADRESSNR", std::int64_t(8)}, {"NUMMER", "0211 8"}});
+    for (TableId child : kAddressChildren) { // made, so that a rename could reach them
+        AcquireTable(child);
+        ReleaseTable(child);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AcquireTable(c.table);
+        t.file(c.table).watch();
+        ASSERT_EQ(getBy(c.table, c.key, {{c.field, c.value}}), 0);
+        CaptureOldKey(c.table);
+        OtherStation other;
+        other([&](Tables& o) {
+            st::TableFile& file = o.file(c.table);
+            ASSERT_EQ(file.open(SharedOpenMode), 0);
+            o.record(c.table).findField(c.field)->setValue(c.value);
+            ASSERT_EQ(file.setFrom(*o.record(c.table).findKey(c.key)), 0);
+            ASSERT_EQ(file.next(), 0);
+            ASSERT_EQ(file.del(), 0);
+            file.close();
+        });
+        const auto before = addressFiles();
+        const std::size_t shown = boxes().size();
+        t.record(c.table).findField(c.changed)->setValue(std::string("Neu"));
+
+        EXPECT_EQ(UpdateRelated(c.table, 1), UpdateRecordGone);
+
+        ASSERT_EQ(boxes().size(), shown + 1);
+        EXPECT_EQ(boxes().back(), std::string(RecordGoneCaption) + ": " + RecordGoneMessage);
+        EXPECT_EQ(keptError().KeptErrorCode, 0);
+        expectAllReleased({c.table});
+        ReleaseTable(c.table);
+        EXPECT_EQ(addressFiles(), before);
+    }
+    EXPECT_EQ(column(TableId::Adressen, "TITEL"), std::vector<std::string>{"Dr."}) << "no title renamed";
+}
+
 TEST_F(Updates, ADuplicateKeyIsReportedWithTheTableLabel)
 {
     add(TableId::AnredeTitel, {{"TITEL", "Dr."}});

@@ -7,12 +7,12 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "../support/asleep.h"
 #include "../support/childprocess.h"
 #include "../support/lockingprocess.h"
 #include "core/forms/recordform.h"
@@ -62,8 +62,8 @@ void UpdateTestAnrede()
 }
 
 // Another workstation in its own process: it holds the record with `key` and,
-// once told to, renames it a moment later and lets go, so the rename lands
-// while the list's station waits for the hold.
+// once told to, renames it and lets go; told while the list's station waits
+// for the hold, the rename lands during that wait.
 class RenamingStation {
 public:
     RenamingStation(const std::string& key, const std::string& renamed)
@@ -87,8 +87,6 @@ public:
             (void)!write(ready[1], &ok, 1);
             char start = 0;
             if (ok && read(go[0], &start, 1) == 1) {
-                const struct timespec pause {0, 50 * 1000000L};
-                nanosleep(&pause, nullptr);
                 anr.ANREDE = renamed;
                 ok = file.put() == 0 ? 1 : 0;
                 file.release();
@@ -215,8 +213,11 @@ TEST_F(WithRecordForm, ARecordChangedDuringTheHoldWaitIsEditedWithoutACollision)
     ASSERT_EQ(selected(), "HERR");
     RenamingStation renamer("HERR", "Herr");
     ASSERT_TRUE(renamer.holding());
-    renamer.go();
-    press(kChange);
+    {
+        testsupport::WhenAsleep rename(testsupport::currentThreadId(), [&] { renamer.go(); });
+        press(kChange);
+        ASSERT_TRUE(driver.runUntil([&] { return rename.happened(); })) << "the list waited for the hold";
+    }
     ASSERT_TRUE(renamer.renamed());
     ui::Window* form = recordForm();
     ASSERT_NE(form, nullptr) << ::testing::PrintToString(program.boxes());

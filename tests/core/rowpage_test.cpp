@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -39,6 +40,9 @@ public:
     int restores = 0;
     int failures = 0;
     int failOnRead = 0; // the n-th read fails (0: never)
+    int busyFrom = 0;   // reads from the n-th on find the data busy (0: never)
+    int busyUntil = 0;  // ... up to this one
+    int busies = 0;     // how often the page said it stayed as it was
 
     void add(const std::string& key, int number)
     {
@@ -78,6 +82,7 @@ public:
     }
     void restoreRangeValue() override { ++restores; }
     void readFailed() override { ++failures; }
+    void readBusy() override { ++busies; }
 
 private:
     Read read(bool forward)
@@ -85,6 +90,8 @@ private:
         ++reads;
         if (failOnRead != 0 && reads == failOnRead)
             return Read::Error;
+        if (busyFrom != 0 && reads >= busyFrom && reads <= busyUntil)
+            return Read::Busy;
         const Record* found = nullptr;
         if (!anchor_) {
             if (!records.empty())
@@ -384,6 +391,69 @@ TEST(RowPage, ReadErrorStopsReading)
         EXPECT_EQ(f.view.failures, 1);
         EXPECT_EQ(f.view.reads, 1);
     }
+}
+
+// Another station's write keeps the data busy in the middle of an operation:
+// the page stays exactly as it was (rows, selection, what the last fill left
+// unread), it says so once, and the next operation reads as before.
+TEST(RowPage, BusyDataLeavesThePageAsItWas)
+{
+    const struct {
+        const char* operation;
+        int selected;      // the row selected before
+        int laterBusyRead; // a read well into the operation
+        std::function<void(Fixture&)> run;
+    } cases[] = {
+        {"row down at the edge", 10, 2, [](Fixture& f) { f.page.handleScrollEvent(10, ScrollRowDown); }},
+        {"page down", 4, 5, [](Fixture& f) { f.page.handleScrollEvent(10, ScrollPageDown); }},
+        {"page up", 4, 5, [](Fixture& f) { f.page.handleScrollEvent(10, ScrollPageUp); }},
+        {"bottom", 4, 5, [](Fixture& f) { f.page.handleScrollEvent(10, ScrollToBottom); }},
+        {"top", 4, 5, [](Fixture& f) { f.page.handleScrollEvent(10, ScrollToTop); }},
+        {"reload around the selection", 4, 5, [](Fixture& f) { f.page.reloadPage(10, ReloadMode::AroundSelection); }},
+        {"locate", 4, 5, [](Fixture& f) {
+             f.view.buffer = {"K40", 0};
+             f.page.positionList(10, PageView::Locate::ByKeyValue);
+         }},
+        {"fill", 4, 5, [](Fixture& f) { f.page.pageInRows(10, 10, FillDirection::Forward); }},
+    };
+    for (const auto& c : cases) {
+        // Busy from the first read on, and from one after part of the page was read.
+        for (const int firstBusy : {1, c.laterBusyRead}) {
+            SCOPED_TRACE(std::string(c.operation) + ", busy from read " + std::to_string(firstBusy));
+            Fixture f(60);
+            f.view.buffer = {"K21", 0};
+            f.page.positionList(10, PageView::Locate::ByKeyValue);
+            f.page.setCurrentChoice(c.selected);
+            const std::vector<std::string> rows = f.rows();
+            const long left = f.page.lastItemsLeft();
+            const int readsBefore = f.view.reads;
+            f.view.busyFrom = readsBefore + firstBusy;
+            f.view.busyUntil = readsBefore + 100;
+            c.run(f);
+            ASSERT_GE(f.view.reads, f.view.busyFrom) << "the busy read was reached";
+            EXPECT_EQ(f.rows(), rows);
+            EXPECT_EQ(f.page.currentChoice(), c.selected);
+            EXPECT_EQ(f.page.lastItemsLeft(), left);
+            EXPECT_TRUE(f.page.lastBusy());
+            EXPECT_EQ(f.view.busies, 1);
+            EXPECT_EQ(f.view.failures, 0);
+            EXPECT_FALSE(f.page.failed());
+            // The other station has committed: the same operation reads through.
+            f.view.busyFrom = 0;
+            const int readsAfterBusy = f.view.reads;
+            c.run(f);
+            EXPECT_FALSE(f.page.lastBusy());
+            EXPECT_EQ(f.view.busies, 1);
+            EXPECT_GT(f.view.reads, readsAfterBusy);
+        }
+    }
+    // A busy read ends the operation there: nothing more is read after it.
+    Fixture f(60);
+    f.page.reloadPage(10, ReloadMode::FromTop);
+    f.view.busyFrom = f.view.reads + 1;
+    f.view.busyUntil = f.view.reads + 100;
+    f.page.handleScrollEvent(10, ScrollToBottom);
+    EXPECT_EQ(f.view.reads, f.view.busyFrom);
 }
 
 TEST(RowPage, ASmallerListShedsRows)

@@ -4,6 +4,10 @@
 // look like success, the slices of a long run and the table lock.
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -564,6 +568,44 @@ TEST_F(ExportTest, TheFileDialogNamesTheFormatAndACancelLeavesTheNameBlank)
     closeWindow(window);
 }
 
+// "..." on a name whose folder has gone since it was chosen: the real file
+// dialog offers that very name and, confirmed unchanged, keeps it (never a
+// name relative to the working folder or the home folder); the export then
+// says the folder is missing.
+TEST_F(ExportTest, TheDotsOnANameInAMissingFolderKeepItWhenConfirmed)
+{
+    addAddresses(1, [](core::Adressen&, int) {});
+    // A folder away from the working folder, which the dialog falls back to.
+    char elsewhere[] = "/tmp/korv-export-XXXXXX";
+    ASSERT_NE(::mkdtemp(elsewhere), nullptr);
+    const std::filesystem::path folder(elsewhere);
+    struct Removed {
+        std::filesystem::path folder;
+        ~Removed() { std::filesystem::remove_all(folder); }
+    } removed{folder};
+    const std::string file = (folder / "weg" / "ADREXP.CSV").string();
+    ui::Window& window = open({1});
+    choose(window, output::ExportCsv, file);
+    ASSERT_EQ(entry(window, ec::CsvName), file);
+    ui::setDialogHook({}); // the dialogs on screen
+    QTest::mouseClick(window.control(ec::Choose)->widget(), Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (dialog = testsupport::visibleTopLevel<QFileDialog>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+    ASSERT_TRUE(driver.runUntil([&] { return entry(window, ec::CsvName) == file; })) << entry(window, ec::CsvName);
+    driver.press(window, ec::Export);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(driver.runUntil([&] { return (box = testsupport::visibleTopLevel<QMessageBox>()) != nullptr; }));
+    EXPECT_EQ(box->text().toStdString(), "Die Exportdatei " + file + " konnte nicht angelegt werden.\nFehler: "
+                                             + std::strerror(ENOENT) + " (2)");
+    box->buttons().front()->click();
+    EXPECT_FALSE(std::filesystem::exists(folder / "weg"));
+    closeWindow(window);
+}
+
 // An existing file is replaced without a question, under its own name
 // (no extension is added to a file that is there), and nothing else is
 // left in its folder.
@@ -861,7 +903,7 @@ TEST_F(ExportTest, ClosingTheProgramDuringTheExportAsksFirst)
     driver.press(frame, core::FrameControl::Quit);
     ASSERT_TRUE(driver.runUntil([&] { return !program.responder.pending().empty(); }));
     EXPECT_EQ(program.responder.pending().front()->request().text, "Der Export läuft noch.\nSoll er abgebrochen werden?");
-    // The frame gives up closing at its next tick; then the user says "Nein".
+    // The frame's clock ticks while the user decides; then "Nein".
     frame.fireTimer();
     driver.settle();
     program.responder.answerPending(ui::BUTTON::NO);

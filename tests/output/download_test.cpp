@@ -4,10 +4,13 @@
 
 #include <QObject>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "core/mainframe.h"
 #include "core/stockmessages.h"
@@ -26,16 +29,19 @@ protected:
         std::ofstream out(dir.file("info.txt"), std::ios::binary);
         out << bytes;
     }
-    // 500 lines of 100 bytes each, line end included: 50,000 bytes.
+    // 5000 lines of 10 bytes each, line end included: 50,000 bytes.
     void writeFiftyThousandBytes()
     {
         std::string text;
-        for (int line = 1; line <= 500; ++line) {
-            std::string number = std::to_string(line);
-            text += number + std::string(98 - number.size(), '.') + "\r\n";
-        }
+        for (int line = 1; line <= 5000; ++line)
+            text += lineText(line) + "\r\n";
         ASSERT_EQ(text.size(), 50000u);
         writeInfo(text);
+    }
+    static std::string lineText(int line)
+    {
+        const std::string number = std::to_string(line);
+        return "Z" + std::string(7 - number.size(), '0') + number;
     }
 
     // Starts a page; its window once it stands.
@@ -107,9 +113,9 @@ TEST_F(DownloadTest, FiftyThousandBytesAreReadInThreeSlices)
 
     ui::Window& page = waitFor("P1$WINDOW");
     const auto rows = lines(page);
-    ASSERT_EQ(rows.size(), 500u);
-    EXPECT_EQ(rows.front(), "1" + std::string(97, '.'));
-    EXPECT_EQ(rows.back(), "500" + std::string(95, '.'));
+    ASSERT_EQ(rows.size(), 5000u);
+    EXPECT_EQ(rows.front(), lineText(1));
+    EXPECT_EQ(rows.back(), lineText(5000));
     EXPECT_TRUE(page.control(dc::Lines)->isEnabled());
     EXPECT_TRUE(program.shown().empty());
 
@@ -117,7 +123,7 @@ TEST_F(DownloadTest, FiftyThousandBytesAreReadInThreeSlices)
     driver.post(page, ui::EVENT::GainFocus);
     driver.settle();
     EXPECT_FALSE(isOpen("P1$PROGRESSWINDOW"));
-    EXPECT_EQ(lines(page).size(), 500u);
+    EXPECT_EQ(lines(page).size(), 5000u);
     driver.press(page, dc::Exit);
     waitForEnd();
     EXPECT_EQ(response, core::RequestCancelled);
@@ -177,12 +183,15 @@ TEST_F(DownloadTest, CancelAsksAndKeepsTheLinesReadSoFar)
     driver.settle();
     EXPECT_FALSE(isOpen("P1$PROGRESSWINDOW"));
     ui::Window& page = waitFor("P1$WINDOW");
-    EXPECT_EQ(lines(page).size(), 400u);
+    EXPECT_EQ(lines(page).size(), 4000u);
     EXPECT_TRUE(page.control(dc::Lines)->isEnabled());
     driver.press(page, dc::Exit);
     waitForEnd();
 }
 
+// A line of 600 letters fills several lines of the text (255 characters
+// each) and, shown, as many rows as the list's width needs: together they
+// give the whole line back.
 TEST_F(DownloadTest, LongLinesFillSeveralRowsAndBothCodePagesRead)
 {
     const std::string longLine(600, 'x');
@@ -196,11 +205,65 @@ TEST_F(DownloadTest, LongLinesFillSeveralRowsAndBothCodePagesRead)
     fire(progress);
     EXPECT_FALSE(isOpen("P1$PROGRESSWINDOW"));
     ui::Window& page = waitFor("P1$WINDOW");
-    const std::vector<std::string> expected = {
-        "Grüße aus Köln", std::string(255, 'x'), std::string(255, 'x'), std::string(90, 'x'),
-        "Übersicht in UTF-8", "letzte Zeile ohne Zeilenende",
-    };
-    EXPECT_EQ(lines(page), expected);
+    const std::vector<std::string> rows = lines(page);
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows.front(), "Grüße aus Köln");
+    EXPECT_EQ(rows[rows.size() - 2], "Übersicht in UTF-8");
+    EXPECT_EQ(rows.back(), "letzte Zeile ohne Zeilenende");
+    std::string letters;
+    for (std::size_t i = 1; i + 2 < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].find_first_not_of('x'), std::string::npos) << rows[i];
+        letters += rows[i];
+    }
+    EXPECT_EQ(letters, longLine);
+    driver.press(page, dc::Exit);
+    waitForEnd();
+}
+
+// The shipped text is shown whole: every row fits what the list shows of
+// its width beside the scroll bar, no word is lost or cut, an item of a list
+// goes on under its text, and there is nothing to scroll sideways.
+TEST_F(DownloadTest, TheShippedTextIsBrokenToTheListsWidth)
+{
+    std::filesystem::copy_file(shippedDataDir() / "info.txt", dir.file("info.txt"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ifstream in(dir.file("info.txt"));
+    std::vector<std::string> fileLines;
+    std::string words, line;
+    while (std::getline(in, line)) {
+        fileLines.push_back(line);
+        std::istringstream split(line);
+        for (std::string word; split >> word;)
+            words += word + " ";
+    }
+    startPage();
+    ui::Window& progress = waitFor("P1$PROGRESSWINDOW");
+    driver.settle();
+    fire(progress);
+    ui::Window& page = waitFor("P1$WINDOW");
+    driver.settle();
+    auto* table = qobject_cast<QTableView*>(page.control(dc::Lines)->widget());
+    ASSERT_NE(table, nullptr);
+    const std::vector<std::string> rows = lines(page);
+    EXPECT_GT(rows.size(), fileLines.size()) << "the shipped text has lines wider than the list";
+    const QFontMetrics metrics(table->font());
+    const int indent = page.toPixels({0, 0, 2, 0}).width();
+    ASSERT_TRUE(table->verticalScrollBar()->isVisible());
+    for (const std::string& row : rows)
+        EXPECT_LE(indent + metrics.horizontalAdvance(QString::fromStdString(row)), table->viewport()->width()) << row;
+    std::string shownWords;
+    for (const std::string& row : rows) {
+        std::istringstream split(row);
+        for (std::string word; split >> word;)
+            shownWords += word + " ";
+    }
+    // A word is broken only where it is wider than the list, which no word here is.
+    EXPECT_EQ(shownWords, words);
+    const auto item = std::find(rows.begin(), rows.end(), "  - wiederkehrende Termine (täglich,");
+    ASSERT_NE(item, rows.end());
+    EXPECT_EQ(*(item + 1), "    wöchentlich,");
+    EXPECT_EQ(runtime::valueToNumber(page.property(dc::Lines, ui::Property::HScroll)), 0);
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     driver.press(page, dc::Exit);
     waitForEnd();
 }
@@ -257,8 +320,8 @@ TEST_F(DownloadTest, TwoPagesLoadingAtOnceEachReadTheWholeText)
     ASSERT_EQ(pages.size(), 2u);
     for (ui::Window* page : pages) {
         const auto rows = lines(*page);
-        ASSERT_EQ(rows.size(), 500u);
-        EXPECT_EQ(rows.back(), "500" + std::string(95, '.'));
+        ASSERT_EQ(rows.size(), 5000u);
+        EXPECT_EQ(rows.back(), lineText(5000));
     }
     EXPECT_TRUE(program.shown().empty());
 }

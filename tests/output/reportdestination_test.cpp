@@ -9,7 +9,11 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include "../support/pdftext.h"
+#include "../support/scopedenvironment.h"
 #include "output_fixture.h"
 
 namespace {
@@ -19,7 +23,8 @@ namespace dc {
 constexpr int View = 3, Print = 4, PrinterName = 5, Ok = 6, Cancel = 7, Options = 8;
 }
 namespace oc {
-constexpr int Copies = 2, SelectFile = 3, Collate = 4, FileName = 5, PrintToFile = 7, Ok = 9, Cancel = 10, SelectPrinter = 11;
+constexpr int Copies = 2, SelectFile = 3, Collate = 4, FileName = 5, PrinterName = 6, PrintToFile = 7, Ok = 9, Cancel = 10,
+              SelectPrinter = 11;
 }
 
 class Destination : public OutputTest {
@@ -33,6 +38,29 @@ protected:
     {
         qobject_cast<QCheckBox*>(window.control(box)->widget())->click();
         driver.settle();
+    }
+    // Starts the report to be printed at once and types `fileName` as the
+    // file to print into in its options, which stay open.
+    ui::Window& printingIntoFile(const std::string& fileName)
+    {
+        startReport(4);
+        ui::Window& window = waitFor("P22$PRINTOPTWIN");
+        clickRadio(window, dc::Print);
+        driver.press(window, dc::Options);
+        ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
+        check(options, oc::PrintToFile);
+        driver.type(options, oc::FileName, fileName);
+        driver.settle();
+        return options;
+    }
+    // OK in the options and in the destination; the report runs to its end.
+    void confirmAndPrint(ui::Window& options)
+    {
+        driver.press(options, oc::Ok);
+        driver.settle();
+        driver.press(waitFor("P22$PRINTOPTWIN"), dc::Ok);
+        runProgress();
+        waitForEnd();
     }
     void typeCopies(ui::Window& window, int copies)
     {
@@ -139,18 +167,7 @@ TEST_F(Destination, PrintToFileWritesAPdfAndIsSwitchedOffAgainByTheNextOk)
         adr.NAME = i == 1 ? "Müller" : "Name" + std::to_string(i);
         adr.ORT = "Kiel";
     });
-    startReport(4);
-    ui::Window& window = waitFor("P22$PRINTOPTWIN");
-    clickRadio(window, dc::Print);
-    driver.press(window, dc::Options);
-    ui::Window& options = waitFor("P22$PRINTXXXWINDOW");
-    check(options, oc::PrintToFile);
-    driver.type(options, oc::FileName, dir.file("out.pdf"));
-    driver.press(options, oc::Ok);
-    driver.settle();
-    driver.press(window, dc::Ok);
-    runProgress();
-    waitForEnd();
+    confirmAndPrint(printingIntoFile(dir.file("out.pdf")));
     EXPECT_TRUE(jobs.empty());
     const std::string text = testsupport::pdfText(dir.file("out.pdf"));
     EXPECT_EQ(testsupport::pdfPageCount(text), 1);
@@ -204,10 +221,11 @@ TEST_F(Destination, TheFileButtonAsksForAPdfFileAndShowsItAtOnce)
     EXPECT_EQ(rp::printerSettings().outputFile, dir.file("bericht.pdf"));
 }
 
-// The PDF "printer" chosen in "Select A Printer" is printing into its file:
+// The PDF printer chosen in "Select A Printer" is printing into its file:
 // the options show the box ticked and the file, and the report is written
-// there, never sent to the printer.
-TEST_F(Destination, ThePdfPrinterPrintsIntoItsFile)
+// there, never sent to the printer. It stays the printer: the next report,
+// its box clear, goes into that file too.
+TEST_F(Destination, ThePdfPrinterPrintsIntoItsFileAndStaysThePrinter)
 {
     addAddresses(2, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
     program.responder.script(1, dir.file("drucker"));
@@ -220,19 +238,67 @@ TEST_F(Destination, ThePdfPrinterPrintsIntoItsFile)
     driver.settle();
     ASSERT_EQ(program.shown().size(), 1u);
     EXPECT_EQ(program.shown()[0].caption, "Select A Printer");
-    EXPECT_TRUE(program.shown()[0].offerPdf);
+    EXPECT_EQ(program.shown()[0].kind, ui::DialogRequest::Kind::PrinterSetup);
     EXPECT_TRUE(qobject_cast<QCheckBox*>(options.control(oc::PrintToFile)->widget())->isChecked());
     EXPECT_EQ(qobject_cast<QLineEdit*>(options.control(oc::FileName)->widget())->text().toStdString(),
               dir.file("drucker.pdf"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(options.control(oc::PrinterName)->widget())->text(), "PDF-Datei");
     driver.press(options, oc::Ok);
     driver.settle();
     driver.press(window, dc::Ok);
     runProgress();
     waitForEnd();
     EXPECT_TRUE(jobs.empty()) << "nothing went to the printer";
-    const std::string text = testsupport::pdfText(dir.file("drucker.pdf"));
+    std::string text = testsupport::pdfText(dir.file("drucker.pdf"));
     EXPECT_NE(text.find("Name1"), std::string::npos) << text;
     EXPECT_NE(text.find("Name2"), std::string::npos) << text;
+
+    std::filesystem::remove(dir.file("drucker.pdf"));
+    startReport(4);
+    EXPECT_EQ(labelText(waitFor("P22$PRINTOPTWIN"), dc::PrinterName), "PDF-Datei");
+    chooseDestination(output::PrintReport);
+    runProgress();
+    waitForEnd();
+    EXPECT_FALSE(rp::printerSettings().printToFile);
+    EXPECT_TRUE(jobs.empty()) << "nothing went to the printer";
+    text = testsupport::pdfText(dir.file("drucker.pdf"));
+    EXPECT_NE(text.find("Name2"), std::string::npos) << text;
+}
+
+// A file name typed by hand is the file a user means: a bare name lies in
+// the documents folder (never beside the tables in the working folder) and
+// gets ".pdf", shown as soon as the entry is left; the report lands there.
+TEST_F(Destination, ABareFileNameTypedByHandGoesIntoTheDocumentsFolderAsPdf)
+{
+    const auto documents = dir.path() / "home" / "Documents";
+    std::filesystem::create_directories(documents);
+    testsupport::ScopedEnvironment home("HOME", (dir.path() / "home").c_str());
+    testsupport::ScopedEnvironment config("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
+    addAddresses(2, [](core::Adressen& adr, int i) { adr.NAME = "Name" + std::to_string(i); });
+    ui::Window& options = printingIntoFile("liste");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(options.control(oc::FileName)->widget())->text().toStdString(),
+              (documents / "liste.pdf").string());
+    confirmAndPrint(options);
+    EXPECT_TRUE(program.shown().empty()) << openWindows();
+    EXPECT_NE(testsupport::pdfText((documents / "liste.pdf").string()).find("Name2"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("liste"))) << "nothing beside the tables";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("liste.pdf"))) << "nothing beside the tables";
+}
+
+// A file that cannot be written says why, in the words the export uses:
+// the system's own text and number.
+TEST_F(Destination, APrintIntoAMissingFolderSaysWhy)
+{
+    addAddresses(1, [](core::Adressen& adr, int) { adr.NAME = "Name"; });
+    program.answer({ui::BUTTON::OK});
+    const std::string file = dir.file("fehlt/bericht.pdf");
+    confirmAndPrint(printingIntoFile(file));
+    ASSERT_EQ(program.shown().size(), 1u);
+    EXPECT_EQ(program.boxes()[0], "Print Error: The report was not printed.\nThe file " + file
+                                      + " could not be written.\nFehler: " + std::strerror(ENOENT) + " (2)");
+    EXPECT_EQ(program.shown()[0].icon, ui::MessageIcon::Exclamation);
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "fehlt"));
 }
 
 } // namespace

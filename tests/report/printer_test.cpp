@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "../support/driver.h"
 #include "../support/pdftext.h"
@@ -120,7 +126,13 @@ TEST_F(Printing, FailuresAreNeverReportedAsDone)
     printerSettings().outputFile = dir.file("no/such/folder/out.pdf");
     PrintResult result = printPages(files, "Liste");
     EXPECT_FALSE(result.printed);
-    EXPECT_NE(result.error.find("no/such/folder/out.pdf"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error, "The file " + dir.file("no/such/folder/out.pdf") + " could not be written.");
+    EXPECT_EQ(result.systemError, ENOENT) << "the system's reason comes with it";
+    std::filesystem::create_directory(dir.file("folder.pdf"));
+    printerSettings().outputFile = dir.file("folder.pdf");
+    result = printPages(files, "Liste");
+    EXPECT_FALSE(result.printed);
+    EXPECT_EQ(result.systemError, EISDIR);
 
     printerSettings().outputFile.clear();
     EXPECT_FALSE(printPages(files, "Liste").printed);
@@ -130,8 +142,60 @@ TEST_F(Printing, FailuresAreNeverReportedAsDone)
     result = printPages(files, "Liste");
     EXPECT_FALSE(result.printed);
     EXPECT_NE(result.error.find(files[1]), std::string::npos) << result.error;
+    EXPECT_EQ(result.systemError, 0) << "no file system's fault";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
 
     EXPECT_FALSE(printPages({}, "Liste").printed);
+}
+
+// The disk fills up half-way (the file size limit stands in for it): the
+// earlier file of that name survives, the half-written one goes, and the
+// system's reason comes with the failure.
+TEST_F(Printing, AWriteThatFailsHalfWayKeepsTheEarlierFile)
+{
+    const std::string file = dir.file("liste.pdf");
+    std::ofstream(file, std::ios::binary) << "earlier";
+    printerSettings().printToFile = true;
+    printerSettings().outputFile = file;
+    printerSettings().copies = 15;
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 4000; // the file is made, its pages do not fit
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const PrintResult result = printPages(files, "Liste");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(result.printed);
+    EXPECT_EQ(result.error, "The file " + file + " could not be written.");
+    EXPECT_EQ(result.systemError, EFBIG);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+    EXPECT_EQ(testsupport::fileNamesIn(dir.path()), (Strings{"liste.pdf", "page1.kpg", "page2.kpg"}));
+}
+
+// The PDF printer, once chosen, takes every report into its file with every
+// copy; printing into a file for one report goes before it.
+TEST_F(Printing, ThePdfPrinterWritesItsFileAndNeverReachesThePrinter)
+{
+    int sinkJobs = 0;
+    setPrintSink([&](const PrintJob&) {
+        ++sinkJobs;
+        return PrintResult{true, {}};
+    });
+    printerSettings().printerName = std::string(PdfPrinterName);
+    printerSettings().pdfFile = dir.file("drucker.pdf");
+    printerSettings().copies = 2;
+    ASSERT_TRUE(printPages(files, "Liste").printed);
+    EXPECT_EQ(printerName(), "PDF-Datei");
+    EXPECT_EQ(testsupport::pdfPageCount(testsupport::pdfText(dir.file("drucker.pdf"))), 4);
+    printerSettings().printToFile = true;
+    printerSettings().outputFile = dir.file("einmal.pdf");
+    ASSERT_TRUE(printPages(files, "Liste").printed);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("einmal.pdf")));
+    EXPECT_EQ(sinkJobs, 0);
+    EXPECT_EQ(printerChoices().back(), "PDF-Datei") << "offered after the system's printers";
 }
 
 TEST_F(Printing, WithoutAnyPrinterPrintingSaysSo)

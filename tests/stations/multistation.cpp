@@ -11,7 +11,8 @@
 // Meanwhile another station's long commits (a change that rewrites many
 // thousand addresses takes well over a second) keep the salutations' file
 // busy for longer than a held re-read may wait, again and again: the change
-// path must then refuse the change, never go on with an older copy.
+// path must then refuse the change, never go on with an older copy, and the
+// list keeps its page and says that the data is busy.
 //
 //   korv_multistation --processes 8 --threads 2 --seconds 60 --records 6
 //
@@ -40,6 +41,7 @@
 #include "../support/driver.h"
 #include "core/integrity.h"
 #include "core/openchecked.h"
+#include "core/lists/listengine.h"
 #include "core/tables.h"
 #include "lookups/anrede.h"
 #include "lookups/lookuplist.h"
@@ -47,6 +49,7 @@
 #include "runtime/storage/table.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/events.h"
+#include "runtime/ui/keycodes.h"
 #include "runtime/ui/scheduler.h"
 
 namespace {
@@ -224,8 +227,13 @@ public:
                 if (!counter)
                     return stuck("the form shows \"" + (entry ? entry->text().toStdString() : "") + "\"");
                 prefix_ = counter->first;
-                driver.type(form, lookups::AnredeForm::Entry,
-                             counterText(std::stoi(prefix_.substr(1)), counter->second + 1));
+                // The users of this process's threads share no keyboard: each
+                // types into its own form's entry without taking the keyboard
+                // from the others, over the text it selects, and leaves it.
+                driver.pressKey(form, lookups::AnredeForm::Entry, ui::KeyCodes::Ctrl | ui::KeyCodes::KeyA);
+                driver.typeKeys(form, lookups::AnredeForm::Entry,
+                                QString::fromStdString(counterText(std::stoi(prefix_.substr(1)), counter->second + 1)));
+                driver.post(form, ui::EVENT::Accepted, lookups::AnredeForm::Entry);
                 driver.press(form, lookups::AnredeForm::Save);
                 seen_ = countBoxes(boxes);
                 return advance(Phase::AwaitSave);
@@ -280,6 +288,12 @@ private:
     {
         return box.caption == "Record Retrieval Error";
     }
+    // The list could not read its page for another station's commit and
+    // keeps it: no answer to the change under way, whatever its phase.
+    static bool isPageKept(const ui::DialogRequest& box)
+    {
+        return box.caption == core::lists::DataBusyCaption && box.text == core::lists::DataBusyMessage;
+    }
     const ui::DialogRequest* lastBox(const std::vector<ui::DialogRequest>& boxes) const
     {
         for (auto box = boxes.rbegin(); box != boxes.rend(); ++box)
@@ -291,12 +305,13 @@ private:
     {
         return std::size_t(std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.thread == thread_; }));
     }
-    // The first box this thread showed since the phase began.
+    // The first box this thread showed since the phase began, but for a
+    // page the list kept.
     const ui::DialogRequest* newBox(const std::vector<ui::DialogRequest>& boxes) const
     {
         std::size_t mine = 0;
         for (const ui::DialogRequest& box : boxes)
-            if (box.thread == thread_ && mine++ == seen_)
+            if (box.thread == thread_ && mine++ >= seen_ && !isPageKept(box))
                 return &box;
         return nullptr;
     }

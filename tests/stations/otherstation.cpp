@@ -11,7 +11,8 @@
 //     Deletes the address with all its entries as the program does, and says
 //     "deleted <code>".
 //   korv_otherstation delete-phone ADRESSNR NUMMER
-//     Deletes the address's telephone entry of that number and says
+//   korv_otherstation delete-fax ADRESSNR NUMMER
+//     Deletes the address's telephone (fax) entry of that number and says
 //     "deleted <code>".
 //   korv_otherstation hold-address ADRESSNR
 //     Holds the address as a list does before it opens a change or a
@@ -29,6 +30,11 @@
 //     types the name and saves, "cancel" gives the address up. Then says
 //     "box <caption>: <text>" for every message it was shown and
 //     "ended <response>".
+//   korv_otherstation long-write KATEGORIE NEU
+//     Gives every address of category KATEGORIE the category NEU inside one
+//     transaction, as renaming a category does, says "written <count>" and
+//     keeps the transaction open until a line arrives on its input (or the
+//     input ends); then commits and says "committed <code>".
 
 #include <charconv>
 #include <chrono>
@@ -73,11 +79,13 @@ int usage(const char* program)
                  "usage: %s ADRESSNR NAME DELAY_MS\n"
                  "       %s delete-address ADRESSNR\n"
                  "       %s delete-phone ADRESSNR NUMMER\n"
+                 "       %s delete-fax ADRESSNR NUMMER\n"
                  "       %s hold-address ADRESSNR\n"
                  "       %s rename-lookup TABLE OLD NEW\n"
                  "       %s delete-lookup TABLE VALUE\n"
-                 "       %s enter-address\n",
-                 program, program, program, program, program, program, program);
+                 "       %s enter-address\n"
+                 "       %s long-write KATEGORIE NEU\n",
+                 program, program, program, program, program, program, program, program, program);
     return 2;
 }
 
@@ -152,19 +160,48 @@ std::string clipped(std::string text)
     return text;
 }
 
-int deletePhone(long long address, const std::string& number)
+// The entry of `address` in the telephone or fax table (`R`) whose number is `number`.
+template <class R>
+int deleteNumber(core::TableId table, long long address, const std::string& number)
 {
-    return withTable(core::TableId::AdressPhone, [&](st::TableFile& file, core::Tables& t) {
-        t.ADRPHO.ADRESSNR = std::int32_t(address);
-        int code = file.setFrom(t.ADRPHO.KEYADRESSNR);
-        while (code == 0 && (code = file.next()) == 0 && t.ADRPHO.ADRESSNR.get() == address)
-            if (clipped(t.ADRPHO.NUMMER.get()) == number) {
+    return withTable(table, [&](st::TableFile& file, core::Tables&) {
+        R& r = file.record<R>();
+        r.ADRESSNR = std::int32_t(address);
+        int code = file.setFrom(r.KEYADRESSNR);
+        while (code == 0 && (code = file.next()) == 0 && r.ADRESSNR.get() == address)
+            if (clipped(r.NUMMER.get()) == number) {
                 code = file.del();
                 break;
             }
-        if (code == 0 && t.ADRPHO.ADRESSNR.get() != address)
+        if (code == 0 && r.ADRESSNR.get() != address)
             code = st::RecordNotAvailable;
         return said("deleted", code);
+    });
+}
+
+int longWrite(const std::string& from, const char* to)
+{
+    return withTable(core::TableId::Adressen, [&](st::TableFile& file, core::Tables& t) {
+        if (const int code = st::LOGOUT(2, {&file}); code != 0)
+            return said("logout", code);
+        t.ADR.clear();
+        t.ADR.KATEGORIE = from;
+        long count = 0;
+        int code = file.setFrom(t.ADR.KEYKATEGORIE);
+        while (code == 0 && (code = file.next()) == 0 && clipped(t.ADR.KATEGORIE.get()) == from) {
+            t.ADR.KATEGORIE = to;
+            code = file.put();
+            ++count;
+        }
+        if (code != 0 && code != st::RecordNotAvailable) {
+            st::ROLLBACK();
+            return said("written", code);
+        }
+        std::printf("written %ld\n", count);
+        std::fflush(stdout);
+        char line[64];
+        (void)!std::fgets(line, sizeof line, stdin);
+        return said("committed", st::COMMIT());
     });
 }
 
@@ -261,7 +298,9 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "hold-address") == 0 && number(argv[2], address))
         return holdAddress(address);
     if (argc == 4 && std::strcmp(argv[1], "delete-phone") == 0 && number(argv[2], address))
-        return deletePhone(address, argv[3]);
+        return deleteNumber<core::AdressPhone>(core::TableId::AdressPhone, address, argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "delete-fax") == 0 && number(argv[2], address))
+        return deleteNumber<core::AdressFax>(core::TableId::AdressFax, address, argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "rename-lookup") == 0)
         return changeLookup(argv[2], argv[3], "renamed", [&](core::TableId table, st::FieldBase& field) {
             field.setValue(std::string(argv[4]));
@@ -271,6 +310,8 @@ int main(int argc, char** argv)
         return changeLookup(argv[2], argv[3], "deleted", [](core::TableId table, st::FieldBase&) {
             return core::DeleteRelated(table) == core::ActionDone ? 0 : st::ERRORCODE();
         });
+    if (argc == 4 && std::strcmp(argv[1], "long-write") == 0)
+        return longWrite(argv[2], argv[3]);
     if (argc == 4 && number(argv[1], address) && number(argv[3], delay) && delay >= 0)
         return renameLocked(address, argv[2], delay);
     return usage(argv[0]);

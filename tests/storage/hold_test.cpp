@@ -5,10 +5,10 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "../support/asleep.h"
 #include "../support/lockingprocess.h"
 #include "../support/tempdir.h"
 #include "storage_fixtures.h"
@@ -101,29 +101,39 @@ TEST_F(Stations, HoldOfAnotherProcessGives43AndVanishesWhenItIsKilled)
     });
 }
 
+// The other station writes and lets go only once this one waits for its
+// hold, told through a pipe.
 TEST_F(Stations, HoldWaitsForTheOtherStationToRelease)
 {
     closeBoth();
-    ChildProcess child([](const std::function<void()>& ready) {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ChildProcess child([&go](const std::function<void()>& ready) {
         People p;
         TableFile f(p);
         if (f.open() != NoError || f.hold(1) != NoError || f.get(2) != NoError)
             ::_exit(1);
         ready();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        char start = 0;
+        if (::read(go[0], &start, 1) != 1)
+            ::_exit(1);
         p.NAME = "Bea";
         f.put();
         f.release();
         ::pause();
     });
     ASSERT_TRUE(child.waitReady());
+    a([](TableFile& f, People&) { ASSERT_EQ(f.open(), NoError); });
+    testsupport::WhenAsleep letGo(testsupport::currentThreadId(), [&go] { (void)!::write(go[1], "g", 1); });
     a([](TableFile& f, People& p) {
-        ASSERT_EQ(f.open(), NoError);
         f.hold(10);
         ASSERT_EQ(f.get(2), NoError);
         // Read after the hold was won: the other station's write is there.
         EXPECT_EQ(p.NAME.get(), "Bea");
     });
+    EXPECT_TRUE(letGo.happened()) << "the hold waited for the other station";
+    ::close(go[0]);
+    ::close(go[1]);
 }
 
 TEST_F(Stations, WatchedRecordWrittenByAnotherStationGives89)
@@ -326,16 +336,21 @@ TEST_F(Stations, LockGives32AndBlocksTheOtherStationsWritesHoldsAndTransactions)
     });
 }
 
+// The other station closes the file only once this one's open waits for it.
 TEST_F(Stations, RecoverLetsTheNextOpenWaitForAStationThatDeniesTheFileToGo)
 {
     closeBoth();
-    ChildProcess child([](const std::function<void()>& ready) {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ChildProcess child([&go](const std::function<void()>& ready) {
         People p;
         TableFile f(p);
         if (f.open(ReadWrite | DenyAll) != NoError)
             ::_exit(1);
         ready();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        char start = 0;
+        if (::read(go[0], &start, 1) != 1)
+            ::_exit(1);
         f.close();
         ::pause();
     });
@@ -343,8 +358,12 @@ TEST_F(Stations, RecoverLetsTheNextOpenWaitForAStationThatDeniesTheFileToGo)
     a([](TableFile& f, People&) {
         EXPECT_EQ(f.open(), FileIsAlreadyLocked);
         EXPECT_EQ(f.send("Recover=10"), NoError);
-        EXPECT_EQ(f.open(), NoError);
     });
+    testsupport::WhenAsleep letGo(testsupport::currentThreadId(), [&go] { (void)!::write(go[1], "g", 1); });
+    a([](TableFile& f, People&) { EXPECT_EQ(f.open(), NoError); });
+    EXPECT_TRUE(letGo.happened()) << "the open waited for the other station";
+    ::close(go[0]);
+    ::close(go[1]);
 }
 
 // Another station's commit keeps the file busy for longer than an open may

@@ -273,6 +273,95 @@ TEST(StreamedTransaction, AFailingFlushFailsTheLogoutAndNothingIsTakenForStored)
     EXPECT_EQ(readNames(file), (std::vector<std::string>{"Anna", "Frieda"}));
 }
 
+// A writer that changes many more pages than a connection's cache held
+// before (2 MB, after which SQLite wrote them to the file early and kept
+// every reader out until COMMIT): another station reads on all the while,
+// sees the records as they were, and the changed ones once committed. Also
+// for a file attached to the transaction's connection, and for streamed writes.
+TEST(LongWrite, OtherStationsReadOnUntilTheCommit)
+{
+    constexpr int kRecords = 40000;
+    enum class Way { Transaction, AttachedToTransaction, Streamed };
+    for (const Way way : {Way::Transaction, Way::AttachedToTransaction, Way::Streamed}) {
+        SCOPED_TRACE(int(way));
+        testsupport::TempDir dir;
+        Workstation writer, reader;
+        People first; // sorts before PEOPLE.TPS: the main file of the transaction
+        first.setFileName("A.TPS");
+        std::unique_ptr<TableFile> other;
+        writer([&](TableFile& f, People& p) {
+            createAndOpen(f);
+            f.stream();
+            for (int i = 1; i <= kRecords; ++i) {
+                p.clear();
+                p.NR = i;
+                p.NAME = "Alt " + std::to_string(i);
+                p.FIRMA = "Firma " + std::to_string(i % 977);
+                p.NOTIZEN = std::string(40, 'n');
+                ASSERT_EQ(f.add(), NoError);
+            }
+            ASSERT_EQ(f.flush(), NoError);
+        });
+        ASSERT_GT(std::filesystem::file_size("PEOPLE.TPS"), std::uintmax_t(4) << 20) << "twice the old cache";
+        reader([](TableFile& f, People&) { ASSERT_EQ(f.open(), NoError); });
+
+        writer([&](TableFile& f, People& p) {
+            other = std::make_unique<TableFile>(first);
+            if (way == Way::AttachedToTransaction)
+                createAndOpen(*other);
+            if (way == Way::Streamed)
+                ASSERT_EQ(f.stream(), NoError);
+            else if (way == Way::AttachedToTransaction)
+                ASSERT_EQ(LOGOUT(1, {&f, other.get()}), NoError);
+            else
+                ASSERT_EQ(LOGOUT(1, {&f}), NoError);
+            // Every record rewritten, its name key moved: every page of the file changes.
+            ASSERT_EQ(f.set(p.KEYNR), NoError);
+            while (f.next() == NoError) {
+                p.NAME = "Neu " + std::to_string(p.NR.get());
+                ASSERT_EQ(f.put(), NoError);
+            }
+            ASSERT_EQ(ERRORCODE(), RecordNotAvailable);
+        });
+        reader([&](TableFile& f, People& p) {
+            for (const int nr : {1, kRecords / 2, kRecords}) {
+                ASSERT_EQ(f.get(nr), NoError) << ERROR();
+                EXPECT_EQ(p.NAME.get(), "Alt " + std::to_string(nr));
+            }
+            ASSERT_EQ(f.set(p.KEYNAME), NoError);
+            ASSERT_EQ(f.previous(), NoError) << ERROR();
+            EXPECT_EQ(p.NAME.get(), "Alt 9999");
+        });
+        writer([&](TableFile& f, People&) {
+            if (way == Way::Streamed)
+                ASSERT_EQ(f.flush(), NoError);
+            else
+                ASSERT_EQ(COMMIT(), NoError);
+            other.reset();
+        });
+        reader([&](TableFile& f, People& p) {
+            ASSERT_EQ(f.get(kRecords), NoError);
+            EXPECT_EQ(p.NAME.get(), "Neu " + std::to_string(kRecords));
+        });
+    }
+}
+
+// A read that meets another station's commit waits for it within its second.
+TEST(LongWrite, AReadMeetingACommitWaitsForIt)
+{
+    testsupport::TempDir dir;
+    ThreadData data;
+    ScopedThreadData use(data);
+    People p;
+    TableFile file(p);
+    createAndOpen(file);
+    addPeople(file, {"Anna", "Berta"});
+    testsupport::LockingProcess committing({testsupport::LockingProcess::fileBusy("PEOPLE.TPS", 300)});
+    ASSERT_TRUE(committing.locked());
+    EXPECT_EQ(file.get(2), NoError) << ERROR();
+    EXPECT_EQ(p.NAME.get(), "Berta");
+}
+
 TEST_F(Transactions, AWriteFailingInsideCommitLeavesAllOrNothingAndNothingLocked)
 {
     WriteFault fault; // the transaction's connection writes through it

@@ -1,13 +1,17 @@
 #include "driver.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QThread>
 #include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPlainTextEdit>
@@ -15,6 +19,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include "runtime/ui/controls/factory.h"
 #include "runtime/ui/keycodes.h"
@@ -123,16 +129,192 @@ void WindowDriver::post(runtime::ui::Window& window, int event, int control, con
     window.queueEvent(event, control, details);
 }
 
+namespace {
+
+// True while the keyboard focus is in `widget` or in a part of it (the line
+// of a drop list or a spin box).
+bool focusIn(const QWidget* widget)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return widget && focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+// Where a control's text stands: the line of an entry, of an editable drop
+// list or of a spin box, the page of a multi-line text.
+QWidget* textArea(QWidget* widget)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return combo->lineEdit() ? static_cast<QWidget*>(combo->lineEdit()) : combo;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+        if (auto* line = spin->findChild<QLineEdit*>())
+            return line;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        return area->viewport();
+    return widget;
+}
+
+std::string describe(runtime::ui::Window& window, int control)
+{
+    return "control " + std::to_string(control) + " of window " + window.decl().label;
+}
+
+// The hot key of the prompt that stands for `control`: Alt and the letter
+// after its "&"; 0 when no prompt with a hot key leads there.
+Qt::Key hotKeyOf(runtime::ui::Window& window, int control)
+{
+    for (const auto& c : window.controls()) {
+        if (c->kind() != runtime::ui::ControlKind::Prompt)
+            continue;
+        const runtime::ui::Control* field = window.fieldAfter(c->number());
+        if (!field || field->number() != control)
+            continue;
+        const QString text = QString::fromStdString(c->decl().text);
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != u'&')
+                continue;
+            if (text[i + 1] == u'&') {
+                ++i;
+                continue;
+            }
+            return Qt::Key(text[i + 1].toUpper().unicode());
+        }
+    }
+    return Qt::Key(0);
+}
+
+} // namespace
+
+void WindowDriver::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) {
+        ADD_FAILURE() << "nothing has the keyboard for key " << key;
+        return;
+    }
+    QTest::keyClick(focus, key, modifiers);
+    settle();
+}
+
+void WindowDriver::keys(const QString& characters)
+{
+    for (QChar character : characters) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) {
+            ADD_FAILURE() << "nothing has the keyboard for " << characters.toStdString();
+            return;
+        }
+        const QChar upper = character.toUpper();
+        const bool shifted = character.isLetter() && character == upper && character != character.toLower();
+        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(upper.unicode()), QString(character),
+                            shifted ? Qt::ShiftModifier : Qt::NoModifier);
+        settle(5);
+    }
+    settle();
+}
+
+bool WindowDriver::enter(runtime::ui::Window& window, int control, Entering how)
+{
+    using runtime::ui::ControlKind;
+    runtime::ui::Control* c = window.control(control);
+    QWidget* field = c ? c->widget() : nullptr;
+    if (!field) {
+        ADD_FAILURE() << "there is no " << describe(window, control) << " to type into";
+        return false;
+    }
+    // The tabs of the sheets it stands on (a tab, a box in a tab, a sheet
+    // in a tab ...), the outermost last.
+    std::vector<std::pair<int, int>> tabs;
+    runtime::ui::Control* p = window.control(c->decl().parent);
+    for (int depth = 0; p && depth < 10; ++depth, p = window.control(p->decl().parent))
+        if (p->kind() == ControlKind::Tab)
+            tabs.emplace_back(p->decl().parent, p->number());
+    for (auto tab = tabs.rbegin(); tab != tabs.rend(); ++tab) {
+        const runtime::Value shown = window.property(tab->first, runtime::ui::Property::Selected);
+        if (runtime::valueToNumber(shown) == tab->second)
+            continue;
+        if (!clickTab(window, tab->first, tab->second)) {
+            ADD_FAILURE() << "the tab " << tab->second << " that shows " << describe(window, control)
+                          << " is not there to click";
+            return false;
+        }
+        settle();
+    }
+    QWidget* top = window.topLevel();
+    if (!top || !field->isVisibleTo(top->window()) || !field->isEnabled() || !c->isEnabled()) {
+        ADD_FAILURE() << "a person cannot reach " << describe(window, control) << ": it is hidden or disabled";
+        return false;
+    }
+    // The window to the front, as a click on its title bar brings it.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top); sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+        sub->mdiArea()->setActiveSubWindow(sub);
+    if (QApplication::activeWindow() != top->window())
+        top->window()->activateWindow();
+    if (!runUntil([&] { return QApplication::activeWindow() == top->window(); })) {
+        ADD_FAILURE() << "the window of " << describe(window, control) << " never came to the front";
+        return false;
+    }
+    settle();
+
+    switch (how) {
+    case Entering::Click: {
+        QWidget* area = textArea(field);
+        QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(3, area->height() / 2));
+        settle();
+        break;
+    }
+    case Entering::HotKey: {
+        const Qt::Key letter = hotKeyOf(window, control);
+        if (letter == 0) {
+            ADD_FAILURE() << "no prompt with a hot key leads to " << describe(window, control);
+            return false;
+        }
+        key(letter, Qt::AltModifier);
+        break;
+    }
+    case Entering::Tab:
+    case Entering::Backtab: {
+        const bool forward = how == Entering::Tab;
+        const auto press = [&](bool ahead) {
+            key(ahead ? Qt::Key_Tab : Qt::Key_Backtab, ahead ? Qt::NoModifier : Qt::ShiftModifier);
+        };
+        // Already there: out and in again, as its neighbour is left for it.
+        if (focusIn(field))
+            press(!forward);
+        // Once round the window at most.
+        int stops = 2;
+        for (QWidget* w : top->window()->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus)
+                ++stops;
+        for (int n = 0; n < stops && !focusIn(field) && QApplication::focusWidget(); ++n)
+            press(forward);
+        break;
+    }
+    }
+    if (!focusIn(field)) {
+        static const char* const ways[] = {"Tab", "Shift+Tab", "its hot key", "a click"};
+        ADD_FAILURE() << ways[int(how)] << " never brings the keyboard into " << describe(window, control);
+        return false;
+    }
+    return true;
+}
+
 void WindowDriver::type(runtime::ui::Window& window, int control, const std::string& text)
 {
+    using runtime::ui::ControlKind;
     runtime::ui::Control* c = window.control(control);
-    if (!c || !c->widget())
+    // A control left out of the Tab order is clicked.
+    const bool click = c && c->decl().has(runtime::ui::Skip);
+    if (!enter(window, control, click ? Entering::Click : Entering::Tab))
         return;
-    if (auto* edit = qobject_cast<QLineEdit*>(c->widget()))
-        edit->setText(QString::fromStdString(text));
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(c->widget()))
-        plain->setPlainText(QString::fromStdString(text));
-    post(window, runtime::ui::EVENT::Accepted, control);
+    // What a click or Tab into a multi-line text leaves unselected is
+    // selected to be typed over.
+    if (click || c->kind() == ControlKind::Text)
+        key(Qt::Key_A, Qt::ControlModifier);
+    if (text.empty())
+        key(Qt::Key_Delete);
+    else
+        keys(QString::fromStdString(text));
+    key(Qt::Key_Tab);
 }
 
 namespace {

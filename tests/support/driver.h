@@ -1,7 +1,8 @@
 #pragma once
 // A headless driver for windows: it runs the Qt event loop on the main stack
 // the way the program's event loop would, starts runtime threads, finds their
-// windows and drives them through runtime events - no mouse, no screen.
+// windows and drives them through runtime events, and types into them as a
+// person does: into a field by Tab or a click, with real keys, out by Tab.
 //
 // Offscreen, waiting is bounded by turns of the event loop, not by time:
 // runUntil gives up after a fixed number of turns, so a hang fails the test
@@ -57,8 +58,24 @@ public:
     // What the user would do.
     void post(runtime::ui::Window& window, int event, int control = 0, const runtime::ui::EventDetails& details = {});
     void press(runtime::ui::Window& window, int control) { post(window, runtime::ui::EVENT::Accepted, control); }
-    // Types `text` into an entry (replacing its contents) and leaves it.
+    // Types `text` over what a control shows and leaves it, as a person does:
+    // into the control by Tab from where the keyboard is (a control left out
+    // of the Tab order by a click, a tab of a sheet clicked first), the keys
+    // one by one, out by Tab. A control that is missing, hidden or disabled
+    // fails the test.
     void type(runtime::ui::Window& window, int control, const std::string& text);
+
+    // The ways a person moves the keyboard into a control: Tab or Shift+Tab
+    // (pressed until it is there; already there, it is left and entered
+    // again), the hot key of its prompt, or a click at the beginning of its
+    // text. The window is brought to the front first, and takes what each
+    // step caused before the next. False, and the test fails, when the
+    // control is missing or cannot be reached that way.
+    enum class Entering { Tab, Backtab, HotKey, Click };
+    bool enter(runtime::ui::Window& window, int control, Entering how = Entering::Tab);
+    // Keys pressed where the keyboard is, each given its time as a person types.
+    void keys(const QString& characters);
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void closeBox(runtime::ui::Window& window) { post(window, runtime::ui::EVENT::CloseWindow); }
 
     // The keyboard and the mouse at a control, delivered at once (no focus or

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRawFont>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -48,9 +49,48 @@ TEST(ControlsIcons, EveryDeclaredNameShowsAnIconOfTheProgramsTheme)
     const std::set<std::string> drawn{"grid"};
     for (const IconInfo& info : iconTable()) {
         const QIcon icon = iconFor(info.key);
-        if (!drawn.contains(info.key))
+        const QIcon theme = QIcon::fromTheme(QLatin1String(info.themeName));
+        if (info.unlit)
+            EXPECT_EQ(icon.pixmap(24, 24).toImage(), theme.pixmap(24, 24, QIcon::Disabled).toImage()) << info.key;
+        else if (!drawn.contains(info.key))
             EXPECT_EQ(icon.name().toStdString(), info.themeName) << info.key << ": no theme icon";
         EXPECT_FALSE(icon.pixmap(24, 24).isNull()) << info.key;
+    }
+}
+
+// Pictures that say "on" or "usable" must not look off or disabled, and the
+// other way round: the category filter's lamp is the same round picture lit
+// and unlit (grey, never a square that passes for a check box), and the
+// calendar's month arrows are as dark as the text of their buttons.
+TEST(ControlsIcons, LampsAndArrowsLookWhatTheyAre)
+{
+    controls_test::ensureApplication();
+    useProgramIconTheme();
+    auto colourful = [](const QImage& image) {
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() > 128 && pixel.hsvSaturation() > 60)
+                    ++coloured;
+            }
+        return coloured;
+    };
+    const QImage on = iconFor("ON.ICO").pixmap(24, 24).toImage();
+    const QImage off = iconFor("OFF.ICO").pixmap(24, 24).toImage();
+    EXPECT_GT(colourful(on), 20) << "lit";
+    EXPECT_EQ(colourful(off), 0) << "unlit";
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            EXPECT_EQ(on.pixelColor(x, y).alpha() > 0, off.pixelColor(x, y).alpha() > 0) << x << "," << y;
+    for (const char* arrow : {"monthback", "monthforward"}) {
+        const QImage image = iconFor(arrow).pixmap(16, 16).toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 200)
+                    darkest = std::min(darkest, image.pixelColor(x, y).value());
+        EXPECT_LT(darkest, 100) << arrow;
     }
 }
 

@@ -164,8 +164,12 @@ TEST_F(ControlsWindow, SpinRejectsOutsideItsRangeThroughTheWindow)
 TEST_F(ControlsWindow, ControlsOnADisabledSheetNeverAct)
 {
     window->disable(SheetNo);
+    // Nobody can click into the name now, and what was queued for it
+    // before the sheet was disabled is dropped.
+    EXPECT_FALSE(driver.click(*window, NameNo));
+    EXPECT_FALSE(testsupport::hasKeyboardFocus(*window, NameNo));
     driver.press(*window, OkNo);
-    driver.type(*window, NameNo, "Neu");
+    driver.press(*window, NameNo);
     driver.settle();
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(form.name, "Alt");

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/scopedenvironment.h"
 #include "../support/tempdir.h"
 #include "runtime/report/printer.h"
 #include "runtime/ui/application.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/fonts.h"
+#include "runtime/ui/printerdialog.h"
 
 namespace runtime_test {
 namespace {
@@ -149,7 +151,6 @@ TEST_F(RuntimeTest, FileAndPrinterDialogsReportTheAnswer)
     EXPECT_TRUE(printer);
     EXPECT_EQ(responder.asked()[0].fileName, "ADREXP.DBF");
     EXPECT_EQ(responder.asked()[2].kind, DialogRequest::Kind::PrinterSetup);
-    EXPECT_FALSE(responder.asked()[2].offerPdf) << "no PDF file where none can be used";
 }
 
 // A name saved without an extension gets the filter's; a name with one, a
@@ -287,13 +288,14 @@ TEST(HaltDeathTest, EndsTheProcessAtOnce)
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QLayout>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QGuiApplication>
 #include <QTest>
 #include <QScreen>
@@ -605,55 +607,111 @@ TEST(ShownDialogs, DialogsBelongToTheFrameAndOpenCentredOverTheWindowThatAsks)
     ASSERT_TRUE(driver.runUntil([&] { return ownAnswer != -1; }));
 }
 
-// The printer dialog offers printing into a PDF file only to a caller that
-// uses the file. Chosen there with the keyboard and a typed name, it answers
-// with the file, ".pdf" added, and leaves the printer as it was; the
-// frame's printer setup does not list it.
-TEST(ShownDialogs, ThePdfPrinterIsOfferedOnlyWhereItsFileIsUsed)
+// Both printer dialogs ("Drucker einrichten" and the print options' "Select
+// A Printer") offer the same printers and only what is kept of them: the
+// printer, and the PDF printer's file; confirming takes the choice and
+// prints nothing. The PDF printer, chosen with the keyboard and a bare
+// typed name, becomes the printer of later reports with its file in the
+// documents folder, ".pdf" added; the next dialog shows it chosen.
+TEST(ShownDialogs, BothPrinterDialogsOfferThePrintersThatAreKept)
 {
     testsupport::WindowDriver driver;
     testsupport::TempDir dir;
-    runtime::report::printerSettings().printerName = "Büro";
+    std::filesystem::create_directories(dir.path() / "home" / "Documents");
+    testsupport::ScopedEnvironment home("HOME", (dir.path() / "home").c_str());
+    testsupport::ScopedEnvironment config("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
+    const std::string documents = (dir.path() / "home" / "Documents").string();
+    runtime::report::printerSettings() = {};
     std::string pdfFile;
     int offered = -1, plain = -1;
     driver.start([&] {
         offered = printerSetup("Select A Printer", &pdfFile);
         plain = printerSetup();
     });
-    QPointer<QPrintDialog> dialog;
-    ASSERT_TRUE(driver.runUntil([&] { return (dialog = visibleTopLevel<QPrintDialog>()) != nullptr; }));
+    std::vector<QString> expected;
+    for (const std::string& name : runtime::report::printerChoices())
+        expected.push_back(QString::fromStdString(name));
+    ASSERT_EQ(expected.back(), "PDF-Datei");
+    auto offeredPrinters = [](QDialog& dialog) {
+        std::vector<QString> names;
+        if (auto* printers = dialog.findChild<QComboBox*>("printers"))
+            for (int i = 0; i < printers->count(); ++i)
+                names.push_back(printers->itemText(i));
+        return names;
+    };
+
+    QPointer<PrinterDialog> dialog;
+    ASSERT_TRUE(driver.runUntil([&] { return (dialog = visibleTopLevel<PrinterDialog>()) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)); // a window manager shows it a moment later
     EXPECT_EQ(dialog->windowTitle(), "Select A Printer");
+    EXPECT_EQ(offeredPrinters(*dialog), expected);
+    EXPECT_TRUE(dialog->findChildren<QSpinBox*>().isEmpty()) << "no copies, no page range: the options have them";
+    std::vector<QString> buttons;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        buttons.push_back(button->text());
+    EXPECT_EQ(buttons, (std::vector<QString>{"&Übernehmen", "Abbrechen"}));
     auto* printers = dialog->findChild<QComboBox*>("printers");
-    ASSERT_NE(printers, nullptr);
-    ASSERT_GE(printers->findText("PDF", Qt::MatchContains), 0) << "offered where the file is used";
     printers->setFocus();
-    QTest::keyClick(printers, Qt::Key_End); // the PDF "printer" stands last
-    ASSERT_NE(printers->currentText().indexOf("PDF"), -1) << printers->currentText().toStdString();
-    auto* file = dialog->findChild<QLineEdit*>("filename");
+    QTest::keyClick(printers, Qt::Key_End); // the PDF printer stands last
+    ASSERT_EQ(printers->currentText(), "PDF-Datei");
+    auto* file = dialog->findChild<QLineEdit*>("pdfFile");
     ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->isEnabled());
     file->selectAll();
-    QTest::keyClicks(file, QString::fromStdString(dir.file("bericht")));
-    auto* buttons = dialog->findChild<QDialogButtonBox*>();
-    ASSERT_NE(buttons, nullptr);
-    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::keyClick(file, Qt::Key_Delete);
+    auto* confirm = dialog->findChild<QPushButton*>("confirm");
+    EXPECT_FALSE(confirm->isEnabled()) << "the PDF printer without a file prints nowhere";
+    QTest::keyClicks(file, "bericht");
+    EXPECT_TRUE(confirm->isEnabled());
+    QTest::mouseClick(confirm, Qt::LeftButton);
     ASSERT_TRUE(driver.runUntil([&] { return offered != -1; }));
     EXPECT_EQ(offered, 1);
-    EXPECT_EQ(pdfFile, dir.file("bericht.pdf"));
-    EXPECT_EQ(runtime::report::printerSettings().printerName, "Büro") << "the printer stays as it was";
+    EXPECT_EQ(pdfFile, documents + "/bericht.pdf");
+    EXPECT_EQ(runtime::report::printerName(), "PDF-Datei");
+    EXPECT_EQ(runtime::report::printerSettings().pdfFile, documents + "/bericht.pdf");
 
-    QPrintDialog* second = nullptr;
+    PrinterDialog* second = nullptr;
     ASSERT_TRUE(driver.runUntil([&] {
-        second = visibleTopLevel<QPrintDialog>();
+        second = visibleTopLevel<PrinterDialog>();
         return second && second != dialog;
     }));
-    printers = second->findChild<QComboBox*>("printers");
-    ASSERT_NE(printers, nullptr);
-    EXPECT_EQ(printers->findText("PDF", Qt::MatchContains), -1) << "not offered where no file is used";
-    second->reject();
+    EXPECT_EQ(second->windowTitle(), "Drucker einrichten");
+    EXPECT_EQ(offeredPrinters(*second), expected);
+    EXPECT_EQ(second->findChild<QComboBox*>("printers")->currentText(), "PDF-Datei");
+    EXPECT_EQ(second->findChild<QLineEdit*>("pdfFile")->text().toStdString(), documents + "/bericht.pdf");
+    QTest::keyClick(second->findChild<QComboBox*>("printers"), Qt::Key_Escape);
     ASSERT_TRUE(driver.runUntil([&] { return plain != -1; }));
     EXPECT_EQ(plain, 0);
-    runtime::report::printerSettings().printerName.clear();
+    EXPECT_EQ(runtime::report::printerName(), "PDF-Datei") << "cancelled: the printer stays";
+    runtime::report::printerSettings() = {};
+}
+
+// A proposed file in a folder that does not exist: the dialog opens in the
+// nearest folder above it that does and, confirmed unchanged, answers with
+// the very name proposed, never one made relative to another folder (here
+// the working folder, which is elsewhere).
+TEST(ShownDialogs, AFileProposedInAMissingFolderIsAnsweredUnchanged)
+{
+    testsupport::WindowDriver driver;
+    testsupport::TempDir dir;
+    testsupport::TempDir working;
+    const std::string proposed = dir.file("fehlt/tiefer/ADREXP.DBF");
+    std::string name = proposed;
+    int chosen = -1;
+    driver.start([&] { chosen = fileDialog("Exportdatei erzeugen", name, "dBase III|*.DBF;*.dbf", true); });
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(driver.runUntil([&] { return (dialog = visibleTopLevel<QFileDialog>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(std::filesystem::path(dialog->directory().absolutePath().toStdString()), dir.path());
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "fehlt/tiefer/ADREXP.DBF");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+    ASSERT_TRUE(driver.runUntil([&] { return chosen != -1; }));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(name, proposed);
 }
 
 } // namespace

@@ -239,4 +239,44 @@ TEST(TextFitting, ADropListDeclaredWithColumnsOpensOnThemUnderTheirHeadings)
     box->hidePopup();
 }
 
+// A drop list of two hundred countries opens below its box with the rows it
+// declares (ten when it declares none), never over the screen's whole height.
+TEST(TextFitting, ADropListOfManyEntriesOpensBelowItsBoxWithItsRows)
+{
+    struct Case {
+        const char* format;
+        int visibleRows;
+        int shown;
+    };
+    const Case cases[] = {{"20L|M~LKZ~@s5@120L|M~Land~@s30@", 0, 10}, {"", 15, 15}, {"", 0, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.visibleRows));
+        RecordingHost host;
+        host.window->show();
+        TableSource rows;
+        for (int i = 1; i <= 200; ++i)
+            rows.rows.push_back({std::string("L") + std::to_string(i), std::string("Land ") + std::to_string(i)});
+        ControlDecl drop = declare(1, ControlKind::DropList, {}, {4, 4, 120, 12});
+        drop.format = c.format;
+        drop.from = &rows;
+        drop.visibleRows = c.visibleRows;
+        std::string code = "L100";
+        drop.use = code;
+        Control& built = host.add(drop);
+        auto* box = qobject_cast<QComboBox*>(built.widget());
+        ASSERT_NE(box, nullptr);
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(view->isVisible());
+        const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
+        ASSERT_GT(rowHeight, 0);
+        const int header = c.format[0] ? qobject_cast<QTableView*>(view)->horizontalHeader()->height() : 0;
+        const int shownRows = (view->viewport()->height()) / rowHeight;
+        EXPECT_EQ(shownRows, c.shown) << "viewport " << view->viewport()->height() << ", header " << header;
+        const int boxBottom = box->mapToGlobal(QPoint(0, box->height())).y();
+        EXPECT_GE(view->window()->geometry().top(), boxBottom - 1) << "opens below its box";
+        box->hidePopup();
+    }
+}
+
 } // namespace

@@ -182,7 +182,8 @@ TEST_F(Keyboard, AnOpenedWindowTakesTheKeyboardAtItsSelectedControl)
     QTest::keyClicks(QApplication::focusWidget(), "Dr");
     auto* edit = qobject_cast<QLineEdit*>(nestedWindow->control(NameNo)->widget());
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->text(), "Dr");
+    // Typed before the form had taken its opening, the keys wait for it.
+    EXPECT_TRUE(driver.runUntil([&] { return edit->text() == "Dr"; })) << edit->text().toStdString();
 
     list.seen.clear();
     key(Qt::Key_Escape);

@@ -123,7 +123,7 @@ TEST_F(RuntimeTest, TypedInputReachesTheVariableOnlyWhenThePictureAcceptsIt)
         Window window(form.decl());
         window.open();
         while (window.accept())
-            if (interesting(EVENT()) && EVENT() != EVENT::OpenWindow)
+            if (EVENT() == EVENT::Accepted || EVENT() == EVENT::Rejected)
                 seen.push_back({EVENT(), FIELD()});
     });
     Window* window = driver.waitForWindow("FORM");
@@ -454,9 +454,9 @@ TEST_F(RuntimeTest, ControlOperationsOnSingleControlsAndRanges)
     Window* window = driver.window("OPS");
     auto* edit = qobject_cast<QLineEdit*>(window->control(5)->widget());
     ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(driver.runUntil([&] { return edit->text().size() > 7; }));
-    EXPECT_EQ(edit->text().left(7), "Schulze");
-    EXPECT_EQ(edit->text().mid(7).toUpper(), "A") << "PRESSKEY typed into the selected control";
+    // SELECT selected the text ChangeControl put there, as Tab would have.
+    ASSERT_TRUE(driver.runUntil([&] { return edit->text() != "Schulze"; }));
+    EXPECT_EQ(edit->text().toUpper(), "A") << "PRESSKEY typed over the text of the selected control";
 }
 
 } // namespace

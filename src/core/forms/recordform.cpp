@@ -329,13 +329,9 @@ void RecordForm::handle(const std::function<void(RecordForm&)>& formEvent)
         // Esc, the close box or the program closing; the form's own ways
         // out have decided already. "Nein" keeps the form, and with it the
         // program open.
-        if (!closedByForm_ && InputWouldBeLost()) {
-            if (!discardConfirmed()) {
-                procedure_->cycle();
-                return;
-            }
-            if (event == ui::EVENT::CloseDown)
-                ui::Window::goOnClosingProgram();
+        if (!closedByForm_ && InputWouldBeLost() && !discardConfirmed()) {
+            procedure_->cycle();
+            return;
         }
         DropPrimedRecord();
         if (decl_.closing && !closingDone_) {
@@ -563,7 +559,8 @@ void RecordForm::saveDelete()
 
 void RecordForm::writeUntilDone(const std::function<std::int32_t()>& write, int retryMessage)
 {
-    static_assert(int(ActionDone) == int(UpdateWritten) && int(ActionFailed) == int(UpdateFailed));
+    static_assert(int(ActionDone) == int(UpdateWritten) && int(ActionFailed) == int(UpdateFailed)
+                  && int(ActionRecordGone) == int(UpdateRecordGone));
     for (;;) {
         procedure_->LocalResponse = RequestCancelled;
         setWaitCursor(true);
@@ -571,6 +568,12 @@ void RecordForm::writeUntilDone(const std::function<std::int32_t()>& write, int 
         setWaitCursor(false);
         if (result == UpdateWritten) {
             procedure_->LocalResponse = RequestCompleted;
+            closeForm();
+            return;
+        }
+        // Another station deleted the record: no retry brings it back. The
+        // form closes cancelled, and its list reads its page without it.
+        if (result == UpdateRecordGone) {
             closeForm();
             return;
         }
@@ -603,11 +606,12 @@ void RecordForm::deleteAtOpen()
     }
     for (;;) {
         procedure_->LocalResponse = RequestCancelled;
-        if (DeleteRelated(decl_.table) == ActionDone) {
+        const std::int32_t result = DeleteRelated(decl_.table);
+        if (result == ActionDone) {
             procedure_->LocalResponse = RequestCompleted;
             return;
         }
-        if (ShowStockMessage0(18) != ButtonYes)
+        if (result == ActionRecordGone || ShowStockMessage0(18) != ButtonYes)
             return;
     }
 }

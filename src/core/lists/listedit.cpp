@@ -130,6 +130,13 @@ int ListEdit::rereadSelected(bool hold)
     if (code == st::RecordIsAlreadyHeld) {
         table_.release();
         ui::MESSAGE(HeldRecordMessage, HeldRecordCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+    } else if (hold && !table_.lockFile().writable()) {
+        // A folder this station may only read: nobody edits the record, it
+        // cannot be changed or deleted here. The system's reason is shown
+        // as a failed write shows it.
+        KeepLastError();
+        table_.release();
+        ShowStockMessage1(procedure_.LocalRequest == DeleteRecord ? 17 : 15, table_.record().label());
     } else {
         KeepLastError();
         table_.release();

@@ -11,6 +11,7 @@
 #include "runtime/storage/collation.h"
 #include "runtime/storage/errors.h"
 #include "runtime/storage/navigation.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/keycodes.h"
 #include "runtime/ui/window.h"
 
@@ -34,13 +35,17 @@ public:
     void restoreRangeValue() override { engine_.RestoreRangeValue(); }
     void expect(long records) override { engine_.view_->expect(int(std::min<long>(records, 1000))); }
     void readFailed() override { engine_.readFailed(); }
+    void readBusy() override { engine_.readBusy(); }
 
 private:
     static Read answer(int code)
     {
-        if (code == st::NoError)
-            return Read::Record;
-        return code == st::RecordNotAvailable ? Read::End : Read::Error;
+        switch (code) {
+        case st::NoError: return Read::Record;
+        case st::RecordNotAvailable: return Read::End;
+        case st::FileIsAlreadyLocked: return Read::Busy;
+        default: return Read::Error;
+        }
     }
 
     ListEngine& engine_;
@@ -376,6 +381,15 @@ void ListEngine::readFailed()
     }
 }
 
+void ListEngine::readBusy()
+{
+    // After this message the window gains the focus again, and its refresh
+    // must not ask once more while the other station is still writing.
+    if (!window_ || window_->event() == ui::EVENT::GainFocus || window_->event() == ui::EVENT::Sized)
+        return;
+    ui::MESSAGE(DataBusyMessage, DataBusyCaption, ui::MessageIcon::Exclamation, ui::BUTTON::OK);
+}
+
 void ListEngine::RestoreRangeValue()
 {
     if (options_.rangeOwner)
@@ -419,6 +433,7 @@ void ListEngine::CheckListOrder()
         RowToRecord();
         return;
     }
+    const runtime::Value previousRangeValue = lastRangeValue_;
     if (options_.rangeOwner)
         lastRangeValue_ = options_.rangeOwner->value();
     if (sortOrder_ != lastSortOrder_ && options_.orderChanged)
@@ -463,9 +478,25 @@ void ListEngine::CheckListOrder()
         break;
     case OrderCheck::KeepPage: break;
     }
+    if (page_.lastBusy())
+        keepPageWhileBusy(previousRangeValue);
     RowToRecord();
-    if (!page_.failed())
+    if (!page_.failed() && !page_.lastBusy())
         PrepareList();
+}
+
+void ListEngine::keepPageWhileBusy(const runtime::Value& previousRangeValue)
+{
+    // The page is the one from before: the next redisplay tries the new
+    // order or owner again, and meanwhile the view reads as the page was read.
+    sortOrder_ = lastSortOrder_;
+    if (options_.rangeOwner && lastRangeValue_ != previousRangeValue) {
+        // Another owner's entries never stand under this one.
+        lastRangeValue_ = previousRangeValue;
+        page_.clear();
+        showPage();
+    }
+    OpenRangeView();
 }
 
 bool ListEngine::selectInPage(std::int64_t record)

@@ -33,7 +33,11 @@
 //  - A row finds its record only through its stored view position.
 //  - The page size is asked of the list control at every fill.
 //  - After a read error (stock message 35) the page reads no more: the
-//    window is closing.
+//    window is closing. A read that another station's write keeps busy
+//    beyond its wait (32) is no such error: the page stays as it was, the
+//    window with its marks and place stays open, and the user is told
+//    (DataBusyMessage) unless the read was the window's own refresh on
+//    gaining the focus or a resize.
 //  - The engine runs on the thread of its window; the table file is that
 //    thread's.
 
@@ -58,6 +62,13 @@ class Window;
 }
 
 namespace core::lists {
+
+// Another station's write keeps the list's table from being read for longer
+// than a read waits: the page stays as it was.
+inline constexpr const char* DataBusyMessage =
+    "Die Daten werden gerade von einer anderen Station gespeichert. Die Liste bleibt, wie sie war; bitte gleich "
+    "noch einmal versuchen.";
+inline constexpr const char* DataBusyCaption = "Netzwerk-Nachricht";
 
 // One entry of the row queue: the display and derived columns in the order
 // declared, and the mark. The view position is kept beside it by the page.
@@ -265,6 +276,10 @@ private:
     void openViewAt(PageView::Locate mode);
     void viewOpenFailed();
     void readFailed();
+    void readBusy();
+    // CheckListOrder's reload met busy data: the order and owner go back to
+    // those of the page, which stays (or, for a new owner, goes).
+    void keepPageWhileBusy(const runtime::Value& previousRangeValue);
     // One read of `view` by `step`; damaged keys are rebuilt when the user
     // agrees and the read is repeated. The read's error code.
     int read(runtime::storage::View& view, const std::function<int(runtime::storage::View&)>& step);

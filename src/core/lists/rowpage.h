@@ -18,6 +18,10 @@
 //  - currentChoice() is 1..rowCount() while rows exist, 0 otherwise; only
 //    removeRow() may leave it one past the last row, until the next reload.
 //  - After a read error the page stops reading: the window is closing.
+//  - An operation whose reads meet another station's write (the file busy
+//    beyond the read's wait) leaves the page exactly as it was before it:
+//    rows, selection and what the last fill left unread. The list keeps its
+//    window and its place, and the view says so once (readBusy).
 
 #include <algorithm>
 #include <cassert>
@@ -25,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,7 +40,8 @@ namespace core::lists {
 // The view of a list, as the page uses it.
 class PageView {
 public:
-    enum class Read { Record, End, Error };
+    // Busy: another station's write keeps the file from being read (32).
+    enum class Read { Record, End, Busy, Error };
 
     virtual ~PageView() = default;
     // NEXT and PREVIOUS of the view; End is error 33 (no further record in
@@ -61,6 +67,8 @@ public:
     virtual void expect(long records) {}
     // Stock message 35 with the table's label and POST EVENT:CloseWindow.
     virtual void readFailed() = 0;
+    // A read found the data busy; the page is as it was before the operation.
+    virtual void readBusy() {}
 };
 
 enum class FillDirection { Backward = 1, Forward = 2 };
@@ -98,11 +106,17 @@ public:
     long lastItemsLeft() const { return lastItemsLeft_; }
     // A read failed; the list's window is closing.
     bool failed() const { return failed_; }
+    // The last operation met busy data and left the page as it was.
+    bool lastBusy() const { return lastBusy_; }
     bool pageFull(int visibleRows) const { return rowCount() >= std::max(visibleRows, 1); }
 
     // FREE of the row queue.
     void clear()
     {
+        if (inOperation_ && !before_) {
+            before_.emplace(Before{std::move(rows_), currentChoice_, lastItemsLeft_});
+            rows_ = {};
+        }
         rows_.clear();
         currentChoice_ = 0;
     }
@@ -122,8 +136,167 @@ public:
     // number of records left unread because the data ended.
     long pageInRows(int visibleRows, long items, FillDirection direction, bool addRows = true)
     {
-        if (failed_)
+        return asOneOperation([&] { return fill(visibleRows, items, direction, addRows); });
+    }
+
+    // StepOneRow: the selection moves within the page, or the page slides by
+    // one record under it at the edge; at the end of the data nothing changes.
+    void stepOneRow(int visibleRows, ScrollEvent event)
+    {
+        assert(event == ScrollRowUp || event == ScrollRowDown);
+        asOneOperation([&] {
+            if (event == ScrollRowUp && currentChoice_ > 1) {
+                --currentChoice_;
+                return;
+            }
+            if (event == ScrollRowDown && currentChoice_ < rowCount()) {
+                ++currentChoice_;
+                return;
+            }
+            fill(visibleRows, 1, event == ScrollRowUp ? FillDirection::Backward : FillDirection::Forward);
+        });
+    }
+
+    // StepOnePage: the page slides by a page of records; near the end of the
+    // data the selection travels the part that was not scrolled, so it moves
+    // one page of records or stops on the first or last record.
+    void stepOnePage(int visibleRows, ScrollEvent event)
+    {
+        assert(event == ScrollPageUp || event == ScrollPageDown);
+        asOneOperation([&] {
+            const bool up = event == ScrollPageUp;
+            const long left = fill(visibleRows, std::max(visibleRows, 1),
+                                   up ? FillDirection::Backward : FillDirection::Forward);
+            if (failed_ || busy_ || left == 0 || rows_.empty())
+                return;
+            if (up)
+                currentChoice_ = static_cast<int>(std::max<long>(currentChoice_ - left, 1));
+            else
+                currentChoice_ = static_cast<int>(std::min<long>(currentChoice_ + left, rowCount()));
+        });
+    }
+
+    // JumpToListEnd: the first page with its first row selected, or the last
+    // page with its last row selected.
+    void jumpToListEnd(int visibleRows, ScrollEvent event)
+    {
+        assert(event == ScrollToTop || event == ScrollToBottom);
+        asOneOperation([&] {
+            const bool top = event == ScrollToTop;
+            clear();
+            view_.openRangeView();
+            fill(visibleRows, std::max(visibleRows, 1), top ? FillDirection::Forward : FillDirection::Backward);
+            currentChoice_ = rows_.empty() ? 0 : top ? 1 : rowCount();
+        });
+    }
+
+    // HandleScrollEvent without the window: false (nothing done) while the
+    // page is empty. The list then selects row currentChoice().
+    bool handleScrollEvent(int visibleRows, ScrollEvent event)
+    {
+        if (rows_.empty())
+            return false;
+        switch (event) {
+        case ScrollRowUp:
+        case ScrollRowDown:
+            stepOneRow(visibleRows, event);
+            break;
+        case ScrollPageUp:
+        case ScrollPageDown:
+            stepOnePage(visibleRows, event);
+            break;
+        case ScrollToTop:
+        case ScrollToBottom:
+            jumpToListEnd(visibleRows, event);
+            break;
+        }
+        return true;
+    }
+
+    // ReloadPage: rebuilds the page and chooses the selected row. Returns
+    // whether rows exist (the list then copies the selected row into the
+    // record buffer and enables Change and Delete; otherwise it clears the
+    // record buffer and disables them); false too when the data was busy.
+    bool reloadPage(int visibleRows, ReloadMode mode)
+    {
+        return asOneOperation([&] { return reload(visibleRows, mode); });
+    }
+
+    // PositionList: the page at a record, by key value or by position. A
+    // value beyond the last key shows the last page with its last row
+    // selected; otherwise the page starts at the located record, which is
+    // selected, and is completed upward when fewer records follow.
+    bool positionList(int visibleRows, PageView::Locate mode)
+    {
+        return asOneOperation([&] {
+            view_.openAt(mode);
+            clear();
+            const long left = fill(visibleRows, 1, FillDirection::Forward, false);
+            if (failed_ || busy_)
+                return false;
+            return reload(visibleRows, left == 1 ? ReloadMode::LastPage : ReloadMode::FromViewPosition);
+        });
+    }
+
+private:
+    struct Entry {
+        Row row;
+        std::string position; // BRW::POSITION
+    };
+
+    // The page as an operation found it, taken before the operation first
+    // reads or empties it (a step within the page takes nothing).
+    struct Before {
+        std::deque<Entry> rows;
+        int currentChoice;
+        long lastItemsLeft;
+    };
+    void keepBefore()
+    {
+        if (inOperation_ && !before_)
+            before_.emplace(Before{rows_, currentChoice_, lastItemsLeft_});
+    }
+
+    // Runs one operation of the page. When one of its reads met busy data,
+    // the page is put back as the operation found it, and the view is told.
+    template <class Operation>
+    auto asOneOperation(Operation operation)
+    {
+        assert(!inOperation_ && "the operations of a page do not nest");
+        inOperation_ = true;
+        before_.reset();
+        busy_ = false;
+        auto result = operation();
+        inOperation_ = false;
+        lastBusy_ = busy_;
+        if (busy_) {
+            busy_ = false;
+            if (before_) {
+                rows_ = std::move(before_->rows);
+                currentChoice_ = before_->currentChoice;
+                lastItemsLeft_ = before_->lastItemsLeft;
+            }
+            view_.readBusy();
+        }
+        before_.reset();
+        return result;
+    }
+    template <class Operation>
+        requires std::is_void_v<std::invoke_result_t<Operation>>
+    void asOneOperation(Operation operation)
+    {
+        asOneOperation([&] {
+            operation();
+            return true;
+        });
+    }
+
+    // PageInRows within an operation; after a busy read it reads no more.
+    long fill(int visibleRows, long items, FillDirection direction, bool addRows = true)
+    {
+        if (failed_ || busy_)
             return items;
+        keepBefore();
         const int capacity = std::max(visibleRows, 1);
         const bool forward = direction == FillDirection::Forward;
         bool skipFirst = false;
@@ -139,6 +312,11 @@ public:
             if (read == PageView::Read::End) {
                 view_.restoreRangeValue();
                 break;
+            }
+            if (read == PageView::Read::Busy) {
+                busy_ = true;
+                lastItemsLeft_ = items;
+                return items;
             }
             if (read == PageView::Read::Error) {
                 failed_ = true;
@@ -175,78 +353,8 @@ public:
         return items;
     }
 
-    // StepOneRow: the selection moves within the page, or the page slides by
-    // one record under it at the edge; at the end of the data nothing changes.
-    void stepOneRow(int visibleRows, ScrollEvent event)
-    {
-        assert(event == ScrollRowUp || event == ScrollRowDown);
-        if (event == ScrollRowUp && currentChoice_ > 1) {
-            --currentChoice_;
-            return;
-        }
-        if (event == ScrollRowDown && currentChoice_ < rowCount()) {
-            ++currentChoice_;
-            return;
-        }
-        pageInRows(visibleRows, 1, event == ScrollRowUp ? FillDirection::Backward : FillDirection::Forward);
-    }
-
-    // StepOnePage: the page slides by a page of records; near the end of the
-    // data the selection travels the part that was not scrolled, so it moves
-    // one page of records or stops on the first or last record.
-    void stepOnePage(int visibleRows, ScrollEvent event)
-    {
-        assert(event == ScrollPageUp || event == ScrollPageDown);
-        const bool up = event == ScrollPageUp;
-        const long left = pageInRows(visibleRows, std::max(visibleRows, 1), up ? FillDirection::Backward : FillDirection::Forward);
-        if (failed_ || left == 0 || rows_.empty())
-            return;
-        if (up)
-            currentChoice_ = static_cast<int>(std::max<long>(currentChoice_ - left, 1));
-        else
-            currentChoice_ = static_cast<int>(std::min<long>(currentChoice_ + left, rowCount()));
-    }
-
-    // JumpToListEnd: the first page with its first row selected, or the last
-    // page with its last row selected.
-    void jumpToListEnd(int visibleRows, ScrollEvent event)
-    {
-        assert(event == ScrollToTop || event == ScrollToBottom);
-        const bool top = event == ScrollToTop;
-        clear();
-        view_.openRangeView();
-        pageInRows(visibleRows, std::max(visibleRows, 1), top ? FillDirection::Forward : FillDirection::Backward);
-        currentChoice_ = rows_.empty() ? 0 : top ? 1 : rowCount();
-    }
-
-    // HandleScrollEvent without the window: false (nothing done) while the
-    // page is empty. The list then selects row currentChoice().
-    bool handleScrollEvent(int visibleRows, ScrollEvent event)
-    {
-        if (rows_.empty())
-            return false;
-        switch (event) {
-        case ScrollRowUp:
-        case ScrollRowDown:
-            stepOneRow(visibleRows, event);
-            break;
-        case ScrollPageUp:
-        case ScrollPageDown:
-            stepOnePage(visibleRows, event);
-            break;
-        case ScrollToTop:
-        case ScrollToBottom:
-            jumpToListEnd(visibleRows, event);
-            break;
-        }
-        return true;
-    }
-
-    // ReloadPage: rebuilds the page and chooses the selected row. Returns
-    // whether rows exist (the list then copies the selected row into the
-    // record buffer and enables Change and Delete; otherwise it clears the
-    // record buffer and disables them).
-    bool reloadPage(int visibleRows, ReloadMode mode)
+    // ReloadPage within an operation.
+    bool reload(int visibleRows, ReloadMode mode)
     {
         const int capacity = std::max(visibleRows, 1);
         std::string saved;
@@ -276,15 +384,15 @@ public:
 
         // The fill starts from the view's position, not after an edge row.
         clear();
-        long left = pageInRows(capacity, capacity, lastPage ? FillDirection::Backward : FillDirection::Forward);
-        if (failed_)
+        long left = fill(capacity, capacity, lastPage ? FillDirection::Backward : FillDirection::Forward);
+        if (failed_ || busy_)
             return false;
         if (!saved.empty() && left != 0) {
             // The data ended before the page was full: complete it upward.
             if (rows_.empty())
                 view_.openRangeView();
-            left = pageInRows(capacity, left, lastPage ? FillDirection::Forward : FillDirection::Backward);
-            if (failed_)
+            left = fill(capacity, left, lastPage ? FillDirection::Forward : FillDirection::Backward);
+            if (failed_ || busy_)
                 return false;
         }
         if (rows_.empty()) {
@@ -310,26 +418,6 @@ public:
         return true;
     }
 
-    // PositionList: the page at a record, by key value or by position. A
-    // value beyond the last key shows the last page with its last row
-    // selected; otherwise the page starts at the located record, which is
-    // selected, and is completed upward when fewer records follow.
-    bool positionList(int visibleRows, PageView::Locate mode)
-    {
-        view_.openAt(mode);
-        clear();
-        const long left = pageInRows(visibleRows, 1, FillDirection::Forward, false);
-        if (failed_)
-            return false;
-        return reloadPage(visibleRows, left == 1 ? ReloadMode::LastPage : ReloadMode::FromViewPosition);
-    }
-
-private:
-    struct Entry {
-        Row row;
-        std::string position; // BRW::POSITION
-    };
-
     int findRow(const std::string& position) const
     {
         for (int n = 1; n <= rowCount(); ++n)
@@ -350,6 +438,10 @@ private:
     int currentChoice_ = 0;
     long lastItemsLeft_ = 0;
     bool failed_ = false;
+    bool busy_ = false;     // a read of the operation under way met busy data
+    bool lastBusy_ = false; // the last operation did
+    bool inOperation_ = false;
+    std::optional<Before> before_; // of the operation under way
 };
 
 // PrepareList: builds the thumb table of the current order from its last and
@@ -372,6 +464,8 @@ bool PrepareList(PageView& view, KeyTable& table, KeyOfRecord keyOfRecord)
             return keyOfRecord();
         case PageView::Read::End:
             view.restoreRangeValue();
+            return std::nullopt;
+        case PageView::Read::Busy: // the table as it was: the page says busy, if at all
             return std::nullopt;
         case PageView::Read::Error:
             view.readFailed();

@@ -1,6 +1,6 @@
 #include "runtime/report/printer.h"
 
-#include <QFileInfo>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -8,12 +8,20 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <optional>
 
 #include "runtime/base/threaddata.h"
 #include "runtime/base/waiting.h"
+#include "runtime/platform/folders.h"
 #include "runtime/report/pagefile.h"
 #include "runtime/report/pagepainter.h"
+#include "runtime/storage/errors.h"
+#include "runtime/storage/exportfile.h"
 
 namespace runtime::report {
 
@@ -29,10 +37,98 @@ PrinterState& state()
     return runtime::ProcessData::instance().slot<PrinterState>();
 }
 
-PrintResult failure(std::string reason)
+PrintResult failure(std::string reason, int systemError = 0)
 {
-    return PrintResult{false, std::move(reason)};
+    return PrintResult{false, std::move(reason), systemError};
 }
+
+// The system's error number behind the running thread's last storage error.
+int lastSystemError()
+{
+    namespace st = runtime::storage;
+    int number = 0;
+    const std::string code = st::FILEERRORCODE();
+    if (st::ERRORCODE() == st::FileSystemError)
+        std::from_chars(code.data(), code.data() + code.size(), number);
+    return number;
+}
+
+// A file the PDF writer writes into through the system's own calls, so
+// that a failed write is known with the system's reason (a full disk, a
+// file system gone away). Buffered: the writer hands over a few bytes at a
+// time.
+class PdfFile : public QIODevice {
+public:
+    ~PdfFile() override
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    bool openFile(const std::string& name)
+    {
+        descriptor_ = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (descriptor_ < 0) {
+            error_ = errno;
+            return false;
+        }
+        return QIODevice::open(QIODevice::WriteOnly);
+    }
+    // Writes out what waits, syncs and closes the file: true when every
+    // byte reached the disk.
+    bool finish()
+    {
+        writeOut();
+        if (error_ == 0 && ::fsync(descriptor_) != 0)
+            error_ = errno;
+        if (::close(descriptor_) != 0 && error_ == 0)
+            error_ = errno;
+        descriptor_ = -1;
+        QIODevice::close();
+        return error_ == 0;
+    }
+    int systemError() const { return error_; }
+    bool seek(qint64 position) override
+    {
+        if (!writeOut() || ::lseek(descriptor_, position, SEEK_SET) < 0) {
+            if (error_ == 0)
+                error_ = errno;
+            return false;
+        }
+        return QIODevice::seek(position);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (error_ != 0)
+            return -1;
+        buffer_.append(data, std::size_t(size));
+        if (buffer_.size() >= BufferSize && !writeOut())
+            return -1;
+        return size;
+    }
+
+private:
+    static constexpr std::size_t BufferSize = 1 << 16;
+    bool writeOut()
+    {
+        std::size_t done = 0;
+        while (error_ == 0 && done < buffer_.size()) {
+            const ssize_t written = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
+            if (written < 0 && errno != EINTR)
+                error_ = errno;
+            else if (written > 0)
+                done += std::size_t(written);
+        }
+        buffer_.clear();
+        return error_ == 0;
+    }
+
+    int descriptor_ = -1;
+    int error_ = 0;
+    std::string buffer_;
+};
 
 QPageSize pageSizeOf(const Page& page)
 {
@@ -91,6 +187,20 @@ std::string printerName()
     return QPrinterInfo::defaultPrinterName().toStdString();
 }
 
+std::vector<std::string> printerChoices()
+{
+    std::vector<std::string> names;
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        names.push_back(name.toStdString());
+    names.emplace_back(PdfPrinterName);
+    return names;
+}
+
+std::string printFileName(std::string_view typed)
+{
+    return runtime::platform::typedFileName(typed, ".pdf");
+}
+
 std::vector<std::string> sheetsFor(const std::vector<std::string>& pages, int copies, bool collate)
 {
     copies = std::max(1, copies);
@@ -117,15 +227,32 @@ PrintResult writePdf(const std::vector<std::string>& pageFiles, const std::strin
         return failure("No file name was given for printing to a file.");
     if (pageFiles.empty())
         return failure("The report has no pages.");
+    const std::string notWritten = "The file " + fileName + " could not be written.";
+    runtime::storage::FileReplacement replacement;
+    if (replacement.begin(fileName) != runtime::storage::NoError)
+        return failure(notWritten, lastSystemError());
     PrintResult result;
     runtime::runBlockingWork([&] {
-        QPdfWriter writer(QString::fromStdString(fileName));
-        writer.setResolution(600);
-        writer.setCreator(QStringLiteral("Korvindal 2000"));
-        result = paintSheets(writer, pageFiles, "The file " + fileName + " could not be written.");
+        PdfFile file;
+        if (!file.openFile(replacement.temporary())) {
+            result = failure(notWritten, file.systemError());
+            return;
+        }
+        {
+            QPdfWriter writer(&file);
+            writer.setResolution(600);
+            writer.setCreator(QStringLiteral("Korvindal 2000"));
+            result = paintSheets(writer, pageFiles, notWritten);
+        }
+        if (!file.finish() && result.printed)
+            result = failure(notWritten);
+        if (!result.printed && result.error == notWritten)
+            result.systemError = file.systemError();
     });
-    if (result.printed && !QFileInfo(QString::fromStdString(fileName)).isFile())
-        return failure("The file " + fileName + " could not be written.");
+    if (!result.printed)
+        return result;
+    if (replacement.commit() != runtime::storage::NoError)
+        return failure(notWritten, lastSystemError());
     return result;
 }
 
@@ -136,6 +263,8 @@ PrintResult printPages(const std::vector<std::string>& pageFiles, const std::str
         return failure("The report has no pages.");
     if (settings.printToFile)
         return writePdf(sheetsFor(pageFiles, settings.copies, settings.collate), settings.outputFile);
+    if (settings.printerName == PdfPrinterName)
+        return writePdf(sheetsFor(pageFiles, settings.copies, settings.collate), settings.pdfFile);
 
     PrintJob job;
     job.name = jobName;

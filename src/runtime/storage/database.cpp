@@ -76,7 +76,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
         sqlite3_close_v2(db);
         return nullptr;
     }
-    std::unique_ptr<Database> database(new Database(db, path));
+    std::unique_ptr<Database> database(new Database(db, path, access));
     // A table file comes from a shared folder: it is data, never code.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -121,7 +121,17 @@ int Database::configureSchema(std::string_view schema)
     int rc = exec(prefix + "journal_mode=DELETE");
     if (rc != SQLITE_OK)
         return rc;
-    return exec(prefix + "synchronous=FULL");
+    rc = exec(prefix + "synchronous=FULL");
+    if (rc != SQLITE_OK || access_ == Access::Create)
+        return rc;
+    // A writer whose cache outgrows its size writes pages to the file before
+    // COMMIT, and that takes the EXCLUSIVE lock which keeps every other
+    // station from reading until COMMIT. Spilling only beyond the bound (in
+    // KiB: SQLite counts it in pages of the file's own size) keeps readers
+    // going for all but the largest transactions; clean pages are still
+    // dropped at the cache's usual size. A file being made (created, or
+    // rebuilt under a name of its own) has no readers to wait and spills.
+    return exec(prefix + "cache_spill=-" + std::to_string(kChangedPagesInMemory / 1024));
 }
 
 void Database::setBusyTimeout(int milliseconds)

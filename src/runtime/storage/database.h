@@ -9,6 +9,19 @@
 //  - A Query resets its statement when it goes out of scope, so no statement
 //    stays open between two operations (an open read would block other
 //    stations' commits).
+//  - A writer keeps the pages it changed in memory until COMMIT, up to
+//    kChangedPagesInMemory per table file of its transaction (or of its
+//    streamed writes; not in a file it is making, which nobody reads yet).
+//    Until then it holds only SQLite's RESERVED lock, and other stations go
+//    on reading the file as it was; they are kept out only while the COMMIT
+//    writes the pages, and a read that meets it waits up to its busy timeout
+//    (a second for a table's own connection). A transaction that changes
+//    more pages than the bound is still written whole or not at all: SQLite
+//    writes the surplus to the file before COMMIT, and from then until
+//    COMMIT other stations' reads wait and answer 32 after their timeout.
+//    Renaming a category held by 300,000 of 1,000,000 addresses changes
+//    about 440 MB of pages (bench/longwrite_bench.cpp); the whole address
+//    file of a million addresses is about 620 MB.
 
 #include <chrono>
 #include <cstdint>
@@ -44,6 +57,9 @@ StoredValue toStored(const runtime::Value& value);
 // As the runtime reads it: NULL as 0, a BLOB as the text of its bytes.
 runtime::Value toValue(const StoredValue& value);
 
+// The changed pages a writer keeps in memory per table file (see above).
+inline constexpr std::int64_t kChangedPagesInMemory = std::int64_t(1) << 30;
+
 class Database {
 public:
     enum class Access { ReadWrite, ReadOnly, Create };
@@ -62,7 +78,8 @@ public:
     sqlite3_stmt* statement(const std::string& sql);
     // Runs SQL without results; returns the SQLite result code.
     int exec(const std::string& sql);
-    // Applies journal mode and synchronous to one schema ("main" or an alias).
+    // Applies journal mode, synchronous and the bound of changed pages kept
+    // in memory to one schema ("main" or an alias).
     int configureSchema(std::string_view schema);
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return busyMilliseconds_; }
@@ -74,9 +91,10 @@ public:
     DriverFailure lastFailure() const;
 
 private:
-    explicit Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    Database(sqlite3* db, std::string path, Access access) : db_(db), path_(std::move(path)), access_(access) {}
     sqlite3* db_;
     std::string path_;
+    Access access_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     std::chrono::steady_clock::time_point deadline_;
     int busyMilliseconds_ = 0;

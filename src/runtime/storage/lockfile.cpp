@@ -45,8 +45,10 @@ bool LockFile::open(const std::string& tablePath)
     // A read-only folder: an existing sidecar can still be locked through a
     // descriptor opened for reading.
     fd_ = openPlainFile(path, O_RDWR | O_CREAT, 0666, &refusal_);
-    if (fd_ < 0 && refusal_.empty())
+    if (fd_ < 0 && refusal_.empty()) {
+        writeRefusal_ = errno;
         fd_ = openPlainFile(path, O_RDONLY, 0, &refusal_);
+    }
     return fd_ >= 0;
 }
 
@@ -55,6 +57,7 @@ void LockFile::close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    writeRefusal_ = 0;
     refusal_.clear();
 }
 

@@ -39,6 +39,12 @@ public:
     // refusal() then names it.
     bool open(const std::string& tablePath);
     const std::string& refusal() const { return refusal_; }
+    // Whether locks that keep others out (holds, the whole-file lock) can be
+    // taken: false when the sidecar could be opened for reading only, or not
+    // at all (a folder this station may only read). writeRefusal() is then
+    // the errno that refused it for writing.
+    bool writable() const { return writeRefusal_ == 0; }
+    int writeRefusal() const { return writeRefusal_; }
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
@@ -57,6 +63,7 @@ public:
 
 private:
     int fd_ = -1;
+    int writeRefusal_ = 0;
     std::string refusal_;
 };
 

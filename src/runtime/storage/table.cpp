@@ -847,6 +847,11 @@ int TableFile::readRow(Query& query)
             held_ = 0;
         }
         if (held_ != record) {
+            // A station that may not write the file holds nothing; waiting
+            // would not help, and nobody else holds the record.
+            if (!locks_.writable())
+                return setError(FileSystemError, std::to_string(locks_.writeRefusal()),
+                                systemErrorText(locks_.writeRefusal()));
             if (!locks_.lockWaiting(record, true, seconds))
                 return setError(RecordIsAlreadyHeld);
             held_ = record;

@@ -149,7 +149,9 @@ public:
     // station's hold (43; 32 while another station locks the file); the hold lasts until RELEASE, the next held read,
     // DELETE of the record or CLOSE. Others cannot PUT or DELETE it (43).
     // The read's waits for the file (32) count against the same seconds, and
-    // the read spends the HOLD whether it succeeds or not.
+    // the read spends the HOLD whether it succeeds or not. A station that may
+    // not write the file (a read-only folder) gets 90 with the system's
+    // reason at once, never 43.
     int hold(double seconds = 0);
     int release();
     int watch();

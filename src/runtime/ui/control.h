@@ -80,6 +80,7 @@ enum ControlFlag : std::uint32_t {
     Flat = 1u << 15,
     Centered = 1u << 16,      // prompts and strings: the text centred in the control
     InToolbar = 1u << 17,     // stands in the window's toolbar, after the toolbar items declared before it
+    RightAligned = 1u << 18,  // entries, prompts and strings: the text at the control's right edge
 };
 
 // What a button or menu item does without program code.
@@ -159,7 +160,7 @@ enum class Property {
     Items,           // visible rows
     VScroll,         // vertical scroll bar shown
     VScrollPos,      // scroll thumb position 0..101; page images: the scrolled distance, dialog units
-    HScroll,         // page images: horizontal scroll bar shown
+    HScroll,         // horizontal scroll bar shown (lists, page images)
     HScrollPos,      // page images: the scrolled distance, dialog units
     // page images (dialog units)
     NaturalWidth,    // the page's size at 100 %

@@ -6,8 +6,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QGridLayout>
@@ -20,10 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/base/threaddata.h"
+#include "runtime/platform/folders.h"
 #include "runtime/report/printer.h"
 #include "runtime/ui/application.h"
 #include "runtime/ui/fonts.h"
+#include "runtime/ui/printerdialog.h"
 #include "runtime/ui/scheduler.h"
 #include "runtime/ui/window.h"
 
@@ -40,22 +39,6 @@ HaltHandler& haltHandler()
 {
     static HaltHandler handler;
     return handler;
-}
-
-// The printer the setup dialog configures, once per process. It is released
-// at the program's end, while the application object still exists.
-struct PrinterSettings {
-    std::unique_ptr<QPrinter> printer;
-};
-
-QPrinter& sharedPrinter()
-{
-    auto& settings = runtime::ProcessData::instance().slot<PrinterSettings>();
-    if (!settings.printer) {
-        settings.printer = std::make_unique<QPrinter>();
-        atProgramEnd([] { runtime::ProcessData::instance().slot<PrinterSettings>().printer.reset(); });
-    }
-    return *settings.printer;
 }
 
 std::string withLineBreaks(std::string text)
@@ -314,11 +297,28 @@ QString qtFilter(const std::string& declared)
     return filters.join(QStringLiteral(";;"));
 }
 
+// Where the file dialog opens and the name it proposes there: the proposed
+// file's folder and its name; for a folder that does not exist, the nearest
+// folder above it that does, and the rest of the path as the name. Confirmed
+// unchanged, the dialog answers with the very file proposed.
+std::pair<QString, QString> proposedPlace(const std::string& proposed)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(proposed);
+    if (!file.is_absolute())
+        return {QString::fromStdString(proposed), QString::fromStdString(proposed)};
+    std::error_code ignored;
+    fs::path folder = file.parent_path();
+    while (folder.has_relative_path() && !fs::is_directory(folder, ignored))
+        folder = folder.parent_path();
+    return {QString::fromStdString(folder.string()), QString::fromStdString(file.lexically_relative(folder).string())};
+}
+
 void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
 {
     const DialogRequest& r = pending->request();
-    auto* dialog = new QFileDialog(dialogOwner(), QString::fromStdString(r.caption),
-                                   QString::fromStdString(r.fileName), qtFilter(r.filter));
+    const auto [folder, name] = proposedPlace(r.fileName);
+    auto* dialog = new QFileDialog(dialogOwner(), QString::fromStdString(r.caption), folder, qtFilter(r.filter));
     setDialogFlags(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
@@ -328,8 +328,8 @@ void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
     // The caller decides about an existing file; Qt's question would run a
     // message box of its own, modal, outside the runtime's dialogs.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, save);
-    if (!r.fileName.empty())
-        dialog->selectFile(QString::fromStdString(r.fileName));
+    if (!name.isEmpty())
+        dialog->selectFile(name);
     QObject::connect(dialog, &QFileDialog::fileSelected, [pending](const QString& file) {
         if (!pending->answered())
             pending->answer(1, file.toStdString());
@@ -343,35 +343,21 @@ void showFileDialog(const std::shared_ptr<PendingDialog>& pending)
 
 void showPrinterSetup(const std::shared_ptr<PendingDialog>& pending)
 {
-    QPrinter& printer = sharedPrinter();
-    const std::string chosen = runtime::report::printerName();
-    if (!chosen.empty())
-        printer.setPrinterName(QString::fromStdString(chosen));
-    const bool offerPdf = pending->request().offerPdf;
-    if (!offerPdf && printer.outputFormat() == QPrinter::PdfFormat)
-        printer.setOutputFormat(QPrinter::NativeFormat);
-    auto* dialog = new QPrintDialog(&printer, dialogOwner());
+    const DialogRequest& r = pending->request();
+    auto* dialog = new PrinterDialog(QString::fromStdString(r.caption), QString::fromStdString(r.printer),
+                                     QString::fromStdString(r.fileName), dialogOwner());
     setDialogFlags(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
-    // Where no file can be shown or used, the PDF "printer" would be a
-    // choice that prints nothing: it is not offered.
-    dialog->setOption(QAbstractPrintDialog::PrintToFile, offerPdf);
-    if (!pending->request().caption.empty())
-        dialog->setWindowTitle(QString::fromStdString(pending->request().caption));
-    QObject::connect(dialog, &QDialog::finished, [pending, offerPdf](int result) {
-        QPrinter& chosen = sharedPrinter();
-        if (result == QDialog::Accepted && offerPdf && chosen.outputFormat() == QPrinter::PdfFormat
-            && !chosen.outputFileName().isEmpty()) {
-            if (!pending->answered())
-                pending->answer(1, chosen.outputFileName().toStdString());
+    QObject::connect(dialog, &QDialog::finished, [pending, dialog](int result) {
+        if (pending->answered())
             return;
-        }
-        // The chosen printer is the one every later report prints on.
-        if (result == QDialog::Accepted && !chosen.printerName().isEmpty())
-            runtime::report::printerSettings().printerName = chosen.printerName().toStdString();
-        if (!pending->answered())
-            pending->answer(result == QDialog::Accepted ? 1 : 0);
+        if (result != QDialog::Accepted)
+            pending->answer(0);
+        else if (dialog->pdfChosen())
+            pending->answer(1, dialog->pdfFile().toStdString());
+        else
+            pending->answer(1, {}, dialog->printer().toStdString());
     });
     showOverProgramWindow(dialog);
 }
@@ -466,11 +452,12 @@ std::vector<PopupItem> parsePopup(const std::string& text)
     return items;
 }
 
-void PendingDialog::answer(int result, std::string fileName)
+void PendingDialog::answer(int result, std::string fileName, std::string printer)
 {
     answered_ = true;
     result_ = result;
     fileName_ = std::move(fileName);
+    printer_ = std::move(printer);
     Scheduler::instance().schedule();
 }
 
@@ -544,25 +531,30 @@ void BEEP()
 
 bool printerSetup(const std::string& title, std::string* pdfFile)
 {
+    runtime::report::PrinterSettings& settings = runtime::report::printerSettings();
     DialogRequest request;
     request.kind = DialogRequest::Kind::PrinterSetup;
     request.caption = title;
-    request.offerPdf = pdfFile != nullptr;
+    request.printer = runtime::report::printerName();
+    request.fileName = settings.pdfFile.empty() ? runtime::report::printFileName("Adressliste") : settings.pdfFile;
     auto pending = ask(std::move(request));
     if (pending->result() != 1)
         return false;
-    if (pdfFile && !pending->fileName().empty())
-        *pdfFile = nameToSave(pending->fileName(), "PDF|*.pdf");
+    if (!pending->fileName().empty()) {
+        settings.printerName = runtime::report::PdfPrinterName;
+        settings.pdfFile = runtime::report::printFileName(pending->fileName());
+        if (pdfFile)
+            *pdfFile = settings.pdfFile;
+    } else if (!pending->printer().empty() && pending->printer() != runtime::report::PdfPrinterName) {
+        settings.printerName = pending->printer();
+    }
     return true;
 }
 
 std::string withDefaultExtension(const std::string& fileName, const std::string& filter)
 {
     const std::string extension = defaultExtension(filter);
-    const std::size_t lastPart = fileName.find_last_of('/') == std::string::npos ? 0 : fileName.find_last_of('/') + 1;
-    if (extension.empty() || lastPart >= fileName.size() || fileName.find('.', lastPart + 1) != std::string::npos)
-        return fileName;
-    return fileName + "." + extension;
+    return extension.empty() ? fileName : runtime::platform::withExtension(fileName, "." + extension);
 }
 
 bool fileDialog(const std::string& title, std::string& fileName, const std::string& filter, bool save)

@@ -55,8 +55,8 @@ struct DialogRequest {
     int defaultButton = 0;
     std::vector<PopupItem> items; // popup items
     std::string filter;        // file dialog: "dBase (*.dbf)|*.dbf|..." as declared
-    std::string fileName;      // file dialog: the proposed name
-    bool offerPdf = false;     // printer dialog: printing into a PDF file is offered
+    std::string fileName;      // file dialog: the proposed name; printer dialog: the PDF printer's file
+    std::string printer;       // printer dialog: the printer chosen so far
     int thread = 0;            // the asking runtime thread
 };
 
@@ -67,17 +67,21 @@ public:
     bool answered() const { return answered_; }
     // The pressed button, the chosen popup item (0 none), 1 for a completed
     // file or printer dialog and 0 for a cancelled one. A printer dialog
-    // answered with printing into a PDF file names the file in fileName().
+    // answered with the PDF printer names its file in fileName(), one
+    // answered with another printer names it in printer() (empty: the
+    // printer stays as it was).
     int result() const { return result_; }
     const std::string& fileName() const { return fileName_; }
+    const std::string& printer() const { return printer_; }
     // Answers the request; the waiting thread resumes from the dispatcher.
-    void answer(int result, std::string fileName = {});
+    void answer(int result, std::string fileName = {}, std::string printer = {});
 
 private:
     DialogRequest request_;
     bool answered_ = false;
     int result_ = 0;
     std::string fileName_;
+    std::string printer_;
 };
 
 using DialogHook = std::function<void(const std::shared_ptr<PendingDialog>&)>;
@@ -104,15 +108,18 @@ void STOP(const std::string& text);
 int POPUP(const std::string& text);
 void BEEP();
 // The printer setup dialog: true when the user confirmed it. The printer
-// chosen there is the one reports print on (runtime/report/printer.h).
-// Printing into a PDF file is offered only to a caller that can use it
-// (`pdfFile` given): chosen, the printer stays as it was and the file's
-// name, with ".pdf" as a new file without an extension, is put into `pdfFile`.
+// chosen there, the system's or the PDF printer with its file, is the one
+// reports print on (runtime/report/printer.h). The PDF printer's file is
+// taken as a file name typed for printing into a file (a bare name in the
+// documents folder, ".pdf" for a new name) and, for a caller that shows it,
+// put into `pdfFile`.
 bool printerSetup(const std::string& title = "Drucker einrichten", std::string* pdfFile = nullptr);
 // FILEDIALOG: true with the chosen name in `fileName` (which also proposes
 // the name). A new file saved without an extension gets that of the
 // filter's first pattern when it is one ("*.pdf"); a file that is there
-// keeps its name.
+// keeps its name. A file proposed in a folder that is gone is offered from
+// the nearest folder above it that is there, so that confirming it
+// unchanged answers with that very file.
 bool fileDialog(const std::string& title, std::string& fileName, const std::string& filter, bool save);
 // `fileName` with the extension of the declared filter's first pattern
 // ("PDF|*.pdf": ".pdf") when its last part has none; otherwise unchanged.

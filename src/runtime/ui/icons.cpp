@@ -41,7 +41,9 @@ const IconInfo icons[] = {
     {"network", "folder-download", "\u2b07", qRgb(0x21, 0x61, 0x8c)},
     {"network3", "network-server", "K", qRgb(0x1a, 0x52, 0x76)},
     {"next", "go-next", "\u25b6", qRgb(0x5d, 0x6d, 0x7e)},
-    {"off", "media-playback-stop", "\u25cb", qRgb(0x95, 0xa5, 0xa6)},
+    // The category filter's lamp: lit while a filter is on, greyed while
+    // none is (a grey square would pass for a check box).
+    {"off", "media-record", "\u25cf", qRgb(0x1e, 0x84, 0x49), true},
     {"on", "media-record", "\u25cf", qRgb(0x1e, 0x84, 0x49)},
     {"pencil3", "accessories-text-editor", "\u270e", qRgb(0xca, 0x6f, 0x1e)},
     {"phone1", "call-start", "\u260e", qRgb(0x1e, 0x84, 0x49)},
@@ -61,6 +63,10 @@ const IconInfo icons[] = {
     {"save", "document-save", "\u2714", qRgb(0x1e, 0x84, 0x49)},
     {"cancel", "process-stop", "\u2716", qRgb(0xc0, 0x39, 0x2b)},
     {"previous", "go-previous", "\u25c0", qRgb(0x5d, 0x6d, 0x7e)},
+    // The calendar's month buttons: arrows dark enough to look as usable as
+    // the buttons beside them (the theme's plain arrows are pale grey).
+    {"monthback", "go-previous-symbolic", "\u25c0", qRgb(0x2e, 0x34, 0x36)},
+    {"monthforward", "go-next-symbolic", "\u25b6", qRgb(0x2e, 0x34, 0x36)},
     {"printsetup", "document-print-preview", "\u25a6", qRgb(0x5d, 0x6d, 0x7e)},
     {"person", "system-users", "\u263a", qRgb(0x6c, 0x34, 0x83)},
     {"exclamation", "dialog-warning", "!", qRgb(0xd4, 0xac, 0x0d)},
@@ -173,6 +179,17 @@ QPixmap fallbackPixmap(std::string_view declared, int size)
     return drawTile(key.isEmpty() ? QStringLiteral("?") : key.left(1).toUpper(), QColor(0x7f, 0x8c, 0x8d), size);
 }
 
+namespace {
+// The icon's pictures as it shows them disabled.
+QIcon unlit(const QIcon& icon)
+{
+    QIcon greyed;
+    for (int size : {16, 24, 32, 48})
+        greyed.addPixmap(icon.pixmap(size, size, QIcon::Disabled));
+    return greyed;
+}
+} // namespace
+
 QIcon fallbackIcon(std::string_view declared)
 {
     if (normalisedIconName(declared).isEmpty())
@@ -180,7 +197,8 @@ QIcon fallbackIcon(std::string_view declared)
     QIcon icon;
     for (int size : {16, 24, 32, 48})
         icon.addPixmap(fallbackPixmap(declared, size));
-    return icon;
+    const IconInfo* info = findIcon(declared);
+    return info && info->unlit ? unlit(icon) : icon;
 }
 
 QIcon iconFor(std::string_view declared)
@@ -188,8 +206,10 @@ QIcon iconFor(std::string_view declared)
     if (normalisedIconName(declared).isEmpty())
         return {};
     const IconInfo* info = findIcon(declared);
-    if (info && QIcon::hasThemeIcon(QLatin1String(info->themeName)))
-        return QIcon::fromTheme(QLatin1String(info->themeName));
+    if (info && QIcon::hasThemeIcon(QLatin1String(info->themeName))) {
+        const QIcon icon = QIcon::fromTheme(QLatin1String(info->themeName));
+        return info->unlit ? unlit(icon) : icon;
+    }
     return fallbackIcon(declared);
 }
 

@@ -26,6 +26,7 @@ struct IconInfo {
     const char* themeName; // freedesktop icon name
     const char* symbol;    // drawn on the fallback tile
     QRgb colour;           // tile colour of the fallback
+    bool unlit = false;    // shown greyed, as a lamp that is off
 };
 
 // The freedesktop icon theme installed with the program; it has every theme

@@ -129,6 +129,9 @@ public:
     void schedule();
     // Runs the dispatcher now (main stack only): resumes ready threads until none is.
     void dispatch();
+    // True while a run of the dispatcher is posted: a thread has yet to take
+    // what happened before whatever the window system delivers now.
+    bool dispatchPending() const { return dispatchPosted_; }
 
     // Called when a runtime thread ends (normally or by an exception), with its data current.
     void setThreadEndHook(std::function<void(RuntimeThread&)> hook) { threadEndHook_ = std::move(hook); }

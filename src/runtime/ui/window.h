@@ -96,6 +96,8 @@ public:
     // loop goes on). A window that stays when the program closes keeps its
     // whole thread: the close requests queued for the thread's other windows
     // (the window that called it) are dropped too, and the program stays open.
+    // Only this stops the program's closing: a window that closes after
+    // asking the user lets it go on.
     void cycle();
 
     int event() const { return event_; }
@@ -193,10 +195,6 @@ public:
     static Window* active();
     // The open application frame, nullptr when none.
     static Window* frame();
-    // A window that the program's closing asked to close (EVENT:CloseDown)
-    // and that first asked the user, closes after all: the program goes on
-    // closing, the frame having stopped waiting for it while the user was asked.
-    static void goOnClosingProgram();
 
     // Modality per runtime thread: disables the window's input while its
     // thread waits (nested window, dialog). Unblocked, the window's control
@@ -251,7 +249,6 @@ private:
     bool closeOtherThreads();
     bool hasQueued(int event) const;
     bool hasEvent() const;
-    bool hasEventOtherThan(int event) const;
     void userClose();
     void activate();
     void activated();
@@ -270,6 +267,7 @@ private:
     RuntimeThread* thread_ = nullptr;
     bool open_ = false;
     bool closeRequested_ = false;
+    int closingRound_ = 0; // the round of the program's closing that asked this window to close
     bool acceptAll_ = false;
     std::size_t acceptAllNext_ = 0;
     int event_ = 0;

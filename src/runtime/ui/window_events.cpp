@@ -155,14 +155,6 @@ bool Window::hasEvent() const
                        [&](const QueuedEvent& e) { return e.window == this; });
 }
 
-bool Window::hasEventOtherThan(int event) const
-{
-    if (!thread_)
-        return false;
-    return std::any_of(thread_->events_.begin(), thread_->events_.end(),
-                       [&](const QueuedEvent& e) { return e.window == this && e.event != event; });
-}
-
 void Window::queueEvent(int event, int control, const EventDetails& details)
 {
     if (!open_ || !thread_)
@@ -274,8 +266,10 @@ bool Window::accept()
 void Window::cycle()
 {
     closeRequested_ = false;
-    if (event_ == EVENT::CloseDown && thread_)
+    if (event_ == EVENT::CloseDown && thread_) {
         std::erase_if(thread_->events_, [](const QueuedEvent& e) { return e.event == EVENT::CloseDown; });
+        programClosingRefused = true;
+    }
 }
 
 void Window::setTimersFiredByHand(bool byHand)

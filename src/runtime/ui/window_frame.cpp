@@ -15,6 +15,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/icons.h"
 #include "runtime/ui/scheduler.h"
@@ -23,15 +25,16 @@
 
 namespace runtime::ui {
 
+bool programClosingRefused = false;
+
+namespace {
+// Which round of the program's closing runs (each Beenden is one).
+int closingRound = 0;
+} // namespace
+
 Window* Window::frame()
 {
     return openFrame;
-}
-
-void Window::goOnClosingProgram()
-{
-    if (openFrame)
-        openFrame->post(EVENT::CloseWindow);
 }
 
 void Window::fillWindowListOnShow(QMenu* menu)
@@ -107,26 +110,40 @@ void Window::buildFrame(QMainWindow* main)
 
 bool Window::closeOtherThreads()
 {
-    // The other threads are asked to close one at a time, newest first, and
-    // the frame closes once they have all ended. A new event for the frame
-    // meanwhile (a window that refused to close) cancels the frame's closing;
-    // its own resizing does not (it is un-maximised as its placement is saved).
+    // The other threads are asked to close one at a time, newest first, each
+    // thread's windows newest first, and the frame closes once they have all
+    // ended. A window a thread opens meanwhile is asked too. Only a window
+    // that stays (cycle() after EVENT:CloseDown) stops the closing: the
+    // frame's own events (its clock's tick, a click on its menu) wait until
+    // the closing is over, however long the user takes to answer a window's
+    // question.
     Scheduler& scheduler = Scheduler::instance();
+    const int round = ++closingRound;
+    programClosingRefused = false;
+    const auto unasked = [round](const RuntimeThread& other) {
+        return std::any_of(other.windows().begin(), other.windows().end(),
+                           [round](const Window* w) { return w->closingRound_ != round; });
+    };
     std::vector<RuntimeThread*> others = scheduler.threads();
     std::erase(others, thread_);
     for (auto it = others.rbegin(); it != others.rend(); ++it) {
         const int number = (*it)->number();
-        RuntimeThread* other = scheduler.thread(number);
-        if (!other)
-            continue;
-        std::vector<Window*> windows(other->windows().rbegin(), other->windows().rend());
-        for (Window* w : windows)
-            w->queueEvent(EVENT::CloseDown, 0);
-        scheduler.waitUntil([&] { return !scheduler.thread(number) || hasEventOtherThan(EVENT::Sized); });
-        if (scheduler.thread(number))
-            return false;
+        while (RuntimeThread* other = scheduler.thread(number)) {
+            if (programClosingRefused)
+                return false;
+            std::vector<Window*> windows(other->windows().rbegin(), other->windows().rend());
+            for (Window* w : windows)
+                if (w->closingRound_ != round) {
+                    w->closingRound_ = round;
+                    w->queueEvent(EVENT::CloseDown, 0);
+                }
+            scheduler.waitUntil([&] {
+                const RuntimeThread* waited = scheduler.thread(number);
+                return !waited || programClosingRefused || unasked(*waited);
+            });
+        }
     }
-    return true;
+    return !programClosingRefused;
 }
 
 // Qt's own tiling moves a window that may not be resized to its tile's

@@ -15,6 +15,10 @@ namespace runtime::ui {
 // The open application frame (Window::frame()).
 extern Window* openFrame;
 
+// Set when a window that the program's closing asked to close stays
+// (Window::cycle): the frame then stops closing (window_frame.cpp).
+extern bool programClosingRefused;
+
 inline bool isMenuOrToolbar(ControlKind kind)
 {
     return kind == ControlKind::Menu || kind == ControlKind::MenuItem || kind == ControlKind::ToolbarItem;

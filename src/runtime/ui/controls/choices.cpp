@@ -1,8 +1,11 @@
 // Combo boxes, drop lists and spin boxes.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
@@ -109,11 +112,35 @@ bool sameValueIgnoringCase(const runtime::Value& a, const runtime::Value& b)
     return trimmedRight(runtime::valueToText(a)).compare(trimmedRight(runtime::valueToText(b)), Qt::CaseInsensitive) == 0;
 }
 
+// The application's style, except that a drop list opens below its box
+// with as many rows as it declares (ten unless it says otherwise). Styles
+// that open it over the box show every entry instead, as far as the screen
+// reaches: two hundred countries fill its whole height.
+QStyle* listBelowStyle()
+{
+    class ListBelow : public QProxyStyle {
+    public:
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* returned) const override
+        {
+            if (hint == SH_ComboBox_Popup)
+                return 0;
+            return QProxyStyle::styleHint(hint, option, widget, returned);
+        }
+    };
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ListBelow;
+        style->setParent(QApplication::instance()); // goes with the application
+    }
+    return style;
+}
+
 // A drop list whose closed text is drawn in a smaller size of its font
 // where it would not fit otherwise.
 class ChoiceBox : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    explicit ChoiceBox(QWidget* parent) : QComboBox(parent) { setStyle(listBelowStyle()); }
 
     QRect textRoom() const
     {
@@ -226,17 +253,15 @@ public:
         if (box_->isEditable()) {
             const QString shown = found >= 0 ? box_->itemText(found) : text.trimmed();
             QLineEdit* edit = box_->lineEdit();
-            const int cursor = edit->cursorPosition();
-            const bool same = edit->text() == shown;
-            box_->setCurrentIndex(found);
-            box_->setEditText(shown);
-            // Setting the text puts the cursor at its end, which scrolls a value
-            // wider than the box to its tail; show its beginning instead, and
-            // leave the cursor of someone typing where it was.
-            if (same && edit->hasFocus())
-                edit->setCursorPosition(cursor);
-            else if (!edit->hasFocus())
-                edit->setCursorPosition(0);
+            {
+                LineRedisplay redisplay(*edit);
+                box_->setCurrentIndex(found); // sets the entry's text where it is another
+                redisplay.show(shown);
+                // Setting the text puts the cursor at its end, which scrolls a
+                // value wider than the box to its tail: show its beginning.
+                if (!edit->hasFocus())
+                    edit->setCursorPosition(0);
+            }
             edit->setModified(false);
             shownText_ = box_->currentText();
         } else {
@@ -321,6 +346,8 @@ public:
     }
 
 private:
+    QLineEdit* typingLine() const override { return box_->lineEdit(); }
+
     // The open list of a drop list declared with columns: a table under its
     // headings, one column of the model per column of the format after the
     // entry's whole text, which the closed box shows.
@@ -414,6 +441,7 @@ public:
     }
     // Called after an arrow (or arrow key) changed the value.
     std::function<void()> stepped;
+    using QAbstractSpinBox::lineEdit;
 
 protected:
     StepEnabled stepEnabled() const override
@@ -469,8 +497,10 @@ public:
         if (stepQueued_)
             return;
         Quiet quiet(*this);
-        if (decl_.use)
+        if (decl_.use) {
+            LineRedisplay redisplay(*spin_->lineEdit());
             spin_->setValue(int(std::lround(runtime::valueToNumber(decl_.use.get()))));
+        }
         changed_ = false;
     }
 
@@ -500,6 +530,8 @@ public:
     }
 
 private:
+    QLineEdit* typingLine() const override { return spin_->lineEdit(); }
+
     RangeSpinBox* spin_;
     bool changed_ = false;
     bool stepQueued_ = false; // an immediate step whose new selection the window has not taken

@@ -122,7 +122,13 @@ QString ListModel::cellText(int row, int column) const
     const ListColumn& c = format_.columns[column];
     const runtime::Value value = source_->field(row, c.field);
     const std::string text = c.picture.empty() ? runtime::valueToText(value) : runtime::text::format(value, c.picture);
-    return QString::fromStdString(text).trimmed();
+    // A number's picture pads it to its width, which the column's alignment
+    // replaces; the blanks a text starts with are its own (an indented line).
+    const bool textPicture = c.picture.empty() || c.picture.starts_with("@s") || c.picture.starts_with("@S");
+    if (!runtime::valueIsText(value) || !textPicture)
+        return QString::fromStdString(text).trimmed();
+    const auto end = text.find_last_not_of(' ');
+    return QString::fromStdString(end == std::string::npos ? std::string() : text.substr(0, end + 1));
 }
 
 ColumnColours ListModel::cellColours(int row, int column) const
@@ -223,6 +229,12 @@ void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 
 QRect ListDelegate::textRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    return textRoom(option, index.data(ListModel::IndentRole).toInt(),
+                    Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+}
+
+QRect ListDelegate::textRoom(const QStyleOptionViewItem& option, int indentUnits, Qt::Alignment alignment) const
+{
     const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     // The cell less its icon: the text runs from the declared indent on the
@@ -230,8 +242,7 @@ QRect ListDelegate::textRoom(const QStyleOptionViewItem& option, const QModelInd
     // the border line stands. The style's own wide margins would take a
     // fifth of a column declared for a five-digit postcode.
     QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
-    const int indent = std::max(CellGap, indentPixels_ ? indentPixels_(index.data(ListModel::IndentRole).toInt()) : 0);
-    const Qt::Alignment alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    const int indent = std::max(CellGap, indentPixels_ ? indentPixels_(indentUnits) : 0);
     if (alignment & Qt::AlignRight)
         room.adjust(CellGap, 0, -indent, 0);
     else if (alignment & Qt::AlignHCenter)
@@ -269,6 +280,22 @@ ShownText ListDelegate::shownText(const QAbstractItemView& view, const QModelInd
     option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
     option.rect = view.visualRect(index);
     return shownText(option, index);
+}
+
+QRect ListDelegate::textRoomAt(const QAbstractItemView& view, QRect cell, int indent) const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.widget = &view;
+    option.font = view.font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.rect = cell;
+    // The style gives a text no more room than it needs: one wider than the
+    // cell (every letter is a pixel wide at least) gets all the cell has.
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QString(std::max(1, cell.width() + 1), u'M');
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return textRoom(option, indent, Qt::AlignLeft);
 }
 
 void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -536,6 +563,7 @@ public:
         case Property::Items: return std::int64_t(visibleRows());
         case Property::VScroll:
             return std::int64_t(paged_ ? thumbWanted_ : table_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+        case Property::HScroll: return std::int64_t(table_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
         case Property::VScrollPos:
             if (!paged_)
                 return std::int64_t(scrolledPercent());
@@ -559,6 +587,9 @@ public:
                 place();
             } else
                 table_->setVerticalScrollBarPolicy(number ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            return;
+        case Property::HScroll:
+            table_->setHorizontalScrollBarPolicy(number ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             return;
         case Property::VScrollPos:
             if (paged_) {

@@ -82,6 +82,9 @@ public:
 
     // The text of the cell as painted in `view`, its font and its room.
     ShownText shownText(const QAbstractItemView& view, const QModelIndex& index) const;
+    // Where a left-aligned cell at `cell` of `view` with `indent` (dialog
+    // units) draws its text.
+    QRect textRoomAt(const QAbstractItemView& view, QRect cell, int indent) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
@@ -95,6 +98,8 @@ private:
     ShownText styledText(const QStyleOptionViewItem& styled, const QModelIndex& index) const;
     // Where the cell's text stands.
     QRect textRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The same for a cell indented by `indentUnits` (dialog units) on the side it is aligned to.
+    QRect textRoom(const QStyleOptionViewItem& option, int indentUnits, Qt::Alignment alignment) const;
 
     std::function<int(int)> indentPixels_;
 };

@@ -20,6 +20,8 @@ public:
     MenuControl(const ControlDecl& decl, ControlHost& host, QWidget* parent)
         : Control(decl, host), menu_(new QMenu(QString::fromStdString(decl.text), parent))
     {
+        // Shown while the menu is chosen in the menu bar, before any of its items is.
+        menu_->menuAction()->setStatusTip(QString::fromStdString(decl.message));
     }
     QWidget* widget() override { return menu_; }
     void display() override {}

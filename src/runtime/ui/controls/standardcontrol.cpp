@@ -5,17 +5,21 @@
 #include <QFont>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPalette>
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 
 #include "runtime/text/pictures.h"
 #include "runtime/ui/controls/dragdrop.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/keycodes.h"
+#include "runtime/ui/scheduler.h"
 
 namespace runtime::ui {
 
@@ -32,6 +36,73 @@ std::vector<StandardControl*>& allControls()
     static std::vector<StandardControl*> controls;
     return controls;
 }
+
+// Keys typed ahead of the program. The window system delivers every key it
+// has at once, while the events the keys before them caused wait for their
+// runtime thread: a key typed right after Tab would reach the field before
+// the program has shown it as entered, and that redisplay would take the
+// key away again. So a key for the control that has the keyboard waits
+// while a run of the threads is due, and later keys wait behind it; each
+// goes, in order, to whatever has the keyboard once the threads have taken
+// what came first. Threads that keep each other busy hold no key for long.
+class KeysTypedAhead : public QObject {
+public:
+    static KeysTypedAhead& instance()
+    {
+        static KeysTypedAhead* keys = new KeysTypedAhead; // lives as long as the event loop
+        return *keys;
+    }
+
+    // Keeps the key when it must wait; true when it was kept.
+    bool keep(QKeyEvent& key)
+    {
+        if (held_.empty() && !Scheduler::instance().dispatchPending())
+            return false;
+        held_.emplace_back(static_cast<QKeyEvent*>(key.clone()));
+        postReplay();
+        return true;
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != ReplayEvent)
+            return QObject::event(event);
+        replayPosted_ = false;
+        while (!held_.empty()) {
+            if (Scheduler::instance().dispatchPending() && waitedRounds_ < MostRoundsWaited) {
+                ++waitedRounds_;
+                postReplay();
+                return true;
+            }
+            waitedRounds_ = 0;
+            std::unique_ptr<QKeyEvent> key = std::move(held_.front());
+            held_.pop_front();
+            // Sent, not spontaneous: it is not kept again.
+            if (QWidget* target = QApplication::focusWidget())
+                QApplication::sendEvent(target, key.get());
+        }
+        return true;
+    }
+
+private:
+    static constexpr int MostRoundsWaited = 20;
+    static inline const QEvent::Type ReplayEvent = QEvent::Type(QEvent::registerEventType());
+
+    void postReplay()
+    {
+        if (replayPosted_)
+            return;
+        replayPosted_ = true;
+        // Posted after the dispatcher's run, so it comes after it.
+        QCoreApplication::postEvent(this, new QEvent(ReplayEvent));
+    }
+
+    std::deque<std::unique_ptr<QKeyEvent>> held_;
+    bool replayPosted_ = false;
+    int waitedRounds_ = 0;
+};
+
 } // namespace
 
 std::optional<QColor> colourFromWindows(std::int64_t value)
@@ -72,6 +143,23 @@ QString plainCaption(const std::string& text)
         result += caption[i];
     }
     return result;
+}
+
+LineRedisplay::LineRedisplay(QLineEdit& line)
+    : line_(&line), wholeSelected_(!line.text().isEmpty() && line.selectedText() == line.text())
+{
+}
+
+LineRedisplay::~LineRedisplay()
+{
+    if (wholeSelected_ && line_ && line_->selectedText() != line_->text())
+        line_->selectAll();
+}
+
+void LineRedisplay::show(const QString& text)
+{
+    if (line_ && line_->text() != text)
+        line_->setText(text);
 }
 
 StandardControl::StandardControl(const ControlDecl& decl, ControlHost& host, QWidget* parent)
@@ -196,6 +284,13 @@ bool StandardControl::isEnabled() const
             return false;
     }
     return true;
+}
+
+void StandardControl::setFocus()
+{
+    Control::setFocus();
+    if (QLineEdit* line = typingLine())
+        line->selectAll();
 }
 
 void StandardControl::place()
@@ -375,6 +470,12 @@ bool StandardControl::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    // Typed at the control that has the keyboard, before the key goes on to
+    // the widgets around it (the keys the program sends itself, as PRESSKEY
+    // does, go at once).
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && event->spontaneous()
+        && watched == QApplication::focusWidget() && KeysTypedAhead::instance().keep(*static_cast<QKeyEvent*>(event)))
+        return true;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);

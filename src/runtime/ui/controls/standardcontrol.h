@@ -28,6 +28,7 @@
 #include "runtime/ui/resize.h"
 
 class QKeyEvent;
+class QLineEdit;
 class QMouseEvent;
 
 namespace runtime::ui {
@@ -43,6 +44,27 @@ QWidget* windowContentOf(QWidget* widget);
 QString captionText(const std::string& text);
 // The caption without its hot-key marks, for widgets that cannot show them.
 QString plainCaption(const std::string& text);
+
+// A redisplay of a line the user types into (an entry, an editable drop
+// list, a spin box). Setting a line's text drops its selection and puts the
+// cursor at the end, so a text that is already there is not set again: the
+// field entered by Tab keeps its text selected to be typed over, the one
+// clicked into its cursor where it was clicked. A line whose whole text was
+// selected has the text it shows afterwards selected whole too (a value the
+// program puts in as the field is entered).
+class LineRedisplay {
+public:
+    explicit LineRedisplay(QLineEdit& line);
+    ~LineRedisplay();
+    LineRedisplay(const LineRedisplay&) = delete;
+    LineRedisplay& operator=(const LineRedisplay&) = delete;
+    // Shows `text`, when the line does not show it already.
+    void show(const QString& text);
+
+private:
+    QPointer<QLineEdit> line_;
+    bool wholeSelected_;
+};
 
 class StandardControl : public QObject, public Control, public Placeable {
 public:
@@ -67,6 +89,10 @@ public:
 
     // Disabled itself, or inside a disabled sheet, tab or box.
     bool isEnabled() const override;
+    // SELECT: the program puts the user into the control (a form opened, an
+    // input refused); a line to type into has its text selected, as when
+    // it is entered by Tab.
+    void setFocus() override;
 
     // Reports a key as the control's alert key when it is one; true when it was.
     bool reportAlertKey(int code, int character);
@@ -89,6 +115,8 @@ protected:
     virtual bool mouseDoubleClicked(QMouseEvent* event);
     virtual void colourChanged();
     virtual QSize naturalSize() const;
+    // The line the user types into, for kinds that have one.
+    virtual QLineEdit* typingLine() const { return nullptr; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void queue(int event, const EventDetails& details = {}) { host_.queueEvent(event, number(), details); }

@@ -76,6 +76,8 @@ public:
         label_->setTextFormat(Qt::PlainText);
         if (decl.has(Centered))
             label_->setAlignment(Qt::AlignCenter);
+        else if (decl.has(RightAligned))
+            label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         adopt(label_);
         display();
     }
@@ -103,6 +105,8 @@ public:
         label_->setTextFormat(Qt::PlainText);
         if (decl.has(Centered))
             label_->setAlignment(Qt::AlignCenter);
+        else if (decl.has(RightAligned))
+            label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         adopt(label_);
         display();
     }
@@ -139,6 +143,8 @@ public:
         if (auto picture = runtime::text::Picture::read(decl.picture); picture && picture->width() > 0)
             edit_->setMaxLength(picture->width());
         edit_->setReadOnly(decl.has(ReadOnly));
+        if (decl.has(RightAligned))
+            edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (decl.has(Password))
             edit_->setEchoMode(QLineEdit::Password);
         QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
@@ -168,7 +174,7 @@ public:
     {
         Quiet quiet(*this);
         shown_ = editableText();
-        edit_->setText(shown_);
+        LineRedisplay(*edit_).show(shown_);
         edit_->setModified(false);
     }
 
@@ -213,6 +219,7 @@ public:
     }
 
 protected:
+    QLineEdit* typingLine() const override { return edit_; }
     bool keyPressed(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)

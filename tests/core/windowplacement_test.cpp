@@ -357,7 +357,13 @@ TEST_F(PlacementRoundTrip, AWindowClosedMaximisedKeepsItsNormalPlaceAndOpensMaxi
             [&](ui::Window& w) {
                 place(w, c.placed);
                 settleWindowSystem(w, [&] { return seen(w) == c.placed; });
-                maximiseByTitleBar(w);
+                // A busy machine may stretch a double click into two clicks:
+                // the user clicks again.
+                for (int attempt = 0; attempt < 3 && !isMaximised(w); ++attempt) {
+                    maximiseByTitleBar(w);
+                    for (int wait = 0; wait < 50 && !isMaximised(w); ++wait)
+                        QTest::qWait(100);
+                }
             },
             isMaximised);
         EXPECT_EQ(get(section, "Maximize"), "Yes");

@@ -50,7 +50,9 @@ TEST_F(LookupWindows, InsertByKeyOpensTheFormWithTheCursorInItsFieldAndEscCancel
         QTest::keyClicks(QApplication::focusWidget(), "Dr");
         auto* edit = qobject_cast<QLineEdit*>(shown->control(c.entry)->widget());
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->text(), "Dr");
+        // Keys typed while the program still shows the form entered wait
+        // for it, as they do for a person typing fast.
+        EXPECT_TRUE(driver.runUntil([&] { return edit->text() == "Dr"; })) << edit->text().toStdString();
 
         // Esc gives the typed text up only after asking.
         program.answer({core::ButtonYes});
